@@ -1,0 +1,7 @@
+#pragma once
+
+#include "app/Module.h"
+
+// The recorder's main loop: panel, then one pass per sample with the key controls, until Esc
+// ends the module. Never returns.
+[[noreturn]] void runRecorder(Module& module);

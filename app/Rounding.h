@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/ModuleError.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+// Float to integer as the module converts everywhere: to the nearest integer, ties to even
+// (nearbyint under the default rounding mode), and Overflow when the result does not fit.
+template <typename Integer> Integer roundToInteger(float value) {
+    const float rounded = std::nearbyint(value);
+    // Compare as float against bounds that floats hold exactly; NaN fails both tests.
+    constexpr float lowest = float(std::numeric_limits<Integer>::min());
+    constexpr float beyond = -2.0f * lowest; // 2^(bits-1), one past the largest value
+    if (!(rounded >= lowest && rounded < beyond)) throw ModuleError{ErrorCode::Overflow};
+    return static_cast<Integer>(rounded);
+}
+
+inline int16_t toInt16(float value) {
+    return roundToInteger<int16_t>(value);
+}
+inline int32_t toInt32(float value) {
+    return roundToInteger<int32_t>(value);
+}

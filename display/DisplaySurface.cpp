@@ -1,0 +1,204 @@
+#include "display/DisplaySurface.h"
+
+#include "app/ModuleError.h"
+#include "app/Rounding.h"
+#include "display/PlaneBits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void illegalFunctionCall() {
+    throw ModuleError{ErrorCode::IllegalFunctionCall};
+}
+
+// Palette register value for a colour number: at 200 lines the number, plus 16 from 8 up so
+// that bit 4 carries the intensity; at more lines the standard rgbRGB value of that colour.
+uint8_t paletteValue(int colour, int scanLines) {
+    static constexpr uint8_t standard[16] = {0,  1,  2,  3,  4,  5,  20, 7,
+                                             56, 57, 58, 59, 60, 61, 62, 63};
+    if (scanLines == 200) return uint8_t(colour >= 8 ? colour + 16 : colour);
+    return standard[colour];
+}
+
+} // namespace
+
+void DisplaySurface::noteScreenState() {
+    noted = {video.mode().number, video.columns(), video.rows()};
+}
+
+void DisplaySurface::restoreScreenState() {
+    if (video.mode().number != noted.mode || video.columns() != noted.columns ||
+        video.rows() != noted.rows) {
+        video.setMode(noted.mode);
+        if (video.rows() != noted.rows) video.loadGraphicsFont8x8();
+    }
+    if (video.hasPaletteRegisters()) video.loadDefaultPalette();
+}
+
+void DisplaySurface::selectMode(int mode) {
+    if (mode == video.mode().number) return;
+    if (mode < 0 || mode > 0xFF || !video.setMode(uint8_t(mode))) illegalFunctionCall();
+}
+
+void DisplaySurface::clearScreen() {
+    if (video.mode().graphics)
+        video.clearScreen();
+    else
+        video.clearTextWindow();
+}
+
+uint8_t DisplaySurface::attributeOf(int colour) const {
+    const int attributes = video.mode().attributes;
+    if (attributes == 2) return (colour & 0xFF) != 0 ? 1 : 0;
+    return uint8_t(colour & (attributes - 1));
+}
+
+void DisplaySurface::requireGraphics() const {
+    if (!video.mode().graphics) illegalFunctionCall();
+}
+
+void DisplaySurface::plot(int x, int y, uint8_t attribute) {
+    const VideoMode& mode = video.mode();
+    if (x >= 0 && x < mode.width && y >= 0 && y < mode.height) video.setPixel(x, y, attribute);
+}
+
+void DisplaySurface::fillBox(float x1, float y1, float x2, float y2, int colour) {
+    requireGraphics();
+    const int left = toInt16(x1), top = toInt16(y1), right = toInt16(x2), bottom = toInt16(y2);
+    const VideoMode& mode = video.mode();
+    const auto clampX = [&](int x) { return std::clamp(x, 0, mode.width - 1); };
+    const auto clampY = [&](int y) { return std::clamp(y, 0, mode.height - 1); };
+    fillClipped(clampX(std::min(left, right)), clampY(std::min(top, bottom)),
+                clampX(std::max(left, right)), clampY(std::max(top, bottom)), attributeOf(colour));
+}
+
+void DisplaySurface::fillClipped(int left, int top, int right, int bottom, uint8_t attribute) {
+    if (video.mode().bitsPerPixel == 1) {
+        for (int y = top; y <= bottom; ++y)
+            fillRowBits(video.planeRow(y), left, right - left + 1, attribute != 0);
+        return;
+    }
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            video.setPixel(x, y, attribute);
+}
+
+void DisplaySurface::drawVertical(int x, int y1, int y2, uint8_t attribute) {
+    const VideoMode& mode = video.mode();
+    if (x < 0 || x >= mode.width) return;
+    const int top = std::max(std::min(y1, y2), 0);
+    const int bottom = std::min(std::max(y1, y2), mode.height - 1);
+    if (mode.bitsPerPixel != 1) {
+        for (int y = top; y <= bottom; ++y)
+            video.setPixel(x, y, attribute);
+        return;
+    }
+    const int words = video.wordsPerRow();
+    uint64_t* word = video.planeRow(top) + x / 64;
+    const uint64_t mask = uint64_t{1} << (63 - x % 64);
+    for (int y = top; y <= bottom; ++y, word += words)
+        *word = attribute != 0 ? (*word | mask) : (*word & ~mask);
+}
+
+void DisplaySurface::drawLine(float x1, float y1, float x2, float y2, int colour) {
+    requireGraphics();
+    int ax = toInt16(x1), ay = toInt16(y1), bx = toInt16(x2), by = toInt16(y2);
+    const uint8_t attribute = attributeOf(colour);
+    if (ax == bx) return drawVertical(ax, ay, by, attribute);
+    if (bx < ax) {
+        std::swap(ax, bx);
+        std::swap(ay, by);
+    }
+    const int dx = bx - ax;
+    const int dy = std::abs(by - ay);
+    const int yStep = by > ay ? 1 : -1;
+    const bool xMajor = dx >= dy;
+    const int major = xMajor ? dx : dy;
+    const int minor = xMajor ? dy : dx;
+    int e = 4 * minor - major;
+    int x = ax, y = ay;
+    plot(x, y, attribute);
+    for (int step = 0; step < major; ++step) {
+        if (e >= 0) {
+            xMajor ? (y += yStep) : (x += 1);
+            e += 4 * (minor - major);
+        } else {
+            e += 4 * minor;
+        }
+        xMajor ? (x += 1) : (y += yStep);
+        plot(x, y, attribute);
+    }
+}
+
+void DisplaySurface::drawCircle(float centreX, float centreY, float radius, int colour,
+                                float aspect) {
+    requireGraphics();
+    const int cx = toInt16(centreX), cy = toInt16(centreY);
+    if (radius < 0.0f) illegalFunctionCall();
+    const int r = toInt16(radius);
+    if (!(aspect > 0.0f) || !std::isfinite(aspect)) illegalFunctionCall();
+    // Aspect below 1 flattens the vertical radius, above 1 the horizontal one.
+    const float scaleX = aspect > 1.0f ? 1.0f / aspect : 1.0f;
+    const float scaleY = aspect < 1.0f ? aspect : 1.0f;
+    const uint8_t attribute = attributeOf(colour);
+    const auto plotEight = [&](int px, int py) {
+        const int sx = int(std::nearbyint(float(px) * scaleX)),
+                  sy = int(std::nearbyint(float(py) * scaleY));
+        const int tx = int(std::nearbyint(float(py) * scaleX)),
+                  ty = int(std::nearbyint(float(px) * scaleY));
+        plot(cx + sx, cy + sy, attribute);
+        plot(cx - sx, cy + sy, attribute);
+        plot(cx + sx, cy - sy, attribute);
+        plot(cx - sx, cy - sy, attribute);
+        plot(cx + tx, cy + ty, attribute);
+        plot(cx - tx, cy + ty, attribute);
+        plot(cx + tx, cy - ty, attribute);
+        plot(cx - tx, cy - ty, attribute);
+    };
+    int x = 0, y = r, d = 1 - r;
+    for (;;) {
+        plotEight(x, y);
+        if (x >= y) break;
+        if (d >= 0) {
+            d += 2 - 2 * y;
+            --y;
+        }
+        d += 2 * x + 3;
+        ++x;
+    }
+}
+
+void DisplaySurface::setCursor(int row, int column) {
+    if (row < 1 || row > video.rows() || column < 1 || column > video.columns())
+        illegalFunctionCall();
+    video.setCursor(row - 1, column - 1);
+}
+
+void DisplaySurface::printLine(std::string_view text) {
+    for (const char character : text)
+        video.teletype(uint8_t(character));
+    video.teletype('\r');
+    video.teletype('\n');
+}
+
+void DisplaySurface::setPalette(int32_t attribute, int32_t colour) {
+    if (!video.hasPaletteRegisters()) illegalFunctionCall();
+    if (attribute < 0 || attribute >= video.mode().attributes || colour < 0 || colour > 15)
+        illegalFunctionCall();
+    video.setPaletteRegister(attribute, paletteValue(colour, video.mode().scanLines));
+}
+
+void DisplaySurface::setTextSize(int columns, int rows) {
+    const VideoMode& mode = video.mode();
+    if (columns != mode.columns) illegalFunctionCall();
+    if (rows == mode.rows) {
+        video.setMode(mode.number);
+    } else if (mode.graphics && mode.height / 8 == rows && mode.height != 200) {
+        video.loadGraphicsFont8x8();
+    } else {
+        illegalFunctionCall();
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+// Bit operations on rows of a packed 1-bit plane held in 64-bit words, the leftmost pixel in
+// the most significant bit. Rows are followed by at least one readable word.
+
+// The top `count` bits set (count 1 to 64).
+constexpr uint64_t topBits(int count) {
+    return count >= 64 ? ~uint64_t{0} : ~(~uint64_t{0} >> count);
+}
+
+// 64 pixels of a row from pixel `first` on, the first in the most significant bit.
+inline uint64_t readBits(const uint64_t* row, int first) {
+    const int shift = first % 64;
+    const uint64_t* word = row + first / 64;
+    return shift == 0 ? word[0] : (word[0] << shift) | (word[1] >> (64 - shift));
+}
+
+inline void fillRowBits(uint64_t* row, int first, int count, bool set) {
+    while (count > 0) {
+        const int shift = first % 64;
+        const int take = count < 64 - shift ? count : 64 - shift;
+        const uint64_t mask = topBits(take) >> shift;
+        uint64_t& word = row[first / 64];
+        word = set ? (word | mask) : (word & ~mask);
+        first += take;
+        count -= take;
+    }
+}
+
+// Capture-format bytes (most significant bit first) to and from a word; `bytes` from 1 to 8.
+inline uint64_t loadBytes(const uint8_t* source, int bytes) {
+    uint64_t value = 0;
+    std::memcpy(&value, source, size_t(bytes));
+    if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
+    return value;
+}
+
+inline void storeBytes(uint8_t* target, uint64_t value, int bytes) {
+    if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
+    std::memcpy(target, &value, size_t(bytes));
+}

@@ -1,0 +1,155 @@
+#include "host/HostOptions.h"
+
+#include "host/Parsing.h"
+#include "host/Screenshot.h"
+#include "host/SignalSources.h"
+
+#include <array>
+#include <sstream>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+using Field = std::string MachineArguments::*;
+
+struct ArgumentName {
+    const char* option;
+    Field field;
+    const char* help;
+};
+
+const std::array<ArgumentName, 9> argumentNames{{
+    {"--card", &MachineArguments::card,
+     "where the emulated sound card sits (0x220, 220h or decimal; none: no card) [0x220]"},
+    {"--input", &MachineArguments::input,
+     "the card's input: raw:PATH (bytes of a file, looped) or sine:HZ [sine:1]"},
+    {"--rate", &MachineArguments::rate, "conversions per second of emulated time [200]"},
+    {"--video", &MachineArguments::video, "front end: headless [headless]"},
+    {"--samples", &MachineArguments::samples,
+     "end the run when the module starts sample N+1 (N whole passes shown)"},
+    {"--keys", &MachineArguments::keys,
+     "key presses as PASS:KEY words, e.g. \"100:F 250:] 900:ESC\"; KEY is a printable character "
+     "or ESC ENTER SPACE TAB BACKSPACE CTRL-C CTRL-BREAK UP DOWN LEFT RIGHT HOME END PGUP PGDN "
+     "INS DEL F1..F12"},
+    {"--screenshot", &MachineArguments::screenshot,
+     "when the run ends, write the screen to FILE (.png or .ppm)"},
+    {"--screen", &MachineArguments::screen,
+     "the screen the module starts on: text (80x25 DOS prompt) or suite (640x480, 60 rows)"},
+    {"--adapter", &MachineArguments::adapter, "display adapter: vga, ega, mcga, cga or mono [vga]"},
+}};
+
+bool writable(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    if (::access(path.c_str(), F_OK) == 0) return ::access(path.c_str(), W_OK) == 0;
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+
+std::optional<AdapterKind> adapterNamed(const std::string& name) {
+    static const std::array<std::pair<const char*, AdapterKind>, 5> names{{
+        {"vga", AdapterKind::Vga},
+        {"ega", AdapterKind::Ega},
+        {"mcga", AdapterKind::Mcga},
+        {"cga", AdapterKind::Cga},
+        {"mono", AdapterKind::Monochrome},
+    }};
+    for (const auto& [adapterName, kind] : names)
+        if (name == adapterName) return kind;
+    return std::nullopt;
+}
+
+} // namespace
+
+void addMachineOptions(CLI::App& app, MachineArguments& arguments) {
+    for (const ArgumentName& name : argumentNames)
+        app.add_option(name.option, arguments.*name.field, name.help);
+}
+
+std::optional<HostOptions> checkMachineOptions(const MachineArguments& arguments,
+                                               HostOptions options, std::string& error) {
+    const auto fail = [&error](std::string message) {
+        error = std::move(message);
+        return std::nullopt;
+    };
+    if (!arguments.card.empty()) {
+        if (arguments.card == "none") {
+            options.cardBase.reset();
+        } else {
+            const auto base = parseAddress(arguments.card);
+            if (!base || *base > 0xFFF0)
+                return fail("--card '" + arguments.card +
+                            "' is not an I/O address up to 0xFFF0 or none");
+            options.cardBase = uint16_t(*base);
+        }
+    }
+    if (!arguments.input.empty()) options.input = arguments.input;
+    if (!openSignalSource(options.input, error)) return std::nullopt;
+    if (!arguments.rate.empty()) {
+        const auto rate = parseNumber(arguments.rate);
+        if (!rate || *rate < 1 || *rate > 1e9)
+            return fail("--rate '" + arguments.rate +
+                        "' is not a number of samples per second from 1 to 1e9");
+        options.samplesPerSecond = *rate;
+    }
+    if (!arguments.video.empty()) options.video = arguments.video;
+    if (options.video != "headless")
+        return fail("--video '" + options.video + "' is not a front end of this build (headless)");
+    if (!arguments.samples.empty()) {
+        options.samples = parseCount(arguments.samples);
+        if (!options.samples) return fail("--samples '" + arguments.samples + "' is not a count");
+    }
+    if (!arguments.keys.empty()) {
+        auto keys = parseKeyScript(arguments.keys, error);
+        if (!keys) return std::nullopt;
+        options.keys = std::move(*keys);
+    }
+    if (!arguments.screenshot.empty()) {
+        options.screenshot = arguments.screenshot;
+        if (!isScreenshotName(options.screenshot))
+            return fail("--screenshot '" + options.screenshot + "' must end in .png or .ppm");
+        if (!writable(options.screenshot))
+            return fail("--screenshot '" + options.screenshot + "' cannot be written there");
+    }
+    if (!arguments.screen.empty()) options.screen = arguments.screen;
+    if (options.screen != "text" && options.screen != "suite")
+        return fail("--screen '" + options.screen + "' is not text or suite");
+    if (!arguments.adapter.empty()) {
+        const auto adapter = adapterNamed(arguments.adapter);
+        if (!adapter)
+            return fail("--adapter '" + arguments.adapter + "' is not vga, ega, mcga, cga or mono");
+        options.adapter = *adapter;
+    }
+    return options;
+}
+
+std::string encodeMachineArguments(const MachineArguments& arguments) {
+    std::string encoded;
+    for (const ArgumentName& name : argumentNames) {
+        const std::string& value = arguments.*name.field;
+        if (value.empty()) continue;
+        encoded.append(name.option).append("\n").append(value).append("\n");
+    }
+    return encoded;
+}
+
+bool decodeMachineArguments(const std::string& encoded, MachineArguments& arguments,
+                            std::string& error) {
+    std::istringstream lines(encoded);
+    std::string option, value;
+    while (std::getline(lines, option)) {
+        if (!std::getline(lines, value)) value.clear();
+        bool known = false;
+        for (const ArgumentName& name : argumentNames)
+            if (option == name.option) {
+                arguments.*name.field = value;
+                known = true;
+            }
+        if (!known) {
+            error =
+                std::string(machineSettingsVariable) + " holds an unknown setting '" + option + "'";
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/VideoAdapter.h"
+
+#include <string>
+
+// Whether the file name asks for a format we write (.png or .ppm, any case).
+bool isScreenshotName(const std::string& path);
+
+// Writes the frame as PNG or binary PPM, chosen by the file's extension. Returns false and
+// says why in `error` when the file cannot be written whole.
+bool writeScreenshot(const RgbFrame& frame, const std::string& path, std::string& error);

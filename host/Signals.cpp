@@ -1,0 +1,26 @@
+#include "host/Signals.h"
+
+#include <csignal>
+
+namespace {
+
+// Written by the signal handler, read by the run loop: a signal handler can share nothing else.
+volatile std::sig_atomic_t receivedSignal = 0;
+
+extern "C" void noteStopSignal(int signal) {
+    receivedSignal = signal;
+}
+
+} // namespace
+
+void installStopSignalHandlers() {
+    struct sigaction action {};
+    action.sa_handler = noteStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+int pendingStopSignal() {
+    return receivedSignal;
+}

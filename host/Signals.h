@@ -1,0 +1,7 @@
+#pragma once
+
+// SIGINT and SIGTERM end a run cleanly: the handler only notes the signal, and the run loop
+// stops the emulated PC at its next check.
+void installStopSignalHandlers();
+// The signal number received, or 0.
+int pendingStopSignal();

@@ -1,0 +1,64 @@
+// chartrec: the chart recorder module on its emulated PC. Its arguments are the DOS command
+// tail; the launcher passes the emulated PC's settings in CHARTREC_PC.
+#include "BuildConfig.h"
+#include "host/HostOptions.h"
+#include "host/RecorderRun.h"
+#include "host/Signals.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr std::string_view usage =
+    "Usage: chartrec [COMMAND TAIL...]\n"
+    "\n"
+    "The chart recorder module. It is started by the launcher, varn, which sets PROMPT to the\n"
+    "launcher token and writes the command tail; started any other way it says why it will not\n"
+    "run and ends. Its arguments, joined by single spaces, are the DOS command tail.\n"
+    "The emulated PC's settings come from the environment variable CHARTREC_PC, one option\n"
+    "and one value per line, with the options of 'varn --help' (--card, --input, --rate,\n"
+    "--video, --samples, --keys, --screenshot, --screen, --adapter).\n"
+    "\n"
+    "Exit codes: 0 when the module ends (refusal, Esc, error report) or the samples are\n"
+    "reached, 1 when a screenshot cannot be written, 2 for bad settings, 128+N after signal N.\n";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 1 && arguments[0] == "--help") {
+        std::cout << usage;
+        return 0;
+    }
+    if (arguments.size() == 1 && arguments[0] == "--version") {
+        std::cout << "chartrec " << buildVersion << '\n';
+        return 0;
+    }
+    std::string tail;
+    for (size_t i = 0; i < arguments.size(); ++i)
+        tail += (i == 0 ? "" : " ") + arguments[i];
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        environment.emplace_back(*entry);
+
+    MachineArguments machineArguments;
+    std::string error;
+    const char* settings = std::getenv(machineSettingsVariable);
+    if (settings != nullptr && !decodeMachineArguments(settings, machineArguments, error)) {
+        std::cerr << "chartrec: " << error << '\n';
+        return exitBadSettings;
+    }
+    const auto options = checkMachineOptions(machineArguments, HostOptions{}, error);
+    if (!options) {
+        std::cerr << "chartrec: " << error << '\n';
+        return exitBadSettings;
+    }
+    installStopSignalHandlers();
+    return runRecorderMachine(*options, tail, environment, std::cout, std::cerr);
+}

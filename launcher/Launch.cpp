@@ -1,0 +1,80 @@
+#include "launcher/Launch.h"
+
+#include "BuildConfig.h"
+#include "host/HostOptions.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
+
+namespace {
+
+// The child to pass signals on to; a signal handler can reach nothing else.
+volatile pid_t runningChild = 0;
+
+extern "C" void forwardSignal(int signal) {
+    if (runningChild > 0) ::kill(runningChild, signal);
+}
+
+bool hasName(const std::string& entry, const std::string& name) {
+    return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
+           entry[name.size()] == '=';
+}
+
+} // namespace
+
+std::optional<std::string> launcherCommandTail(unsigned portBase, int rangeCode) {
+    if (portBase > 999 || rangeCode < -2 || rangeCode > 2) return std::nullopt;
+    char tail[32];
+    std::snprintf(tail, sizeof tail, "P:%03u DMA1/R%c%d", portBase, rangeCode < 0 ? '-' : '+',
+                  rangeCode < 0 ? -rangeCode : rangeCode);
+    return std::string(tail);
+}
+
+std::vector<std::string> launcherEnvironment(const std::vector<std::string>& inherited,
+                                             const std::string& machineSettings) {
+    std::vector<std::string> environment;
+    for (const std::string& entry : inherited)
+        if (!hasName(entry, "PROMPT") && !hasName(entry, machineSettingsVariable))
+            environment.push_back(entry);
+    environment.push_back(std::string("PROMPT=") + buildLauncherToken);
+    environment.push_back(std::string(machineSettingsVariable) + "=" + machineSettings);
+    return environment;
+}
+
+int launchModule(const std::string& program, const std::string& tail,
+                 const std::vector<std::string>& environment, std::string& error) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(tail.c_str()),
+                            nullptr};
+    std::vector<char*> envp;
+    for (const std::string& entry : environment)
+        envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+
+    struct sigaction forward {};
+    forward.sa_handler = forwardSignal;
+    sigemptyset(&forward.sa_mask);
+    sigaction(SIGINT, &forward, nullptr);
+    sigaction(SIGTERM, &forward, nullptr);
+
+    pid_t child = 0;
+    const int status =
+        ::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
+    if (status != 0) {
+        error = "cannot start '" + program + "': " + std::strerror(status);
+        return -1;
+    }
+    runningChild = child;
+    int waitStatus = 0;
+    while (::waitpid(child, &waitStatus, 0) < 0)
+        if (errno != EINTR) {
+            error = std::string("lost the module's process: ") + std::strerror(errno);
+            return -1;
+        }
+    runningChild = 0;
+    if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
+    return 128 + WTERMSIG(waitStatus);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The command tail the suite writes for the module: the base address as three decimal digits at
+// positions 3 to 5, "/" at position 11 and the input-range code at 13 and 14.
+// Empty when the address does not fit three digits or the range is not -2 to +2.
+std::optional<std::string> launcherCommandTail(unsigned portBase, int rangeCode);
+
+// The environment chartrec starts with: this one, with PROMPT set to the launcher token and the
+// emulated PC's settings in their variable.
+std::vector<std::string> launcherEnvironment(const std::vector<std::string>& inherited,
+                                             const std::string& machineSettings);
+
+// Starts chartrec with the tail as its one argument, waits for it and returns its exit code;
+// SIGINT and SIGTERM received meanwhile are passed on to it.
+int launchModule(const std::string& program, const std::string& tail,
+                 const std::vector<std::string>& environment, std::string& error);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+// What feeds the sound card's analogue input. Each conversion asks for the level at one moment of
+// emulated time, as the card's 8-bit ADC would read it: unsigned, 128 is the zero level.
+class AnalogInput {
+public:
+    virtual ~AnalogInput() = default;
+    virtual uint8_t convert(double seconds) = 0;
+};
+
+// An input with nothing plugged in: the zero level.
+class SilentInput final : public AnalogInput {
+public:
+    uint8_t convert(double) override { return 128; }
+};

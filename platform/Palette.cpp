@@ -1,0 +1,42 @@
+#include "platform/Palette.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::array<Rgb, 16> standardColours{{
+    {0x00, 0x00, 0x00},
+    {0x00, 0x00, 0xAA},
+    {0x00, 0xAA, 0x00},
+    {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00},
+    {0xAA, 0x00, 0xAA},
+    {0xAA, 0x55, 0x00},
+    {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55},
+    {0x55, 0x55, 0xFF},
+    {0x55, 0xFF, 0x55},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55},
+    {0xFF, 0x55, 0xFF},
+    {0xFF, 0xFF, 0x55},
+    {0xFF, 0xFF, 0xFF},
+}};
+
+constexpr uint8_t gun(uint8_t value, int primaryBit, int secondaryBit) {
+    return uint8_t(((value >> primaryBit) & 1) * 0xAA + ((value >> secondaryBit) & 1) * 0x55);
+}
+
+} // namespace
+
+Rgb standardColour(int colourNumber) {
+    return standardColours[colourNumber & 15];
+}
+
+Rgb paletteColour(uint8_t registerValue, int scanLines) {
+    if (scanLines == 200) {
+        const int intensity = (registerValue >> 4) & 1;
+        return standardColours[intensity * 8 + (registerValue & 7)];
+    }
+    return {gun(registerValue, 2, 5), gun(registerValue, 1, 4), gun(registerValue, 0, 3)};
+}

@@ -1,0 +1,204 @@
+#include "platform/VideoAdapter.h"
+
+#include "platform/Glyphs.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint16_t blankCell = 0x0720; // a space in light grey on black
+constexpr int maxPlaneWords = 640 * 480 * 4 / 64;
+constexpr int maxCells = 80 * 60;
+
+// The attribute BIOS text output draws with in each graphics mode: the brightest one.
+uint8_t textAttribute(const VideoMode& mode) {
+    return uint8_t(mode.attributes - 1);
+}
+
+} // namespace
+
+VideoAdapter::VideoAdapter(AdapterKind kind)
+    : adapterKind(kind), plane(maxPlaneWords + 2, 0), cells(maxCells, blankCell) {
+    // Power-on: the BIOS leaves the adapter in 80x25 text.
+    applyMode(*findVideoMode(textMode80x25), findVideoMode(textMode80x25)->cellHeight);
+}
+
+bool VideoAdapter::hasPaletteRegisters() const {
+    return adapterKind == AdapterKind::Ega || adapterKind == AdapterKind::Vga;
+}
+
+bool VideoAdapter::setMode(uint8_t number) {
+    const VideoMode* mode = findVideoMode(number);
+    if (mode == nullptr || (mode->adapters & adapterBit(adapterKind)) == 0) return false;
+    applyMode(*mode, mode->cellHeight);
+    return true;
+}
+
+bool VideoAdapter::loadGraphicsFont8x8() {
+    if (!io.mode->graphics || io.mode->height % 8 != 0) return false;
+    applyMode(*io.mode, 8);
+    return true;
+}
+
+void VideoAdapter::applyMode(const VideoMode& mode, int cellHeight) {
+    io = {};
+    io.mode = &mode;
+    io.cellHeight = cellHeight;
+    io.columns = mode.columns;
+    io.rows = mode.graphics ? mode.height / cellHeight : mode.rows;
+    io.wordsPerRow = mode.graphics ? mode.width * mode.bitsPerPixel / 64 : 0;
+    io.palette = mode.defaultPalette;
+    std::fill(plane.begin(), plane.end(), 0);
+    std::fill(cells.begin(), cells.end(), blankCell);
+}
+
+bool VideoAdapter::setPaletteRegister(int attribute, uint8_t value) {
+    if (!hasPaletteRegisters() || attribute < 0 || attribute > 15) return false;
+    io.palette[attribute] = value & 0x3F;
+    return true;
+}
+
+void VideoAdapter::loadDefaultPalette() {
+    io.palette = io.mode->defaultPalette;
+}
+
+void VideoAdapter::setCursor(int row, int column) {
+    io.cursorRow = std::clamp(row, 0, io.rows - 1);
+    io.cursorColumn = std::clamp(column, 0, io.columns - 1);
+}
+
+void VideoAdapter::teletype(uint8_t character, bool echo) {
+    const bool echoing = echo && textEcho != nullptr && !io.mode->graphics;
+    switch (character) {
+    case '\r': io.cursorColumn = 0; return;
+    case '\n':
+        lineFeed();
+        if (echoing) textEcho->put('\n').flush();
+        return;
+    case '\a': return;
+    case '\b': io.cursorColumn = std::max(0, io.cursorColumn - 1); return;
+    default: break;
+    }
+    drawCharacter(io.cursorRow, io.cursorColumn, character);
+    if (echoing) textEcho->put(char(character));
+    if (++io.cursorColumn == io.columns) {
+        io.cursorColumn = 0;
+        lineFeed();
+        if (echoing) textEcho->put('\n');
+    }
+}
+
+void VideoAdapter::lineFeed() {
+    if (io.cursorRow == windowBottom())
+        scrollWindowUp();
+    else if (io.cursorRow < io.rows - 1)
+        ++io.cursorRow;
+}
+
+void VideoAdapter::drawCharacter(int row, int column, uint8_t character) {
+    if (!io.mode->graphics) {
+        cells[size_t(row) * size_t(io.columns) + size_t(column)] = uint16_t(0x0700 | character);
+        return;
+    }
+    const int cellWidth = io.mode->width / io.columns;
+    const uint8_t ink = textAttribute(*io.mode);
+    for (int y = 0; y < io.cellHeight; ++y) {
+        const uint8_t bits = glyphRow(character, y, io.cellHeight);
+        for (int x = 0; x < cellWidth; ++x) {
+            const bool set = (bits >> (7 - x * 8 / cellWidth)) & 1;
+            setPixel(column * cellWidth + x, row * io.cellHeight + y, set ? ink : 0);
+        }
+    }
+}
+
+void VideoAdapter::scrollWindowUp() {
+    const int bottom = windowBottom();
+    if (!io.mode->graphics) {
+        auto first = cells.begin();
+        std::copy(first + io.columns, first + (bottom + 1) * io.columns, first);
+    } else {
+        const size_t rowWords = size_t(io.wordsPerRow) * size_t(io.cellHeight);
+        auto first = plane.begin();
+        std::copy(first + long(rowWords), first + long(rowWords) * (bottom + 1), first);
+    }
+    clearTextRows(bottom, bottom);
+}
+
+void VideoAdapter::clearTextRows(int firstRow, int lastRow) {
+    if (!io.mode->graphics) {
+        std::fill(cells.begin() + firstRow * io.columns, cells.begin() + (lastRow + 1) * io.columns,
+                  blankCell);
+        return;
+    }
+    const long rowWords = long(io.wordsPerRow) * io.cellHeight;
+    std::fill(plane.begin() + firstRow * rowWords, plane.begin() + (lastRow + 1) * rowWords, 0);
+}
+
+void VideoAdapter::clearScreen() {
+    if (io.mode->graphics)
+        std::fill(plane.begin(), plane.end(), 0);
+    else
+        clearTextRows(0, io.rows - 1);
+    io.cursorRow = 0;
+    io.cursorColumn = 0;
+}
+
+void VideoAdapter::clearTextWindow() {
+    clearTextRows(0, windowBottom());
+    io.cursorRow = 0;
+    io.cursorColumn = 0;
+}
+
+uint8_t VideoAdapter::pixel(int x, int y) const {
+    const int bpp = io.mode->bitsPerPixel;
+    const int bit = x * bpp;
+    const uint64_t word = planeRow(y)[bit / 64];
+    return uint8_t((word >> (64 - bpp - bit % 64)) & ((1u << bpp) - 1));
+}
+
+void VideoAdapter::setPixel(int x, int y, uint8_t attribute) {
+    const int bpp = io.mode->bitsPerPixel;
+    const int bit = x * bpp;
+    const int shift = 64 - bpp - bit % 64;
+    const uint64_t mask = ((uint64_t{1} << bpp) - 1) << shift;
+    uint64_t& word = planeRow(y)[bit / 64];
+    word = (word & ~mask) | ((uint64_t(attribute) << shift) & mask);
+}
+
+Rgb VideoAdapter::attributeColour(int attribute) const {
+    return paletteColour(io.palette[attribute & 15], io.mode->scanLines);
+}
+
+void VideoAdapter::render(RgbFrame& frame) const {
+    const VideoMode& mode = *io.mode;
+    frame.width = mode.width;
+    frame.height = mode.height;
+    frame.pixels.resize(size_t(mode.width) * size_t(mode.height) * 3);
+    std::array<Rgb, 16> colours;
+    for (int attribute = 0; attribute < 16; ++attribute)
+        colours[attribute] = attributeColour(attribute);
+    uint8_t* out = frame.pixels.data();
+    const auto put = [&out](Rgb colour) {
+        out[0] = colour.r;
+        out[1] = colour.g;
+        out[2] = colour.b;
+        out += 3;
+    };
+    if (mode.graphics) {
+        for (int y = 0; y < mode.height; ++y)
+            for (int x = 0; x < mode.width; ++x)
+                put(colours[pixel(x, y)]);
+        return;
+    }
+    const int cellWidth = mode.width / io.columns;
+    const int cellHeight = mode.height / io.rows;
+    for (int y = 0; y < mode.height; ++y) {
+        for (int x = 0; x < mode.width; ++x) {
+            const uint16_t cell = textCell(y / cellHeight, x / cellWidth);
+            const uint8_t attribute = uint8_t(cell >> 8);
+            const uint8_t bits = glyphRow(uint8_t(cell), y % cellHeight, cellHeight);
+            const bool ink = (bits >> (7 - (x % cellWidth) * 8 / cellWidth)) & 1;
+            put(colours[ink ? (attribute & 15) : ((attribute >> 4) & 7)]);
+        }
+    }
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/Palette.h"
+#include "platform/VideoModes.h"
+
+#include <array>
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+// A frame as it leaves the emulated PC: 3 bytes (R, G, B) per pixel, rows top to bottom.
+struct RgbFrame {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+};
+
+// The display adapter and its video BIOS. Graphics memory is one packed plane of 64-bit words,
+// the leftmost pixel in the most significant bits, so a row of the 640x200 mode is 10 words and a
+// band of it moves with word shifts. Text modes keep a buffer of character and attribute cells.
+class VideoAdapter {
+public:
+    explicit VideoAdapter(AdapterKind kind = AdapterKind::Vga);
+
+    AdapterKind kind() const { return adapterKind; }
+    bool hasPaletteRegisters() const;
+
+    // BIOS mode set: blanks the screen, loads the default palette, homes the cursor.
+    // Returns false when this adapter cannot show the mode.
+    bool setMode(uint8_t number);
+    // BIOS 8x8 character set load in a graphics mode: sets the mode up again with
+    // height / 8 text rows. Returns false where the mode has no such text size.
+    bool loadGraphicsFont8x8();
+    bool setPaletteRegister(int attribute, uint8_t value);
+    void loadDefaultPalette();
+
+    // Text services; rows and columns count from 0 here, as the BIOS counts them.
+    void setCursor(int row, int column);
+    // BIOS teletype output: draws at the cursor and moves it; CR and LF as a terminal does.
+    // A line feed on the bottom row of the text window scrolls the window up one line.
+    // In a text mode each character is echoed to the text echo stream when `echo` is set.
+    void teletype(uint8_t character, bool echo = true);
+    void clearScreen();
+    void clearTextWindow();
+
+    const VideoMode& mode() const { return *io.mode; }
+    int columns() const { return io.columns; }
+    int rows() const { return io.rows; }
+    int cellHeight() const { return io.cellHeight; }
+    int cursorRow() const { return io.cursorRow; }
+    int cursorColumn() const { return io.cursorColumn; }
+    // Text rows 0 .. windowBottom() scroll; the last grid row lies outside the window.
+    int windowBottom() const { return io.rows - 2; }
+    uint8_t paletteRegister(int attribute) const { return io.palette[attribute & 15]; }
+
+    // Graphics memory; coordinates must lie on the screen.
+    uint8_t pixel(int x, int y) const;
+    void setPixel(int x, int y, uint8_t attribute);
+    uint64_t* planeRow(int y) { return plane.data() + size_t(y) * size_t(io.wordsPerRow); }
+    const uint64_t* planeRow(int y) const {
+        return plane.data() + size_t(y) * size_t(io.wordsPerRow);
+    }
+    int wordsPerRow() const { return io.wordsPerRow; }
+    // Text memory: character in the low byte, attribute in the high byte.
+    uint16_t textCell(int row, int column) const {
+        return cells[size_t(row) * size_t(io.columns) + size_t(column)];
+    }
+
+    // The screen in its displayed colours, at the mode's native size.
+    void render(RgbFrame& frame) const;
+    // The colour attribute `attribute` shows now.
+    Rgb attributeColour(int attribute) const;
+
+    void setTextEcho(std::ostream* stream) { textEcho = stream; }
+
+private:
+    struct State {
+        const VideoMode* mode = nullptr;
+        int columns = 0;
+        int rows = 0;
+        int cellHeight = 0;
+        int wordsPerRow = 0;
+        int cursorRow = 0;
+        int cursorColumn = 0;
+        std::array<uint8_t, 16> palette{};
+    };
+
+    void applyMode(const VideoMode& mode, int cellHeight);
+    void drawCharacter(int row, int column, uint8_t character);
+    void lineFeed();
+    void scrollWindowUp();
+    void clearTextRows(int firstRow, int lastRow);
+
+    AdapterKind adapterKind;
+    State io;
+    std::vector<uint64_t> plane;
+    std::vector<uint16_t> cells;
+    std::ostream* textEcho = nullptr;
+};
