@@ -12,7 +12,7 @@ template <typename Integer> Integer roundToInteger(float value) {
     const float rounded = std::nearbyint(value);
     // Compare as float against bounds that floats hold exactly; NaN fails both tests.
     constexpr float lowest = float(std::numeric_limits<Integer>::min());
-    constexpr float beyond = -2.0f * lowest; // 2^(bits-1), one past the largest value
+    constexpr float beyond = -lowest; // 2^(bits-1), one past the largest value
     if (!(rounded >= lowest && rounded < beyond)) throw ModuleError{ErrorCode::Overflow};
     return static_cast<Integer>(rounded);
 }

@@ -85,6 +85,8 @@ double numericValue(std::string_view text) {
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n'))
         ++i;
     if (i < text.size() && text[i] == '&') return radixNumber(text, i + 1);
+    // Carriage returns are skipped inside a number, not before it.
+    if (i < text.size() && text[i] == '\r') return 0;
 
     // Within a decimal number, spaces, tabs, line feeds and carriage returns are skipped.
     const auto peek = [&]() -> int {

@@ -2,36 +2,15 @@
 
 #include "app/Module.h"
 #include "host/Screenshot.h"
+#include "host/ScriptedKeyboard.h"
 #include "host/SignalSources.h"
 #include "host/Signals.h"
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
 
 namespace {
-
-// Feeds the scripted keys to the passes that take them and watches for stop signals.
-class ScriptedKeyboard final : public KeyboardHost {
-public:
-    explicit ScriptedKeyboard(const std::vector<ScriptedKey>& keys) : keys(keys) {}
-
-    uint64_t beforePoll(uint64_t poll, Keyboard& keyboard) override {
-        if (const int signal = pendingStopSignal()) throw MachineHalt{exitSignalBase + signal};
-        for (; next < keys.size() && keys[next].pass <= poll; ++next)
-            if (keys[next].pass == poll) keyboard.press(keys[next].key);
-        const uint64_t checkAgain = poll + signalCheckInterval;
-        return next < keys.size() ? std::min(checkAgain, keys[next].pass) : checkAgain;
-    }
-    // Nobody types at a scripted run.
-    void waitForKey(Keyboard&) override {}
-
-private:
-    static constexpr uint64_t signalCheckInterval = 4096;
-    const std::vector<ScriptedKey>& keys;
-    size_t next = 0;
-};
 
 void prepareStartScreen(VideoAdapter& video, const std::string& screen) {
     if (screen == "suite") {

@@ -24,13 +24,13 @@ void PortBus::onWriteLimit(uint64_t limit, std::function<void()> handler) {
     writeLimitHandler = std::move(handler);
 }
 
-PortBus::Registration PortBus::attach(PortDevice& device, uint16_t first, uint16_t count) {
+PortBus::Registration PortBus::attach(PortDevice& device, uint16_t first, uint32_t count) {
     if (mappings.size() > 255 || count == 0 || first + count > 65536) return {};
-    for (unsigned port = first; port < unsigned(first) + count; ++port)
+    for (uint32_t port = first; port < first + count; ++port)
         if (slotOfPort[port] != unmapped) return {};
     const auto slot = uint8_t(mappings.size());
     mappings.push_back({&device, first});
-    for (unsigned port = first; port < unsigned(first) + count; ++port)
+    for (uint32_t port = first; port < first + count; ++port)
         slotOfPort[port] = slot;
     return {this, slot};
 }

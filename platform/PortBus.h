@@ -28,7 +28,7 @@ public:
 
     // Maps `count` ports from `first` to the device for as long as the registration lives.
     // Returns an empty registration when a port of the range is already taken.
-    Registration attach(PortDevice& device, uint16_t first, uint16_t count);
+    Registration attach(PortDevice& device, uint16_t first, uint32_t count);
 
     uint64_t writes() const { return writeCount; }
     // Called instead of the write that would make `writes()` exceed `limit`; the handler is

@@ -1,0 +1,152 @@
+#include "host/ScriptedKeyboard.h"
+#include "support/TestMachine.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+// Runs the module with a key script until it starts sample `samples` + 1 or ends by itself.
+struct CycleRun {
+    explicit CycleRun(const std::string& script, uint64_t samples = 100) : keys(parse(script)) {
+        test.machine.keyboard.setHost(&keys);
+        test.machine.ports.onWriteLimit(samples, [] { throw MachineHalt{-1}; });
+        try {
+            exitCode = runWholeModule(test);
+        } catch (const MachineHalt& halt) {
+            exitCode = halt.exitCode;
+        }
+    }
+    static std::vector<ScriptedKey> parse(const std::string& script) {
+        std::string error;
+        auto parsed = parseKeyScript(script, error);
+        EXPECT_TRUE(parsed) << error;
+        return parsed ? *parsed : std::vector<ScriptedKey>{};
+    }
+    const RecorderState& state() const { return test.module->state; }
+    Rgb colour(int attribute) const { return test.machine.video.attributeColour(attribute); }
+
+    TestMachine test;
+    ScriptedKeyboard keys;
+    int exitCode = 0;
+};
+
+constexpr Rgb black{0, 0, 0}, blue{0, 0, 0xAA}, green{0, 0xAA, 0}, brightWhite{255, 255, 255};
+
+TEST(RecorderCycle, SamplesWithoutEndAndStartsBlueOnWhite) {
+    CycleRun run("", 1000);
+    EXPECT_EQ(run.exitCode, -1); // still running when stopped
+    EXPECT_EQ(run.test.machine.keyboard.polls(), 1000u);
+    EXPECT_EQ(run.state().backColour, 1);
+    EXPECT_EQ(run.colour(0), blue);
+    EXPECT_EQ(run.colour(1), brightWhite);
+    EXPECT_EQ(run.test.machine.video.mode().number, graphicsMode640x200);
+}
+
+TEST(RecorderCycle, ColourKeysStepThePaletteInEitherCase) {
+    CycleRun run("1:f 2:F 3:b");
+    EXPECT_EQ(run.state().foreColour, 2);
+    EXPECT_EQ(run.colour(1), green);
+    EXPECT_EQ(run.state().backColour, 2);
+    EXPECT_EQ(run.colour(0), green);
+}
+
+TEST(RecorderCycle, SixteenForePressesComeBackRound) {
+    std::string script;
+    for (int i = 1; i <= 16; ++i)
+        script += std::to_string(i * 2) + ":F ";
+    CycleRun run(script);
+    EXPECT_EQ(run.state().foreColour, 0);
+    EXPECT_EQ(run.colour(1), black);
+    CycleRun fifteen("1:F 2:F 3:F 4:F 5:F 6:F 7:F 8:F 9:F 10:F 11:F 12:F 13:F 14:F 15:F");
+    EXPECT_EQ(fifteen.state().foreColour, 15);
+    EXPECT_EQ(fifteen.colour(1), brightWhite);
+}
+
+TEST(RecorderCycle, SpeedKeysRedrawAndKeepTheColours) {
+    CycleRun run("1:F 30:] 31:]", 36);
+    EXPECT_EQ(run.state().speedFactor, 1);
+    EXPECT_EQ(run.state().scrollStep, 4);
+    EXPECT_EQ(run.state().backColour, 1);
+    EXPECT_EQ(run.colour(0), blue);
+    EXPECT_EQ(run.colour(1), blue); // F's colour 1 survived both redraws
+    // The chart was wiped at pass 31: five passes since, one advance, nothing left of 531.
+    for (int x = 0; x < 531; ++x)
+        ASSERT_EQ(run.test.pixel(x, 90), 0) << x;
+    CycleRun slow("5:] 10:[", 12);
+    EXPECT_EQ(slow.state().scrollStep, 2);
+    EXPECT_EQ(slow.state().speedFactor, 0.5f);
+}
+
+TEST(RecorderCycle, BackgroundWrapsToBlackAndASpeedKeyKeepsIt) {
+    std::string script;
+    for (int i = 1; i <= 15; ++i)
+        script += std::to_string(i) + ":B ";
+    CycleRun run(script + "20:]", 25);
+    EXPECT_EQ(run.state().backColour, 0);
+    EXPECT_EQ(run.colour(0), black);
+}
+
+TEST(RecorderCycle, KeysWithoutAMeaningDoNothing) {
+    CycleRun run("3:UP 4:F1 5:CTRL-C 6:CTRL-BREAK 7:ENTER 8:x", 20);
+    EXPECT_EQ(run.exitCode, -1);
+    EXPECT_EQ(run.state().foreColour, 0);
+    EXPECT_EQ(run.state().backColour, 1);
+    EXPECT_EQ(run.state().speedFactor, 0.5f);
+}
+
+TEST(RecorderCycle, EscLeavesTheSuiteScreenAndRestoresTheStartScreen) {
+    CycleRun run("10:F 50:ESC");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.test.machine.keyboard.polls(), 50u);
+    // Started from the DOS prompt: program end brings the 80x25 text screen back.
+    EXPECT_EQ(run.test.machine.video.mode().number, textMode80x25);
+}
+
+TEST(RecorderCycle, EscFromTheSuiteScreenLeavesItAsItIs) {
+    // Started on the suite's screen: 640x480 with 60 text rows.
+    TestMachine test;
+    test.machine.video.setMode(graphicsMode640x480);
+    test.machine.video.loadGraphicsFont8x8();
+    ScriptedKeyboard keys(CycleRun::parse("20:ESC"));
+    test.machine.keyboard.setHost(&keys);
+    EXPECT_EQ(runWholeModule(test), 0);
+    const VideoAdapter& video = test.machine.video;
+    EXPECT_EQ(video.mode().number, graphicsMode640x480);
+    EXPECT_EQ(video.rows(), 60);
+    EXPECT_EQ(video.cursorRow(), 0);
+    EXPECT_EQ(video.cursorColumn(), 0);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            ASSERT_EQ(video.pixel(x, y), 0);
+    EXPECT_EQ(video.paletteRegister(1), 1); // default palette
+}
+
+TEST(RecorderCycle, ExitNeedsAVgaForTheSuiteScreen) {
+    MachineConfig ega;
+    ega.adapter = AdapterKind::Ega;
+    TestMachine test(" P:544 DMA1/R+0", {std::string("PROMPT=") + buildLauncherToken}, ega);
+    ScriptedKeyboard keys(CycleRun::parse("3:ESC"));
+    test.machine.keyboard.setHost(&keys);
+    EXPECT_EQ(runWholeModule(test), 0);
+    EXPECT_EQ(test.out.str(), "\nIllegal function call in module CHARTREC at address 1200:0068\n");
+    EXPECT_EQ(test.machine.video.mode().number, textMode80x25);
+}
+
+TEST(RecorderCycle, PaletteNeedsAnEgaOrVgaAfterTheFirstPanel) {
+    MachineConfig cga;
+    cga.adapter = AdapterKind::Cga;
+    TestMachine test(" P:544 DMA1/R+0", {std::string("PROMPT=") + buildLauncherToken}, cga);
+    EXPECT_EQ(runWholeModule(test), 0);
+    EXPECT_EQ(test.out.str(), "\nIllegal function call in module CHARTREC at address 1200:0040\n");
+}
+
+TEST(RecorderCycle, AnUnusablePortFailsAtTheFirstSampleAfterThePanel) {
+    TestMachine overflow("AB9E9xxxxx", {std::string("PROMPT=") + buildLauncherToken});
+    EXPECT_EQ(runWholeModule(overflow), 0);
+    EXPECT_EQ(overflow.out.str(), "\nOverflow in module CHARTREC at address 2100:0010\n");
+    // The panel was drawn before the failure; program end restored the text screen.
+    EXPECT_EQ(overflow.machine.video.mode().number, textMode80x25);
+}
+
+} // namespace
