@@ -2,9 +2,10 @@
 
 #include "host/Parsing.h"
 
+#include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -39,15 +40,17 @@ private:
 };
 
 std::unique_ptr<AnalogInput> openRawFile(const std::string& path, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot read raw input file '" + path + "'";
-        return nullptr;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                         std::fclose);
+    std::vector<uint8_t> bytes;
+    if (file) {
+        uint8_t chunk[65536];
+        size_t got = 0;
+        while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
+            bytes.insert(bytes.end(), chunk, chunk + got);
     }
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file),
-                               std::istreambuf_iterator<char>()};
-    if (file.bad()) {
-        error = "cannot read raw input file '" + path + "'";
+    if (!file || std::ferror(file.get())) {
+        error = "cannot read raw input file '" + path + "': " + std::strerror(errno);
         return nullptr;
     }
     if (bytes.empty()) {

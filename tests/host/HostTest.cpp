@@ -1,0 +1,133 @@
+#include "host/HostOptions.h"
+#include "host/KeyScript.h"
+#include "host/Screenshot.h"
+#include "host/SignalSources.h"
+#include "support/Programs.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(KeyScript, ParsesPassesAndKeyNames) {
+    std::string error;
+    const auto keys =
+        parseKeyScript("  900:ESC 100:F\t250:]  100:f 3:up 4:F12 5:CTRL-BREAK 6::", error);
+    ASSERT_TRUE(keys) << error;
+    const std::vector<std::pair<uint64_t, Keystroke>> expected{
+        {3, keystroke(0x48, 0)},  {4, keystroke(0x86, 0)},   {5, ctrlBreakKeystroke},
+        {6, keystroke(0, ':')},   {100, keystroke(0, 'F')},  {100, keystroke(0, 'f')},
+        {250, keystroke(0, ']')}, {900, keystroke(0x01, 27)}};
+    ASSERT_EQ(keys->size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ((*keys)[i].pass, expected[i].first) << i;
+        EXPECT_EQ((*keys)[i].key, expected[i].second) << i;
+    }
+}
+
+TEST(KeyScript, RejectsBadWords) {
+    for (const char* script : {"F", "0:F", "x:F", "10:", "10:ESCAPE", "10:F13", ":F", "-1:F",
+                               "99999999999999999999:F"}) {
+        std::string error;
+        EXPECT_FALSE(parseKeyScript(script, error)) << script;
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(MachineOptions, CheckTheirValues) {
+    struct Case {
+        MachineArguments arguments;
+        bool good;
+    };
+    const std::vector<Case> cases{
+        {{}, true},
+        {{.card = "none"}, true},
+        {{.card = "220h"}, true},
+        {{.card = "0x10000"}, false},
+        {{.card = "abc"}, false},
+        {{.input = "sine:0.5"}, true},
+        {{.input = "sine:-1"}, false},
+        {{.input = "sine:"}, false},
+        {{.input = "tone:5"}, false},
+        {{.input = "raw:/nonexistent/file"}, false},
+        {{.rate = "0"}, false},
+        {{.rate = "44100"}, true},
+        {{.video = "window3d"}, false},
+        {{.samples = "-5"}, false},
+        {{.samples = "10"}, true},
+        {{.keys = "1:NOPE"}, false},
+        {{.screenshot = "out.gif"}, false},
+        {{.screenshot = "/nonexistent/folder/out.png"}, false},
+        {{.screen = "suite"}, true},
+        {{.screen = "desktop"}, false},
+        {{.adapter = "cga"}, true},
+        {{.adapter = "hercules"}, false},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const bool good = checkMachineOptions(c.arguments, HostOptions{}, error).has_value();
+        EXPECT_EQ(good, c.good) << encodeMachineArguments(c.arguments) << error;
+        EXPECT_EQ(error.empty(), good);
+    }
+}
+
+TEST(MachineOptions, TravelThroughTheEnvironmentVariable) {
+    MachineArguments sent{.card = "0x240",
+                          .input = "sine:3",
+                          .samples = "7",
+                          .keys = "1:F 2:ESC",
+                          .screenshot = "a b.png"};
+    MachineArguments received;
+    std::string error;
+    ASSERT_TRUE(decodeMachineArguments(encodeMachineArguments(sent), received, error));
+    EXPECT_EQ(received.card, "0x240");
+    EXPECT_EQ(received.keys, "1:F 2:ESC");
+    EXPECT_EQ(received.screenshot, "a b.png");
+    EXPECT_EQ(received.rate, "");
+    EXPECT_FALSE(decodeMachineArguments("--bogus\n1\n", received, error));
+}
+
+TEST(SignalSources, RawFilesLoopAndMustHoldBytes) {
+    ScratchFolder scratch;
+    std::ofstream(scratch / "three.raw", std::ios::binary) << "\x01\x02\x03";
+    std::ofstream(scratch / "empty.raw", std::ios::binary);
+    std::string error;
+    auto input = openSignalSource("raw:" + (scratch / "three.raw").string(), error);
+    ASSERT_TRUE(input) << error;
+    std::vector<int> bytes;
+    for (int i = 0; i < 7; ++i)
+        bytes.push_back(input->convert(i));
+    EXPECT_EQ(bytes, (std::vector<int>{1, 2, 3, 1, 2, 3, 1}));
+    EXPECT_FALSE(openSignalSource("raw:" + (scratch / "empty.raw").string(), error));
+    EXPECT_NE(error.find("empty"), std::string::npos);
+    EXPECT_FALSE(openSignalSource("raw:" + scratch.path.string(), error)); // a folder
+}
+
+TEST(SignalSources, SineIsFullScaleInEmulatedTime) {
+    std::string error;
+    auto sine = openSignalSource("sine:1", error);
+    ASSERT_TRUE(sine);
+    EXPECT_EQ(sine->convert(0.0), 128);
+    EXPECT_EQ(sine->convert(0.25), 255);
+    EXPECT_EQ(sine->convert(0.75), 1);
+    EXPECT_EQ(sine->convert(1e6 + 0.25), 255);
+}
+
+TEST(Screenshot, WritesPpmAndPngByExtension) {
+    ScratchFolder scratch;
+    RgbFrame frame{2, 1, {1, 2, 3, 4, 5, 6}};
+    std::string error;
+    ASSERT_TRUE(writeScreenshot(frame, (scratch / "a.ppm").string(), error)) << error;
+    const PpmImage image = readPpm(scratch / "a.ppm");
+    EXPECT_EQ(image.width, 2);
+    EXPECT_EQ(image.pixels, frame.pixels);
+    ASSERT_TRUE(writeScreenshot(frame, (scratch / "a.PNG").string(), error)) << error;
+    EXPECT_EQ(readWholeFile(scratch / "a.PNG").substr(1, 3), "PNG");
+    EXPECT_FALSE(writeScreenshot(frame, (scratch / "none/a.png").string(), error));
+    EXPECT_FALSE(error.empty());
+    std::filesystem::create_symlink("/dev/full", scratch / "full.png");
+    EXPECT_FALSE(writeScreenshot(frame, (scratch / "full.png").string(), error));
+    EXPECT_NE(error.find("failed"), std::string::npos) << error;
+}
+
+} // namespace

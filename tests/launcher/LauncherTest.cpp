@@ -1,0 +1,148 @@
+#include "app/ProcessEnvironment.h"
+#include "app/Startup.h"
+#include "host/ScriptedKeyboard.h"
+#include "launcher/Launch.h"
+#include "support/Programs.h"
+#include "support/TestMachine.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string varn = VARN_PROGRAM;
+const std::string chartrec = CHARTREC_PROGRAM;
+
+TEST(LauncherCommandTail, PutsTheFieldsWhereTheModuleReadsThem) {
+    struct Case {
+        unsigned port;
+        int range;
+        float gain, offset;
+    };
+    for (const Case& c : std::vector<Case>{{544, 0, 1, 0},
+                                           {544, 1, 2, -128},
+                                           {64, 2, 3, -256},
+                                           {999, -1, 0.5f, 63},
+                                           {0, -2, 0.25f, 95}}) {
+        const auto tail = launcherCommandTail(c.port, c.range);
+        ASSERT_TRUE(tail);
+        TestMachine test(" " + *tail);
+        loadSettings(*test.module);
+        EXPECT_EQ(test.module->state.portBase, float(c.port)) << *tail;
+        EXPECT_EQ(test.module->state.gain, c.gain) << *tail;
+        EXPECT_EQ(test.module->state.offset, c.offset) << *tail;
+    }
+    EXPECT_FALSE(launcherCommandTail(1000, 0));
+    EXPECT_FALSE(launcherCommandTail(544, 3));
+}
+
+TEST(LauncherEnvironment, SetsTheTokenOnceAndKeepsTheRest) {
+    const auto environment = launcherEnvironment(
+        {"PATH=/bin", "PROMPT=$P$G", "CHARTREC_PC=old", "PROMPTX=1"}, "--rate\n5\n");
+    EXPECT_EQ(environment, (std::vector<std::string>{"PATH=/bin", "PROMPTX=1",
+                                                     std::string("PROMPT=") + buildLauncherToken,
+                                                     "CHARTREC_PC=--rate\n5\n"}));
+}
+
+TEST(Chartrec, StartedByHandRefuses) {
+    ScratchFolder scratch;
+    const auto result = runCommand("env -u PROMPT -u CHARTREC_PC " + chartrec + " 544", scratch);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "\n\n" + std::string(bannerLine) +
+                              "\nComplementary module for 'Varn-Tode'\n"
+                              "This program cannot run in line command. Use VARN.EXE\n\n");
+    EXPECT_EQ(result.err, "");
+}
+
+TEST(Chartrec, AShortCommandLineGetsTheErrorReport) {
+    ScratchFolder scratch;
+    const auto result = runCommand(std::string("env -u CHARTREC_PC PROMPT=") + buildLauncherToken +
+                                       " " + chartrec + " abc",
+                                   scratch);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "\nIllegal function call in module CHARTREC at address 1000:0050\n");
+}
+
+TEST(Varn, BadOptionsFailBeforeAnythingRuns) {
+    ScratchFolder scratch;
+    for (const std::string options :
+         {"--bogus", "--keys '5:ESCAPE'", "--input raw:/nonexistent", "--port 0x400", "--range 3",
+          "--card 1z", "--samples x", "--screenshot out.bmp", "--tail abc --port 544",
+          "--video window3d"}) {
+        const auto result = runCommand(varn + " " + options, scratch);
+        EXPECT_EQ(result.exitCode, 2) << options;
+        EXPECT_EQ(result.out, "") << options;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1)
+            << options << result.err;
+    }
+}
+
+// The chart as the module draws it in-process, for the same input and keys.
+RgbFrame chartInProcess(const std::vector<uint8_t>& input, const std::string& keys,
+                        uint64_t samples) {
+    TestMachine test;
+    test.input.values = input;
+    test.machine.video.setMode(graphicsMode640x480);
+    test.machine.video.loadGraphicsFont8x8();
+    std::string error;
+    ScriptedKeyboard keyboard(*parseKeyScript(keys, error));
+    test.machine.keyboard.setHost(&keyboard);
+    test.machine.ports.onWriteLimit(samples, [] { throw MachineHalt{0}; });
+    try {
+        runWholeModule(test);
+    } catch (const MachineHalt&) {
+    }
+    RgbFrame frame;
+    test.machine.video.render(frame);
+    return frame;
+}
+
+TEST(Varn, AHeadlessRunDrawsTheChartPixelForPixel) {
+    ScratchFolder scratch;
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.push_back(uint8_t(i * 7 % 256));
+    std::ofstream(scratch / "input.raw", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const std::string keys = "100:B 300:] 400:f 900:[";
+    const auto result = runCommand(varn + " --input raw:" + (scratch / "input.raw").string() +
+                                       " --samples 1500 --keys '" + keys + "' --screenshot " +
+                                       (scratch / "chart.ppm").string(),
+                                   scratch);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const PpmImage image = readPpm(scratch / "chart.ppm");
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 200);
+    const RgbFrame expected = chartInProcess(bytes, keys, 1500);
+    EXPECT_EQ(image.pixels, expected.pixels);
+    // Green ink and background after B, blue paper and housing after F.
+    EXPECT_EQ(image.at(10, 10), (std::array<uint8_t, 3>{0, 0xAA, 0}));
+    EXPECT_EQ(image.at(600, 45), (std::array<uint8_t, 3>{0, 0, 0xAA}));
+}
+
+TEST(Varn, EscLeavesTheSuiteScreenOrBringsBackTheDosPrompt) {
+    ScratchFolder scratch;
+    const auto suite = runCommand(
+        varn + " --keys 20:ESC --screenshot " + (scratch / "suite.ppm").string(), scratch);
+    EXPECT_EQ(suite.exitCode, 0) << suite.err;
+    const PpmImage image = readPpm(scratch / "suite.ppm");
+    EXPECT_EQ(image.width, 640);
+    EXPECT_EQ(image.height, 480);
+    EXPECT_TRUE(
+        std::all_of(image.pixels.begin(), image.pixels.end(), [](uint8_t v) { return v == 0; }));
+    const auto text = runCommand(varn + " --screen text --keys 20:ESC --screenshot " +
+                                     (scratch / "text.ppm").string(),
+                                 scratch);
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_EQ(readPpm(scratch / "text.ppm").height, 400);
+    EXPECT_EQ(text.out, "\n"); // the start-up's empty line, echoed from the text screen
+}
+
+TEST(Varn, ErrorReportsReachStandardOutputFromTheGraphicsScreen) {
+    ScratchFolder scratch;
+    const auto result = runCommand(varn + " --tail 'AB9E9 xxxx' --samples 10", scratch);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "Overflow in module CHARTREC at address 2100:0010\n");
+}
+
+} // namespace
