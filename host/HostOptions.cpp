@@ -1,6 +1,7 @@
 #include "host/HostOptions.h"
 
 #include "host/Parsing.h"
+#include "host/SampleLog.h"
 #include "host/Screenshot.h"
 #include "host/SignalSources.h"
 
@@ -19,13 +20,15 @@ struct ArgumentName {
     const char* help;
 };
 
-const std::array<ArgumentName, 9> argumentNames{{
+const std::array<ArgumentName, 10> argumentNames{{
     {"--card", &MachineArguments::card,
      "where the emulated sound card sits (0x220, 220h or decimal; none: no card) [0x220]"},
-    {"--input", &MachineArguments::input,
-     "the card's input: raw:PATH (bytes of a file, looped) or sine:HZ [sine:1]"},
-    {"--rate", &MachineArguments::rate, "conversions per second of emulated time [200]"},
-    {"--video", &MachineArguments::video, "front end: headless [headless]"},
+    {"--input", &MachineArguments::input, signalSourceHelp},
+    {"--rate", &MachineArguments::rate,
+     "samples per second: emulated time per conversion, and in a window or with live capture "
+     "the pace in wall time; max: unpaced, as fast as the machine runs [200]"},
+    {"--video", &MachineArguments::video,
+     "front end: window, or headless [window where a display opens]"},
     {"--samples", &MachineArguments::samples,
      "end the run when the module starts sample N+1 (N whole passes shown)"},
     {"--keys", &MachineArguments::keys,
@@ -37,6 +40,8 @@ const std::array<ArgumentName, 9> argumentNames{{
     {"--screen", &MachineArguments::screen,
      "the screen the module starts on: text (80x25 DOS prompt) or suite (640x480, 60 rows)"},
     {"--adapter", &MachineArguments::adapter, "display adapter: vga, ega, mcga, cga or mono [vga]"},
+    {"--record", &MachineArguments::record,
+     "log every conversion to FILE: .csv (sample, seconds, raw byte) or .wav (8-bit mono)"},
 }};
 
 bool writable(const std::string& path) {
@@ -84,8 +89,11 @@ std::optional<HostOptions> checkMachineOptions(const MachineArguments& arguments
         }
     }
     if (!arguments.input.empty()) options.input = arguments.input;
-    if (!openSignalSource(options.input, error)) return std::nullopt;
-    if (!arguments.rate.empty()) {
+    if (!openSignalSource(options.input, SourceContext{.openDevices = false}, error))
+        return std::nullopt;
+    if (arguments.rate == "max") {
+        options.unpaced = true;
+    } else if (!arguments.rate.empty()) {
         const auto rate = parseNumber(arguments.rate);
         if (!rate || *rate < 1 || *rate > 1e9)
             return fail("--rate '" + arguments.rate +
@@ -93,8 +101,8 @@ std::optional<HostOptions> checkMachineOptions(const MachineArguments& arguments
         options.samplesPerSecond = *rate;
     }
     if (!arguments.video.empty()) options.video = arguments.video;
-    if (options.video != "headless")
-        return fail("--video '" + options.video + "' is not a front end of this build (headless)");
+    if (options.video != "headless" && options.video != "window")
+        return fail("--video '" + options.video + "' is not window or headless");
     if (!arguments.samples.empty()) {
         options.samples = parseCount(arguments.samples);
         if (!options.samples) return fail("--samples '" + arguments.samples + "' is not a count");
@@ -110,6 +118,13 @@ std::optional<HostOptions> checkMachineOptions(const MachineArguments& arguments
             return fail("--screenshot '" + options.screenshot + "' must end in .png or .ppm");
         if (!writable(options.screenshot))
             return fail("--screenshot '" + options.screenshot + "' cannot be written there");
+    }
+    if (!arguments.record.empty()) {
+        options.record = arguments.record;
+        if (!isSampleLogName(options.record))
+            return fail("--record '" + options.record + "' must end in .csv or .wav");
+        if (!writable(options.record))
+            return fail("--record '" + options.record + "' cannot be written there");
     }
     if (!arguments.screen.empty()) options.screen = arguments.screen;
     if (options.screen != "text" && options.screen != "suite")

@@ -12,9 +12,11 @@
 // The emulated PC's settings and how the host runs it, as varn's options give them.
 struct HostOptions {
     std::optional<uint16_t> cardBase = 0x220; // empty: no card
-    std::string input = "sine:1";
+    std::string input = "auto";
     double samplesPerSecond = 200;
+    bool unpaced = false; // --rate max: as fast as the machine runs, emulated time = wall time
     std::string video = "headless";
+    std::string record; // sample log, .csv or .wav
     std::optional<uint64_t> samples;
     std::vector<ScriptedKey> keys;
     std::string screenshot;
@@ -24,10 +26,11 @@ struct HostOptions {
 
 // The options as typed, before they are checked; empty means not given.
 struct MachineArguments {
-    std::string card, input, rate, video, samples, keys, screenshot, screen, adapter;
+    std::string card, input, rate, video, samples, keys, screenshot, screen, adapter, record;
 };
 
-// Adds --card, --input, --rate, --video, --samples, --keys, --screenshot, --screen, --adapter.
+// Adds --card, --input, --rate, --video, --samples, --keys, --screenshot, --screen, --adapter,
+// --record.
 void addMachineOptions(CLI::App& app, MachineArguments& arguments);
 
 // Checks the arguments over `defaults`; on a fault returns nothing and says why in `error`.

@@ -7,8 +7,8 @@
 #include <vector>
 
 // Exit codes of the host, beside the module's own 0.
-inline constexpr int exitHostFailure = 1;  // the run could not finish its own work (screenshot)
-inline constexpr int exitBadSettings = 2;  // bad options or an input that cannot be opened
+inline constexpr int exitHostFailure = 1; // the run could not finish its own work (log, screenshot)
+inline constexpr int exitBadSettings = 2; // bad options or an input that cannot be opened
 inline constexpr int exitSignalBase = 128; // stopped by a signal: 128 + its number
 
 // Runs the module once on an emulated PC set up as `options` say, with the given DOS command

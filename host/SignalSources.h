@@ -3,11 +3,32 @@
 #include "platform/AnalogInput.h"
 
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
-// Opens what --input names:
-//   raw:PATH   each conversion takes the next byte of the file, from the start again at its end
-//   sine:HZ    a full-scale sine at HZ in emulated time
-// Returns nullptr and says why in `error` when it cannot be opened.
-std::unique_ptr<AnalogInput> openSignalSource(std::string_view spec, std::string& error);
+// How a source is being opened.
+struct SourceContext {
+    bool stopAtFileEnd = false;      // a file's end stops the run (headless without --samples)
+    bool openDevices = true;         // false: only check the spec, touch no capture device
+    std::ostream* notices = nullptr; // where `auto` says what it chose, and capture its losses
+};
+
+struct OpenedSource {
+    std::unique_ptr<AnalogInput> input;
+    bool live = false; // hears the real world: the run is paced to real time
+};
+
+// The syntax of every input, for --help.
+extern const char* const signalSourceHelp;
+
+// Opens what --input names; nothing, with the reason in `error`, when it cannot be opened.
+std::optional<OpenedSource> openSignalSource(std::string_view spec, const SourceContext& context,
+                                             std::string& error);
+
+// The zero level of the card's 8-bit input.
+inline constexpr uint8_t zeroLevel = 128;
+
+// A level from -1 to 1 of full scale as the card's byte: 128 + 127 x level, clamped.
+uint8_t levelByte(double level);

@@ -54,7 +54,10 @@ int main(int argc, char** argv) {
         std::cerr << "chartrec: " << error << '\n';
         return exitBadSettings;
     }
-    const auto options = checkMachineOptions(machineArguments, HostOptions{}, error);
+    // Started by hand, the recorder charts its test signal unless told otherwise.
+    HostOptions defaults;
+    defaults.input = "sine:1";
+    const auto options = checkMachineOptions(machineArguments, defaults, error);
     if (!options) {
         std::cerr << "chartrec: " << error << '\n';
         return exitBadSettings;

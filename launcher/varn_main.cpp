@@ -1,8 +1,10 @@
 // varn: starts the chart recorder module as the measurement suite does.
 #include "BuildConfig.h"
+#include "host/AudioCapture.h"
 #include "host/HostOptions.h"
 #include "host/Parsing.h"
 #include "host/RecorderRun.h"
+#include "host/WindowFrontEnd.h"
 #include "launcher/Launch.h"
 
 #include <CLI/CLI.hpp>
@@ -46,6 +48,8 @@ int main(int argc, char** argv) {
         ->type_name("TEXT");
     MachineArguments machine;
     addMachineOptions(app, machine);
+    bool listInputs = false;
+    app.add_flag("--list-inputs", listInputs, "list the capture devices and end");
     app.footer("Exit codes: the module's own 0, 1 when a screenshot cannot be written, 2 for bad\n"
                "options, 128+N when stopped by signal N.");
     try {
@@ -63,11 +67,25 @@ int main(int argc, char** argv) {
         std::cerr << "varn: " << message << '\n';
         return exitBadSettings;
     };
+    std::string error;
+    if (listInputs) {
+        std::vector<std::string> devices;
+        if (!listCaptureDevices(devices, error)) return fail(error);
+        for (const std::string& device : devices)
+            std::cout << "capture:" << device << '\n';
+        if (devices.empty()) std::cerr << "varn: no capture devices\n";
+        return 0;
+    }
     HostOptions defaults;
     defaults.screen = "suite"; // varn stands for the suite, whose screen the module finds
-    std::string error;
+    if (machine.video.empty()) {
+        machine.video = WindowFrontEnd::displayAvailable() ? "window" : "headless";
+        if (machine.video == "headless")
+            std::cerr << "varn: no display could be opened; running headless (--video headless)\n";
+    }
     if (!checkMachineOptions(machine, defaults, error)) return fail(error);
     if (machine.screen.empty()) machine.screen = defaults.screen;
+    if (machine.input.empty()) machine.input = defaults.input;
 
     std::string commandTail = tail;
     if (!app.get_option("--tail")->count()) {

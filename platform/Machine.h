@@ -17,6 +17,7 @@
 // closed window); the program does not see it.
 struct MachineHalt {
     int exitCode;
+    std::string reason; // for the host's message; empty for an ordinary stop
 };
 
 struct MachineConfig {

@@ -31,12 +31,14 @@ bool VideoAdapter::setMode(uint8_t number) {
     const VideoMode* mode = findVideoMode(number);
     if (mode == nullptr || (mode->adapters & adapterBit(adapterKind)) == 0) return false;
     applyMode(*mode, mode->cellHeight);
+    if (modeObserver) modeObserver();
     return true;
 }
 
 bool VideoAdapter::loadGraphicsFont8x8() {
     if (!io.mode->graphics || io.mode->height % 8 != 0) return false;
     applyMode(*io.mode, 8);
+    if (modeObserver) modeObserver();
     return true;
 }
 

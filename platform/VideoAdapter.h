@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -72,6 +73,8 @@ public:
     Rgb attributeColour(int attribute) const;
 
     void setTextEcho(std::ostream* stream) { textEcho = stream; }
+    // Called after every mode set, so that a front end can show each change of mode.
+    void setModeObserver(std::function<void()> observer) { modeObserver = std::move(observer); }
 
 private:
     struct State {
@@ -96,4 +99,5 @@ private:
     std::vector<uint64_t> plane;
     std::vector<uint16_t> cells;
     std::ostream* textEcho = nullptr;
+    std::function<void()> modeObserver;
 };

@@ -1,4 +1,4 @@
-#include "host/ScriptedKeyboard.h"
+#include "host/HostSession.h"
 #include "support/TestMachine.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,8 @@ namespace {
 
 // Runs the module with a key script until it starts sample `samples` + 1 or ends by itself.
 struct CycleRun {
-    explicit CycleRun(const std::string& script, uint64_t samples = 100) : keys(parse(script)) {
+    explicit CycleRun(const std::string& script, uint64_t samples = 100)
+        : keys(test.machine, parse(script)) {
         test.machine.keyboard.setHost(&keys);
         test.machine.ports.onWriteLimit(samples, [] { throw MachineHalt{-1}; });
         try {
@@ -27,7 +28,7 @@ struct CycleRun {
     Rgb colour(int attribute) const { return test.machine.video.attributeColour(attribute); }
 
     TestMachine test;
-    ScriptedKeyboard keys;
+    HostSession keys;
     int exitCode = 0;
 };
 
@@ -108,7 +109,7 @@ TEST(RecorderCycle, EscFromTheSuiteScreenLeavesItAsItIs) {
     TestMachine test;
     test.machine.video.setMode(graphicsMode640x480);
     test.machine.video.loadGraphicsFont8x8();
-    ScriptedKeyboard keys(CycleRun::parse("20:ESC"));
+    HostSession keys(test.machine, CycleRun::parse("20:ESC"));
     test.machine.keyboard.setHost(&keys);
     EXPECT_EQ(runWholeModule(test), 0);
     const VideoAdapter& video = test.machine.video;
@@ -126,7 +127,7 @@ TEST(RecorderCycle, ExitNeedsAVgaForTheSuiteScreen) {
     MachineConfig ega;
     ega.adapter = AdapterKind::Ega;
     TestMachine test(" P:544 DMA1/R+0", {std::string("PROMPT=") + buildLauncherToken}, ega);
-    ScriptedKeyboard keys(CycleRun::parse("3:ESC"));
+    HostSession keys(test.machine, CycleRun::parse("3:ESC"));
     test.machine.keyboard.setHost(&keys);
     EXPECT_EQ(runWholeModule(test), 0);
     EXPECT_EQ(test.out.str(), "\nIllegal function call in module CHARTREC at address 1200:0068\n");

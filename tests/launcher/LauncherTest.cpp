@@ -1,6 +1,6 @@
 #include "app/ProcessEnvironment.h"
 #include "app/Startup.h"
-#include "host/ScriptedKeyboard.h"
+#include "host/HostSession.h"
 #include "launcher/Launch.h"
 #include "support/Programs.h"
 #include "support/TestMachine.h"
@@ -85,7 +85,7 @@ RgbFrame chartInProcess(const std::vector<uint8_t>& input, const std::string& ke
     test.machine.video.setMode(graphicsMode640x480);
     test.machine.video.loadGraphicsFont8x8();
     std::string error;
-    ScriptedKeyboard keyboard(*parseKeyScript(keys, error));
+    HostSession keyboard(test.machine, *parseKeyScript(keys, error));
     test.machine.keyboard.setHost(&keyboard);
     test.machine.ports.onWriteLimit(samples, [] { throw MachineHalt{0}; });
     try {

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+// Holds a sampling loop to a rate in wall time. A loop that falls behind catches up at full
+// speed, but never by more than a bounded backlog: after a longer stall it starts afresh.
+class Pacer {
+public:
+    using Clock = std::function<double()>;     // seconds, monotonic
+    using Sleep = std::function<void(double)>; // seconds
+
+    static constexpr double maxBacklogSeconds = 0.25;
+
+    Pacer(double samplesPerSecond, Clock clock, Sleep sleep);
+    // With the system's monotonic clock and sleep.
+    explicit Pacer(double samplesPerSecond);
+
+    // Called as sample `sample` is about to start: waits until its time has come.
+    void pace(uint64_t sample);
+    // Starts counting afresh from `sample` (after a pause, or a change of rate).
+    void restart(uint64_t sample);
+    void setRate(double samplesPerSecond, uint64_t sample);
+    double rate() const { return samplesPerSecond; }
+
+private:
+    double samplesPerSecond;
+    Clock clock;
+    Sleep sleep;
+    double startTime;
+    uint64_t startSample = 0;
+};
