@@ -78,11 +78,6 @@ int main(int argc, char** argv) {
     }
     HostOptions defaults;
     defaults.screen = "suite"; // varn stands for the suite, whose screen the module finds
-    if (machine.video.empty()) {
-        machine.video = WindowFrontEnd::displayAvailable() ? "window" : "headless";
-        if (machine.video == "headless")
-            std::cerr << "varn: no display could be opened; running headless (--video headless)\n";
-    }
     if (!checkMachineOptions(machine, defaults, error)) return fail(error);
     if (machine.screen.empty()) machine.screen = defaults.screen;
     if (machine.input.empty()) machine.input = defaults.input;
@@ -101,7 +96,13 @@ int main(int argc, char** argv) {
         return fail("--tail replaces the whole command line: give it without --port and --range");
     }
 
-    for (const std::string* value : {&machine.input, &machine.keys, &machine.screenshot})
+    if (machine.video.empty()) {
+        machine.video = WindowFrontEnd::displayAvailable() ? "window" : "headless";
+        if (machine.video == "headless")
+            std::cerr << "varn: no display could be opened; running headless (--video headless)\n";
+    }
+    for (const std::string* value :
+         {&machine.input, &machine.keys, &machine.screenshot, &machine.record})
         if (value->find('\n') != std::string::npos)
             return fail("option values cannot hold line breaks");
     std::vector<std::string> inherited;

@@ -1,0 +1,100 @@
+// Live capture through a PulseAudio server of the test's own, with a null sink whose monitor is
+// the capture device: a tone played into the sink is what the recorder hears.
+#include "support/Processes.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <set>
+#include <sndfile.h>
+
+namespace {
+
+class CaptureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!programsFound({"pulseaudio", "pactl", "paplay"}))
+            GTEST_SKIP() << "needs pulseaudio, pactl and paplay (scripts/setup.sh test)";
+        socket = (scratch / "native").string();
+        server = std::make_unique<BackgroundProcess>(
+            "HOME='" + scratch.path.string() + "' XDG_RUNTIME_DIR='" + scratch.path.string() +
+            "' pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no"
+            " -L 'module-native-protocol-unix socket=" +
+            socket +
+            " auth-anonymous=1'"
+            " -L 'module-null-sink sink_name=tone' >'" +
+            (scratch / "pulse.log").string() + "' 2>&1");
+        if (!waitFor([&] { return pulse("pactl info").exitCode == 0; }, 10))
+            GTEST_SKIP() << "PulseAudio did not start: " << readWholeFile(scratch / "pulse.log");
+        pulse("pactl set-default-source tone.monitor");
+        pulse("pactl set-default-sink tone");
+    }
+
+    std::string environment() const {
+        return "PULSE_SERVER=unix:" + socket + " SDL_AUDIODRIVER=pulseaudio HOME='" +
+               scratch.path.string() + "' ";
+    }
+    CommandResult pulse(const std::string& command) const {
+        return runCommand(environment() + command, scratch);
+    }
+    void writeTone(const std::string& path, double hertz, double seconds) const {
+        SF_INFO info{};
+        info.samplerate = 44100;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+        std::vector<short> frames(size_t(seconds * info.samplerate));
+        for (size_t i = 0; i < frames.size(); ++i)
+            frames[i] =
+                short(24000 * std::sin(2 * std::numbers::pi * hertz * double(i) / info.samplerate));
+        sf_writef_short(file, frames.data(), sf_count_t(frames.size()));
+        sf_close(file);
+    }
+    // The distinct bars of the paper's surviving columns, as (first ink row, last ink row).
+    std::set<std::pair<int, int>> barsOf(const PpmImage& image) const {
+        std::set<std::pair<int, int>> bars;
+        const auto ink = image.at(10, 10); // the background shows the ink's colour
+        for (int x = 300; x <= 534; ++x) {
+            int first = -1, last = -1;
+            for (int y = 60; y <= 124; ++y)
+                if (image.at(x, y) == ink) {
+                    if (first < 0) first = y;
+                    last = y;
+                }
+            if (image.at(x, 59) != ink) bars.insert({first, last}); // a column with paper
+        }
+        return bars;
+    }
+    PpmImage chartCapture(const std::string& name) {
+        const auto shot = scratch / name;
+        const auto result = runCommand(environment() + VARN_PROGRAM +
+                                           " --video headless --input capture --samples 700 "
+                                           "--screenshot '" +
+                                           shot.string() + "'",
+                                       scratch);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return readPpm(shot);
+    }
+
+    ScratchFolder scratch;
+    std::string socket;
+    std::unique_ptr<BackgroundProcess> server;
+};
+
+TEST_F(CaptureTest, ATonePlayedIntoTheSinkMovesTheTrace) {
+    const auto tone = scratch / "tone.wav";
+    writeTone(tone.string(), 3, 8);
+    BackgroundProcess player(environment() + "paplay '" + tone.string() + "'");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const PpmImage image = chartCapture("tone.ppm");
+    ASSERT_EQ(image.width, 640);
+    EXPECT_GT(barsOf(image).size(), 10u);
+}
+
+TEST_F(CaptureTest, SilenceIsAFlatLineAtTheCentre) {
+    const PpmImage image = chartCapture("silence.ppm");
+    ASSERT_EQ(image.width, 640);
+    EXPECT_EQ(barsOf(image), (std::set<std::pair<int, int>>{{92, 92}}));
+}
+
+} // namespace

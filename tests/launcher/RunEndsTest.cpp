@@ -1,0 +1,72 @@
+// How runs end: at the samples, at a file's end, on a signal, and on a full disk.
+#include "support/Processes.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string varn = std::string(VARN_PROGRAM) + " --video headless ";
+
+TEST(RunEnds, AReplayedWavLogDrawsTheSameChart) {
+    ScratchFolder scratch;
+    const std::string keys = " --keys '500:B 1200:] 2000:F' ";
+    const auto first = runCommand(varn + "--input noise:0.8 --rate 250 --samples 3000" + keys +
+                                      "--record '" + (scratch / "log.wav").string() +
+                                      "' --screenshot '" + (scratch / "first.ppm").string() + "'",
+                                  scratch);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    // Without --samples the replay ends where the file does: after the same 3,000 samples.
+    const auto replay =
+        runCommand(varn + "--input file:'" + (scratch / "log.wav").string() + "' --rate 250" +
+                       keys + "--screenshot '" + (scratch / "replay.ppm").string() + "'",
+                   scratch);
+    ASSERT_EQ(replay.exitCode, 0) << replay.err;
+    const PpmImage a = readPpm(scratch / "first.ppm"), b = readPpm(scratch / "replay.ppm");
+    ASSERT_EQ(a.width, 640);
+    EXPECT_EQ(a.pixels, b.pixels);
+    EXPECT_EQ(std::filesystem::file_size(scratch / "log.wav"), 44u + 3000u);
+}
+
+TEST(RunEnds, CsvLogsHoldEveryConversionOnce) {
+    ScratchFolder scratch;
+    const auto result = runCommand(varn + "--input sine:1 --samples 1234 --record '" +
+                                       (scratch / "log.csv").string() + "'",
+                                   scratch);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string log = readWholeFile(scratch / "log.csv");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1 + 1234);
+    EXPECT_NE(log.find("\n1233,6.165,"), std::string::npos);
+}
+
+TEST(RunEnds, ALogOnAFullDiskStopsWithAClearError) {
+    ScratchFolder scratch;
+    std::filesystem::create_symlink("/dev/full", scratch / "full.wav");
+    const auto result = runCommand(varn + "--input sine:1 --samples 200000 --record '" +
+                                       (scratch / "full.wav").string() + "' --screenshot '" +
+                                       (scratch / "shot.ppm").string() + "'",
+                                   scratch);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
+    EXPECT_EQ(readPpm(scratch / "shot.ppm").width, 640); // the screenshot is still written
+}
+
+TEST(RunEnds, SigtermEndsAHeadlessRunWithCompleteFiles) {
+    ScratchFolder scratch;
+    BackgroundProcess run(varn + "--input sine:1 --record '" + (scratch / "log.wav").string() +
+                          "' --screenshot '" + (scratch / "shot.png").string() + "'");
+    ASSERT_TRUE(waitFor([&] {
+        return std::filesystem::exists(scratch / "log.wav") &&
+               std::filesystem::file_size(scratch / "log.wav") > 100000;
+    }));
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait(), 128 + SIGTERM);
+    const std::string wav = readWholeFile(scratch / "log.wav");
+    ASSERT_GT(wav.size(), 44u);
+    uint32_t dataBytes = 0;
+    std::memcpy(&dataBytes, wav.data() + 40, 4);
+    EXPECT_EQ(dataBytes + 44 + (dataBytes & 1), wav.size());
+    EXPECT_TRUE(std::filesystem::exists(scratch / "shot.png"));
+}
+
+} // namespace

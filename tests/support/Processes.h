@@ -1,0 +1,70 @@
+#pragma once
+
+#include "support/Programs.h"
+
+#include <chrono>
+#include <functional>
+#include <signal.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+// Whether every named program is on the PATH.
+inline bool programsFound(std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        if (std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) != 0)
+            return false;
+    return true;
+}
+
+// Waits up to `seconds` for the condition; true once it holds.
+inline bool waitFor(const std::function<bool()>& condition, double seconds = 15) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
+
+// A shell command run in the background, in a process group of its own, ended when it goes.
+class BackgroundProcess {
+public:
+    explicit BackgroundProcess(const std::string& command) {
+        pid = ::fork();
+        if (pid == 0) {
+            ::setpgid(0, 0);
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~BackgroundProcess() {
+        if (pid > 0 && !finished) {
+            ::kill(-pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    BackgroundProcess(const BackgroundProcess&) = delete;
+    BackgroundProcess& operator=(const BackgroundProcess&) = delete;
+
+    // Signals the whole group: the shell and what it started.
+    void signal(int number) const { ::kill(-pid, number); }
+    // Waits for the end; the exit code, or -1 when it did not end in time.
+    int wait(double seconds = 30) {
+        int status = 0;
+        const auto ended = [&] {
+            if (!finished && ::waitpid(pid, &status, WNOHANG) == pid) {
+                finished = true;
+                exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            return finished;
+        };
+        return waitFor(ended, seconds) ? exitCode : -1;
+    }
+
+private:
+    pid_t pid = -1;
+    bool finished = false;
+    int exitCode = -1;
+};
