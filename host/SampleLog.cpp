@@ -56,7 +56,11 @@ public:
         return true;
     }
     bool writeAt(off_t offset, const void* data, size_t size) {
-        return ::pwrite(fd, data, size, offset) == ssize_t(size);
+        ssize_t wrote;
+        do {
+            wrote = ::pwrite(fd, data, size, offset);
+        } while (wrote < 0 && errno == EINTR);
+        return wrote == ssize_t(size);
     }
     bool close(std::string& error) {
         const bool closed = ::close(fd) == 0;

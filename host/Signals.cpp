@@ -16,6 +16,8 @@ extern "C" void noteStopSignal(int signal) {
 void installStopSignalHandlers() {
     struct sigaction action {};
     action.sa_handler = noteStopSignal;
+    // Restarted system calls: a signal only asks the run loop to stop, it must not fail a write.
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);

@@ -56,6 +56,7 @@ int launchModule(const std::string& program, const std::string& tail,
 
     struct sigaction forward {};
     forward.sa_handler = forwardSignal;
+    forward.sa_flags = SA_RESTART;
     sigemptyset(&forward.sa_mask);
     sigaction(SIGINT, &forward, nullptr);
     sigaction(SIGTERM, &forward, nullptr);

@@ -17,7 +17,7 @@ protected:
             GTEST_SKIP() << "needs pulseaudio, pactl and paplay (scripts/setup.sh test)";
         socket = (scratch / "native").string();
         server = std::make_unique<BackgroundProcess>(
-            "HOME='" + scratch.path.string() + "' XDG_RUNTIME_DIR='" + scratch.path.string() +
+            "env HOME='" + scratch.path.string() + "' XDG_RUNTIME_DIR='" + scratch.path.string() +
             "' pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no"
             " -L 'module-native-protocol-unix socket=" +
             socket +
@@ -31,7 +31,7 @@ protected:
     }
 
     std::string environment() const {
-        return "PULSE_SERVER=unix:" + socket + " SDL_AUDIODRIVER=pulseaudio HOME='" +
+        return "env PULSE_SERVER=unix:" + socket + " SDL_AUDIODRIVER=pulseaudio HOME='" +
                scratch.path.string() + "' ";
     }
     CommandResult pulse(const std::string& command) const {

@@ -25,7 +25,9 @@ protected:
         display = ":" + readWholeFile(displayFile).substr(0, readWholeFile(displayFile).find('\n'));
     }
 
-    std::string x(const std::string& command) const { return "DISPLAY=" + display + " " + command; }
+    std::string x(const std::string& command) const {
+        return "env DISPLAY=" + display + " " + command;
+    }
     // The window's content; empty when it cannot be grabbed.
     PpmImage grab() const {
         const auto file = scratch / "grab.ppm";

@@ -65,7 +65,7 @@ TEST(RunEnds, SigtermEndsAHeadlessRunWithCompleteFiles) {
     ASSERT_GT(wav.size(), 44u);
     uint32_t dataBytes = 0;
     std::memcpy(&dataBytes, wav.data() + 40, 4);
-    EXPECT_EQ(dataBytes + 44 + (dataBytes & 1), wav.size());
+    EXPECT_EQ(dataBytes + 44 + (dataBytes & 1), wav.size()) << "data chunk " << dataBytes;
     EXPECT_TRUE(std::filesystem::exists(scratch / "shot.png"));
 }
 

@@ -28,14 +28,17 @@ inline bool waitFor(const std::function<bool()>& condition, double seconds = 15)
     return condition();
 }
 
-// A shell command run in the background, in a process group of its own, ended when it goes.
+// A command run in the background through the shell, in a process group of its own, ended when
+// it goes. Environment settings go through env: "env NAME=value program ...".
 class BackgroundProcess {
 public:
     explicit BackgroundProcess(const std::string& command) {
         pid = ::fork();
         if (pid == 0) {
             ::setpgid(0, 0);
-            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            // exec: the process waited for is the program itself, not a shell around it.
+            ::execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(),
+                    static_cast<char*>(nullptr));
             ::_exit(127);
         }
     }
