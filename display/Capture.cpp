@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 [[noreturn]] void illegalFunctionCall() {
@@ -47,6 +51,91 @@ void writeBits(uint64_t* row, int first, uint64_t bits, int count, PasteAction a
         word[1] = combine(word[1], bits << (64 - shift), mask << (64 - shift), action);
 }
 
+// The whole words of a row, the hot part of the chart's capture and paste, four a step with
+// AVX2 where the processor has it: shifted across and byte-swapped into capture order.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void captureWordsAvx2(const uint64_t* source, int shift, int words,
+                                                      uint8_t* out) {
+    const __m256i toBytes = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,
+                                             7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+    const __m128i up = _mm_cvtsi32_si128(shift), down = _mm_cvtsi32_si128(64 - shift);
+    int i = 0;
+    for (; i + 4 <= words; i += 4) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i + 1));
+        const __m256i v = _mm256_or_si256(_mm256_sll_epi64(a, up), _mm256_srl_epi64(b, down));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * i),
+                            _mm256_shuffle_epi8(v, toBytes));
+    }
+    for (; i < words; ++i)
+        storeBytes8(out + 8 * i, readBits(source, shift + 64 * i));
+}
+
+__attribute__((target("avx2"))) void replaceWordsAvx2(uint64_t* target, const uint8_t* in,
+                                                      int words) {
+    const __m256i toWords = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,
+                                             7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+    int i = 0;
+    for (; i + 4 <= words; i += 4) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 8 * i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i),
+                            _mm256_shuffle_epi8(v, toWords));
+    }
+    for (; i < words; ++i)
+        target[i] = loadBytes8(in + 8 * i);
+}
+
+const bool haveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+void captureWords(const uint64_t* source, int shift, int words, uint8_t* out) {
+#if defined(__x86_64__)
+    if (haveAvx2) return captureWordsAvx2(source, shift, words, out);
+#endif
+    for (int i = 0; i < words; ++i)
+        storeBytes8(out + 8 * i, readBits(source, shift + 64 * i));
+}
+
+void replaceWords(uint64_t* target, const uint8_t* in, int words) {
+#if defined(__x86_64__)
+    if (haveAvx2) return replaceWordsAvx2(target, in, words);
+#endif
+    for (int i = 0; i < words; ++i)
+        target[i] = loadBytes8(in + 8 * i);
+}
+
+// One row of the chart band into capture-format bytes: whole words, then the rest. With
+// `roomAfter` the bytes after the row may be written (the next row comes there later), which
+// lets the rest go as one word; on the last row nothing past the image is touched.
+void captureRow(const uint64_t* row, int left, int width, uint8_t* out, bool roomAfter) {
+    const int words = width / 64;
+    captureWords(row + left / 64, left % 64, words, out);
+    if (const int rest = width % 64) {
+        const uint64_t bits = readBits(row, left + 64 * words) & topBits(rest);
+        if (roomAfter)
+            storeBytes8(out + 8 * words, bits);
+        else
+            storeBytes(out + 8 * words, bits, (rest + 7) / 8);
+    }
+}
+
+// With `roomAfter` the bytes after the row may be read: the buffer holds more rows there.
+void pasteRow(uint64_t* row, int left, int width, const uint8_t* in, PasteAction action,
+              bool roomAfter) {
+    const int words = width / 64;
+    if (left % 64 == 0 && action == PasteAction::Replace) {
+        replaceWords(row + left / 64, in, words);
+    } else {
+        for (int i = 0; i < words; ++i)
+            writeBits(row, left + 64 * i, loadBytes8(in + 8 * i), 64, action);
+    }
+    if (const int rest = width % 64) {
+        const uint8_t* tail = in + 8 * words;
+        const uint64_t bits = roomAfter ? loadBytes8(tail) : loadBytes(tail, (rest + 7) / 8);
+        writeBits(row, left + 64 * words, bits, rest, action);
+    }
+}
+
 } // namespace
 
 void DisplaySurface::captureRect(float x1, float y1, float x2, float y2,
@@ -65,14 +154,8 @@ void DisplaySurface::captureRect(float x1, float y1, float x2, float y2,
     const bool onScreen =
         left >= 0 && top >= 0 && left + width <= mode.width && top + height <= mode.height;
     if (mode.bitsPerPixel == 1 && onScreen) {
-        for (int y = top; y < top + height; ++y, out += rowBytes) {
-            const uint64_t* row = video.planeRow(y);
-            for (int done = 0; done < width; done += 64) {
-                const int bits = std::min(64, width - done);
-                storeBytes(out + done / 8, readBits(row, left + done) & topBits(bits),
-                           (bits + 7) / 8);
-            }
-        }
+        for (int y = top; y < top + height; ++y, out += rowBytes)
+            captureRow(video.planeRow(y), left, width, out, y + 1 < top + height);
         return;
     }
     // Any depth, and pixels off the screen read as attribute 0.
@@ -103,13 +186,8 @@ void DisplaySurface::pasteRect(float left, float top, std::span<const uint16_t> 
     const auto op = static_cast<PasteAction>(action);
     const uint8_t* in = bytesOf(buffer) + headerBytes;
     if (mode.bitsPerPixel == 1) {
-        for (int y = y0; y < y0 + height; ++y, in += rowBytes) {
-            uint64_t* row = video.planeRow(y);
-            for (int done = 0; done < width; done += 64) {
-                const int bits = std::min(64, width - done);
-                writeBits(row, x0 + done, loadBytes(in + done / 8, (bits + 7) / 8), bits, op);
-            }
-        }
+        for (int y = y0; y < y0 + height; ++y, in += rowBytes)
+            pasteRow(video.planeRow(y), x0, width, in, op, y + 1 < y0 + height);
         return;
     }
     const int bpp = mode.bitsPerPixel;

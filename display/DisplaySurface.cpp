@@ -62,7 +62,11 @@ void DisplaySurface::requireGraphics() const {
 
 void DisplaySurface::plot(int x, int y, uint8_t attribute) {
     const VideoMode& mode = video.mode();
-    if (x >= 0 && x < mode.width && y >= 0 && y < mode.height) video.setPixel(x, y, attribute);
+    if (x < 0 || x >= mode.width || y < 0 || y >= mode.height) return;
+    if (mode.bitsPerPixel != 1) return video.setPixel(x, y, attribute);
+    uint64_t& word = video.planeRow(y)[x / 64];
+    const uint64_t mask = uint64_t{1} << (63 - x % 64);
+    word = attribute != 0 ? (word | mask) : (word & ~mask);
 }
 
 void DisplaySurface::fillBox(float x1, float y1, float x2, float y2, int colour) {
@@ -77,6 +81,14 @@ void DisplaySurface::fillBox(float x1, float y1, float x2, float y2, int colour)
 
 void DisplaySurface::fillClipped(int left, int top, int right, int bottom, uint8_t attribute) {
     if (video.mode().bitsPerPixel == 1) {
+        if (left / 64 == right / 64) {
+            // Within one word, as the writing strip and the marks are: one mask for every row.
+            const uint64_t mask = topBits(right - left + 1) >> (left % 64);
+            uint64_t* word = video.planeRow(top) + left / 64;
+            for (int y = top; y <= bottom; ++y, word += video.wordsPerRow())
+                *word = attribute != 0 ? (*word | mask) : (*word & ~mask);
+            return;
+        }
         for (int y = top; y <= bottom; ++y)
             fillRowBits(video.planeRow(y), left, right - left + 1, attribute != 0);
         return;
@@ -99,8 +111,13 @@ void DisplaySurface::drawVertical(int x, int y1, int y2, uint8_t attribute) {
     const int words = video.wordsPerRow();
     uint64_t* word = video.planeRow(top) + x / 64;
     const uint64_t mask = uint64_t{1} << (63 - x % 64);
-    for (int y = top; y <= bottom; ++y, word += words)
-        *word = attribute != 0 ? (*word | mask) : (*word & ~mask);
+    if (attribute != 0) {
+        for (int y = top; y <= bottom; ++y, word += words)
+            *word |= mask;
+    } else {
+        for (int y = top; y <= bottom; ++y, word += words)
+            *word &= ~mask;
+    }
 }
 
 void DisplaySurface::drawLine(float x1, float y1, float x2, float y2, int colour) {
@@ -118,6 +135,8 @@ void DisplaySurface::drawLine(float x1, float y1, float x2, float y2, int colour
     const bool xMajor = dx >= dy;
     const int major = xMajor ? dx : dy;
     const int minor = xMajor ? dy : dx;
+    if (video.mode().bitsPerPixel == 1)
+        return drawLineBits(ax, ay, xMajor, major, minor, yStep, attribute != 0);
     int e = 4 * minor - major;
     int x = ax, y = ay;
     plot(x, y, attribute);
@@ -130,6 +149,35 @@ void DisplaySurface::drawLine(float x1, float y1, float x2, float y2, int colour
         }
         xMajor ? (x += 1) : (y += yStep);
         plot(x, y, attribute);
+    }
+}
+
+// The same walk on a 1-bit plane, with the pixel's word and bit kept as it goes.
+void DisplaySurface::drawLineBits(int x, int y, bool xMajor, int major, int minor, int yStep,
+                                  bool set) {
+    const int width = video.mode().width, height = video.mode().height;
+    const int words = video.wordsPerRow();
+    uint64_t* const plane = video.planeRow(0);
+    const auto put = [&](int px, int py) {
+        if (unsigned(px) >= unsigned(width) || unsigned(py) >= unsigned(height)) return;
+        uint64_t& word = plane[size_t(py) * size_t(words) + size_t(px >> 6)];
+        const uint64_t mask = uint64_t{1} << (63 - (px & 63));
+        word = set ? (word | mask) : (word & ~mask);
+    };
+    int e = 4 * minor - major;
+    put(x, y);
+    const int moveMinor = 4 * (minor - major), stayMinor = 4 * minor;
+    for (int step = 0; step < major; ++step) {
+        const bool minorMoves = e >= 0;
+        e += minorMoves ? moveMinor : stayMinor;
+        if (xMajor) {
+            ++x;
+            y += minorMoves ? yStep : 0;
+        } else {
+            y += yStep;
+            x += minorMoves ? 1 : 0;
+        }
+        put(x, y);
     }
 }
 

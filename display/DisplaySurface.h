@@ -49,6 +49,7 @@ private:
     void plot(int x, int y, uint8_t attribute);
     void fillClipped(int left, int top, int right, int bottom, uint8_t attribute);
     void drawVertical(int x, int y1, int y2, uint8_t attribute);
+    void drawLineBits(int x, int y, bool xMajor, int major, int minor, int yStep, bool set);
 
     VideoAdapter& video;
     ScreenState noted;

@@ -31,15 +31,28 @@ inline void fillRowBits(uint64_t* row, int first, int count, bool set) {
     }
 }
 
-// Capture-format bytes (most significant bit first) to and from a word; `bytes` from 1 to 8.
-inline uint64_t loadBytes(const uint8_t* source, int bytes) {
-    uint64_t value = 0;
-    std::memcpy(&value, source, size_t(bytes));
+// Eight capture-format bytes (most significant bit first) to and from a word.
+inline uint64_t loadBytes8(const uint8_t* source) {
+    uint64_t value;
+    std::memcpy(&value, source, 8);
     if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
     return value;
 }
 
-inline void storeBytes(uint8_t* target, uint64_t value, int bytes) {
+inline void storeBytes8(uint8_t* target, uint64_t value) {
     if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
-    std::memcpy(target, &value, size_t(bytes));
+    std::memcpy(target, &value, 8);
+}
+
+// The same for the 1 to 8 bytes at the end of a row.
+inline uint64_t loadBytes(const uint8_t* source, int bytes) {
+    uint64_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value |= uint64_t(source[i]) << (56 - 8 * i);
+    return value;
+}
+
+inline void storeBytes(uint8_t* target, uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        target[i] = uint8_t(value >> (56 - 8 * i));
 }

@@ -1,11 +1,12 @@
 #include "input/Sampler.h"
 
 #include "app/ModuleError.h"
+#include "app/Rounding.h"
 
 #include <cmath>
 
 uint16_t toPortNumber(float value) {
-    const float rounded = std::nearbyint(value);
+    const float rounded = roundHalfEven(value);
     if (rounded >= 0.0f && rounded <= 65535.0f) return uint16_t(rounded);
     if (rounded >= -32768.0f && rounded <= -1.0f) return uint16_t(65536 + int(rounded));
     throw ModuleError{ErrorCode::Overflow};

@@ -1,0 +1,252 @@
+// Speed and memory of the recorder, with the targets beside the figures.
+//   samples/s of the whole recorder, unpaced and headless (module, emulated PC, DSP, key poll)
+//   the same with the window's conversion of frames to RGB, 60 a second of emulated time
+//   the floor: the 541x73 band moved with memmove alone once per five samples
+//   wall time and peak memory of a 10-million-sample headless run of varn
+#include "BuildConfig.h"
+#include "app/Module.h"
+#include "host/HostSession.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int64_t samplesPerRun = 1'000'000;
+
+// One cycle of a sine as the card's bytes, 997 of them: cheap to convert, never in step with
+// the paper.
+class SineTable final : public AnalogInput {
+public:
+    SineTable() {
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] =
+                uint8_t(std::lround(128 + 127 * std::sin(2 * std::numbers::pi * double(i) / 997)));
+    }
+    uint8_t convert(double) override {
+        const uint8_t value = bytes[next];
+        next = next + 1 == bytes.size() ? 0 : next + 1;
+        return value;
+    }
+
+private:
+    std::array<uint8_t, 997> bytes{};
+    size_t next = 0;
+};
+
+// Converts the screen to RGB at 60 frames per second of emulated time, as the window does.
+class FrameConverter final : public KeyboardHost {
+public:
+    explicit FrameConverter(Machine& machine) : machine(machine) {}
+    uint64_t beforePoll(uint64_t poll, Keyboard&) override {
+        if (machine.clock.seconds() >= nextFrame) {
+            machine.video.render(frame);
+            nextFrame += 1.0 / 60;
+            ++frames;
+        }
+        return poll + 256;
+    }
+    void waitForKey(Keyboard&) override {}
+    uint64_t frames = 0;
+
+private:
+    Machine& machine;
+    RgbFrame frame;
+    double nextFrame = 0;
+};
+
+void runRecorder(benchmark::State& state, bool convertFrames) {
+    uint64_t frames = 0;
+    for (auto _ : state) {
+        SineTable input;
+        MachineConfig config;
+        config.commandTail = "P:544 DMA1/R+0";
+        config.environment = {std::string("PROMPT=") + buildLauncherToken};
+        // Emulated time as fast as the target rate, so that 60 frames a second of it are
+        // 60 frames a second of a recorder running at that rate.
+        config.samplesPerSecond = 5e6;
+        Machine machine(config, input);
+        machine.dos.setRedirection(true, true);
+        HostSession session(machine);
+        FrameConverter converter(machine);
+        machine.keyboard.setHost(convertFrames ? static_cast<KeyboardHost*>(&converter) : &session);
+        machine.ports.onWriteLimit(uint64_t(samplesPerRun), [] { throw MachineHalt{0, {}}; });
+        auto module = std::make_unique<Module>(machine);
+        try {
+            runModule(*module);
+        } catch (const MachineHalt&) {
+        }
+        frames += converter.frames;
+    }
+    state.SetItemsProcessed(state.iterations() * samplesPerRun);
+    if (convertFrames) state.counters["frames"] = double(frames) / double(state.iterations());
+}
+
+void BM_RecorderUnpaced(benchmark::State& state) {
+    runRecorder(state, false);
+}
+void BM_RecorderWithFrames(benchmark::State& state) {
+    runRecorder(state, true);
+}
+
+// The band moved with memmove alone, once per five samples, on the same plane layout: 73 rows
+// of 10 words, each row's 68 bytes moved by one byte.
+void BM_BandMemmoveFloor(benchmark::State& state) {
+    std::vector<uint64_t> plane(200 * 10 + 2, 0x5555AAAA5555AAAAULL);
+    for (auto _ : state) {
+        for (int y = 56; y <= 128; ++y) {
+            auto* row = reinterpret_cast<uint8_t*>(plane.data() + y * 10);
+            std::memmove(row, row + 1, 68);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 5); // one advance per five samples
+}
+
+// The parts of one advance of five samples, for seeing what bounds the whole.
+struct SurfaceOnly {
+    VideoAdapter video;
+    DisplaySurface surface{video};
+    ScrollBuffer buffer{};
+    SurfaceOnly() { surface.selectMode(graphicsMode640x200); }
+};
+
+void BM_PartBandCaptureAndPaste(benchmark::State& state) {
+    SurfaceOnly s;
+    for (auto _ : state) {
+        s.surface.captureRect(2, 56, 540, 128, s.buffer);
+        s.surface.pasteRect(0, 56, s.buffer, 3);
+    }
+    state.SetItemsProcessed(state.iterations() * 5);
+}
+
+void BM_PartFiveColumns(benchmark::State& state) {
+    SurfaceOnly s;
+    for (auto _ : state)
+        for (float x = 535; x <= 539; ++x) {
+            s.surface.drawLine(x, 60, x, 124, 10);
+            s.surface.drawLine(x, 92, x, 70.5f, 0);
+        }
+    state.SetItemsProcessed(state.iterations() * 5);
+}
+
+void BM_PartPenArm(benchmark::State& state) {
+    SurfaceOnly s;
+    for (auto _ : state) {
+        s.surface.drawLine(620, 92, 544, 70, 1);
+        s.surface.drawLine(620, 92, 544, 110, 0);
+    }
+    state.SetItemsProcessed(state.iterations() * 5);
+}
+
+BENCHMARK(BM_PartBandCaptureAndPaste);
+BENCHMARK(BM_PartFiveColumns);
+BENCHMARK(BM_PartPenArm);
+BENCHMARK(BM_RecorderUnpaced)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_RecorderWithFrames)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_BandMemmoveFloor)->MinTime(1);
+
+// Keeps each benchmark's rate for the summary.
+class RateCollector final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const auto items = run.counters.find("items_per_second");
+            if (items != run.counters.end()) rates[run.benchmark_name()] = items->second;
+        }
+    }
+    std::map<std::string, double> rates;
+};
+
+struct VarnRun {
+    double seconds = 0;
+    double peakMegabytes = 0;
+    int exitCode = -1;
+};
+
+// varn, headless, 10 million samples of a raw sine file, timed from outside.
+VarnRun timeVarn() {
+    const std::string raw = "/tmp/chartrec-bench-sine.raw";
+    {
+        std::ofstream file(raw, std::ios::binary);
+        for (int i = 0; i < 997; ++i)
+            file.put(char(std::lround(128 + 127 * std::sin(2 * std::numbers::pi * i / 997))));
+    }
+    std::vector<std::string> arguments{VARN_PROGRAM, "--video",   "headless", "--input",
+                                       "raw:" + raw, "--samples", "10000000"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    VarnRun run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    if (posix_spawn(&child, VARN_PROGRAM, nullptr, nullptr, argv.data(), environ) != 0) return run;
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage); // the largest of varn and chartrec
+    run.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
+    std::remove(raw.c_str());
+    return run;
+}
+
+void printLine(const char* figure, const std::string& measured, const std::string& target,
+               bool met) {
+    std::printf("  %-44s %18s   target %-22s %s\n", figure, measured.c_str(), target.c_str(),
+                met ? "met" : "MISSED");
+}
+
+std::string millions(double rate) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f M samples/s", rate / 1e6);
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RateCollector reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double recorder = reporter.rates["BM_RecorderUnpaced/min_time:2.000"];
+    const double withFrames = reporter.rates["BM_RecorderWithFrames/min_time:2.000"];
+    const double floor = reporter.rates["BM_BandMemmoveFloor/min_time:1.000"];
+    const VarnRun varn = timeVarn();
+
+    std::printf("\nSummary (one thread; compare within this run)\n");
+    printLine("recorder, unpaced, headless", millions(recorder), ">= 5 M samples/s",
+              recorder >= 5e6);
+    printLine("recorder with frames to RGB at 60/s", millions(withFrames), ">= 5 M samples/s",
+              withFrames >= 5e6);
+    char ratio[32];
+    std::snprintf(ratio, sizeof ratio, "%.1f%% of %s", 100 * recorder / floor,
+                  millions(floor).c_str());
+    printLine("recorder against the memmove floor", ratio, ">= 33.3% of the floor",
+              recorder * 3 >= floor);
+    char seconds[32], megabytes[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f s", varn.seconds);
+    printLine("varn, headless, 10 million samples", seconds, "< 3 s",
+              varn.exitCode == 0 && varn.seconds < 3);
+    std::snprintf(megabytes, sizeof megabytes, "%.1f MB", varn.peakMegabytes);
+    printLine("peak memory of that run", megabytes, "< 20 MB",
+              varn.exitCode == 0 && varn.peakMegabytes < 20);
+    benchmark::Shutdown();
+    return 0;
+}
