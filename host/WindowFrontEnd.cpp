@@ -49,7 +49,8 @@ struct WindowFrontEnd::Handles {
         if (texture) SDL_DestroyTexture(texture);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // SDL's video stays up until the process ends: quitting it unloads the display libraries
+        // with what they keep, and a leak checker can then no longer tell whose that was.
     }
 };
 
@@ -85,9 +86,7 @@ bool startVideo(std::string& error) {
 
 bool WindowFrontEnd::displayAvailable() {
     std::string error;
-    if (!startVideo(error)) return false;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return true;
+    return startVideo(error);
 }
 
 std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(std::string& error) {

@@ -1,10 +1,24 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with warnings as errors, and runs every test.
+# Installs what is missing, then builds and runs every test: the suite with warnings as errors,
+# the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets
+# briefly on their seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
 jobs=$(nproc)
 
+echo "== tests"
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j"$jobs"
 ctest --preset ci -j"$jobs"
+
+echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j"$jobs"
+# System libraries (X11, SDL, PulseAudio) keep memory until exit; that is not ours to report.
+LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    ctest --preset sanitize -j"$jobs"
+
+echo "== fuzzing"
+scripts/fuzz.sh "${FUZZ_SECONDS:-10}"

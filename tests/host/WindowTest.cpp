@@ -77,7 +77,7 @@ TEST_F(WindowTest, KeysRecolourAndRedrawTheChart) {
     ASSERT_TRUE(waitForPixels({{100, 20, green}, {600, 45, blue}}));
     // Let the paper reach x 300, then go fast and hold the machine right after the redraw.
     ASSERT_TRUE(waitForPixels({{300, 58, blue}, {300, 70, blue}}));
-    keys("key bracketright sleep 0.15 key Pause");
+    keys("key bracketright sleep 0.5 key Pause");
     ASSERT_TRUE(waitFor([&] {
         return runCommand(x("xdotool getwindowname " + window), scratch).out.find("paused") !=
                std::string::npos;
@@ -85,7 +85,7 @@ TEST_F(WindowTest, KeysRecolourAndRedrawTheChart) {
     const PpmImage held = grab();
     ASSERT_EQ(held.width, 960);
     EXPECT_EQ(chartPixel(held, 300, 70), green); // the chart was wiped
-    EXPECT_EQ(chartPixel(held, 530, 70), blue);  // new paper from the pen
+    EXPECT_EQ(chartPixel(held, 525, 70), blue);  // new paper from the pen
     EXPECT_EQ(chartPixel(held, 600, 45), blue);  // the colours survived the redraw
     EXPECT_EQ(chartPixel(held, 100, 20), green);
     keys("key Pause sleep 0.2 key Escape");

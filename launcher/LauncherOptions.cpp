@@ -1,0 +1,103 @@
+#include "launcher/LauncherOptions.h"
+
+#include "BuildConfig.h"
+#include "host/AudioCapture.h"
+#include "host/Parsing.h"
+#include "host/RecorderRun.h"
+#include "host/WindowFrontEnd.h"
+#include "launcher/Launch.h"
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::optional<int> parseRange(const std::string& text) {
+    static const std::vector<std::pair<std::string, int>> codes{
+        {"-2", -2}, {"-1", -1}, {"0", 0}, {"+0", 0}, {"1", 1}, {"+1", 1}, {"2", 2}, {"+2", 2}};
+    for (const auto& [name, value] : codes)
+        if (text == name) return value;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<LaunchPlan> planLaunch(int argc, const char* const* argv, std::ostream& out,
+                                     std::ostream& err, int& exitCode) {
+    CLI::App app{"varn: starts the chart recorder module on its emulated PC, as the suite does."};
+    app.set_version_flag("--version", std::string("varn ") + buildVersion);
+    std::string port, range, tail;
+    app.add_option(
+        "--port", port,
+        "base address written on the module's command line (0x220, 220h or decimal) [0x220]");
+    app.add_option("--range", range, "input-range code: -2, -1, 0, +1 or +2 [0]");
+    app.add_option("--tail", tail, "pass TEXT verbatim as the command line instead")
+        ->type_name("TEXT");
+    MachineArguments machine;
+    addMachineOptions(app, machine);
+    bool listInputs = false;
+    app.add_flag("--list-inputs", listInputs, "list the capture devices and end");
+    app.footer("Exit codes: the module's own 0; 1 when the sample log or the screenshot cannot be\n"
+               "written; 2 for bad options; 3 when the window was closed; 128+N after signal N.");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        exitCode = app.exit(help, out, err);
+        return std::nullopt;
+    } catch (const CLI::CallForVersion& version) {
+        exitCode = app.exit(version, out, err);
+        return std::nullopt;
+    } catch (const CLI::ParseError& failure) {
+        err << "varn: " << failure.what() << '\n';
+        exitCode = exitBadSettings;
+        return std::nullopt;
+    }
+
+    const auto fail = [&](const std::string& message) -> std::optional<LaunchPlan> {
+        err << "varn: " << message << '\n';
+        exitCode = exitBadSettings;
+        return std::nullopt;
+    };
+    std::string error;
+    if (listInputs) {
+        std::vector<std::string> devices;
+        if (!listCaptureDevices(devices, error)) return fail(error);
+        for (const std::string& device : devices)
+            out << "capture:" << device << '\n';
+        if (devices.empty()) err << "varn: no capture devices\n";
+        exitCode = 0;
+        return std::nullopt;
+    }
+    HostOptions defaults;
+    defaults.screen = "suite"; // varn stands for the suite, whose screen the module finds
+    if (!checkMachineOptions(machine, defaults, error)) return fail(error);
+    if (machine.screen.empty()) machine.screen = defaults.screen;
+    if (machine.input.empty()) machine.input = defaults.input;
+
+    std::string commandTail = tail;
+    if (!app.get_option("--tail")->count()) {
+        const auto base = parseAddress(port.empty() ? "0x220" : port);
+        if (!base || *base > 999)
+            return fail("--port '" + port +
+                        "' must be an address the command line holds in three "
+                        "decimal digits (0 to 999, 0x3E7)");
+        const auto code = parseRange(range.empty() ? "0" : range);
+        if (!code) return fail("--range '" + range + "' is not -2, -1, 0, +1 or +2");
+        commandTail = *launcherCommandTail(*base, *code);
+    } else if (!port.empty() || !range.empty()) {
+        return fail("--tail replaces the whole command line: give it without --port and --range");
+    }
+
+    if (machine.video.empty()) {
+        machine.video = WindowFrontEnd::displayAvailable() ? "window" : "headless";
+        if (machine.video == "headless")
+            err << "varn: no display could be opened; running headless (--video headless)\n";
+    }
+    for (const std::string* value :
+         {&machine.input, &machine.keys, &machine.screenshot, &machine.record})
+        if (value->find('\n') != std::string::npos)
+            return fail("option values cannot hold line breaks");
+    return LaunchPlan{commandTail, machine};
+}
