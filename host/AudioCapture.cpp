@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <dlfcn.h>
 
@@ -65,8 +66,7 @@ public:
     }
 
     uint8_t convert(double) override {
-        if ((++conversions & 4095) == 0 && !lost &&
-            SDL_GetAudioDeviceStatus(device) != SDL_AUDIO_PLAYING) {
+        if ((++conversions & 255) == 0 && !lost && deviceGone()) {
             lost = true;
             if (notices) *notices << "chartrec: the capture device is gone; the input is silent\n";
         }
@@ -74,6 +74,18 @@ public:
     }
 
 private:
+    // SDL stops a device it knows to be gone; one whose sound stops coming is gone as well.
+    bool deviceGone() {
+        if (SDL_GetAudioDeviceStatus(device) != SDL_AUDIO_PLAYING) return true;
+        const auto now = std::chrono::steady_clock::now();
+        const uint64_t heard = callbacks.load(std::memory_order_relaxed);
+        if (heard != lastCallbacks) {
+            lastCallbacks = heard;
+            lastHeard = now;
+        }
+        return now - lastHeard > std::chrono::seconds(2);
+    }
+
     // SDL's audio thread: keeps the last level heard.
     static void captured(void* self, Uint8* stream, int length) {
         auto* input = static_cast<CaptureInput*>(self);
@@ -82,12 +94,16 @@ private:
         float last = 0;
         SDL_memcpy(&last, stream + (count - 1) * int(sizeof(float)), sizeof last);
         input->latest.store(levelByte(std::isfinite(last) ? last : 0.0), std::memory_order_relaxed);
+        input->callbacks.fetch_add(1, std::memory_order_relaxed);
     }
 
     std::unique_ptr<AudioSubsystem> subsystem;
     std::ostream* notices;
     SDL_AudioDeviceID device = 0;
     std::atomic<uint8_t> latest{zeroLevel};
+    std::atomic<uint64_t> callbacks{0};
+    uint64_t lastCallbacks = 0;
+    std::chrono::steady_clock::time_point lastHeard = std::chrono::steady_clock::now();
     uint64_t conversions = 0;
     bool lost = false;
 };

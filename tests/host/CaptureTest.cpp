@@ -97,4 +97,15 @@ TEST_F(CaptureTest, SilenceIsAFlatLineAtTheCentre) {
     EXPECT_EQ(barsOf(image), (std::set<std::pair<int, int>>{{92, 92}}));
 }
 
+TEST_F(CaptureTest, ALostDeviceLeavesTheInputSilentAndTheRunGoesOn) {
+    BackgroundProcess run(environment() + VARN_PROGRAM +
+                          " --video headless --input capture --samples 700 >/dev/null 2>'" +
+                          (scratch / "err.txt").string() + "'");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    server.reset(); // the sound server, and the device with it, are gone
+    EXPECT_EQ(run.wait(), 0);
+    EXPECT_NE(readWholeFile(scratch / "err.txt").find("capture device is gone"), std::string::npos)
+        << readWholeFile(scratch / "err.txt");
+}
+
 } // namespace

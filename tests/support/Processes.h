@@ -41,6 +41,8 @@ public:
                     static_cast<char*>(nullptr));
             ::_exit(127);
         }
+        // Both sides set the group, so that it exists before either goes on.
+        if (pid > 0) ::setpgid(pid, pid);
     }
     ~BackgroundProcess() {
         if (pid > 0 && !finished) {

@@ -1,0 +1,119 @@
+// Bad input and faults from outside: each gets a clear message, and nothing is lost.
+#include "support/Processes.h"
+
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string varn = std::string(VARN_PROGRAM) + " --video headless ";
+
+bool wavComplete(const std::string& wav) {
+    if (wav.size() < 44 || wav.compare(0, 4, "RIFF") != 0) return false;
+    uint32_t riff = 0, data = 0;
+    std::memcpy(&riff, wav.data() + 4, 4);
+    std::memcpy(&data, wav.data() + 40, 4);
+    return data + 44 + (data & 1) == wav.size() && riff + 8 == wav.size();
+}
+
+bool pngComplete(const std::string& png) {
+    return png.size() > 20 && png.compare(1, 3, "PNG") == 0 &&
+           png.compare(png.size() - 8, 4, "IEND") == 0;
+}
+
+TEST(Faults, AScreenshotThatCannotBeWrittenAtTheEnd) {
+    ScratchFolder scratch;
+    std::filesystem::create_symlink("/dev/full", scratch / "full.png");
+    const auto result = runCommand(varn + "--input sine:1 --samples 50 --screenshot '" +
+                                       (scratch / "full.png").string() + "'",
+                                   scratch);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("cannot write screenshot"), std::string::npos) << result.err;
+}
+
+TEST(Faults, TruncatedAndCorruptAudioFiles) {
+    ScratchFolder scratch;
+    // A WAV header that promises 10,000 bytes, followed by 300: the 300 play, then the end.
+    std::string wav = "RIFF";
+    const auto put32 = [&wav](uint32_t v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
+    put32(36 + 10000);
+    wav += "WAVEfmt ";
+    put32(16);
+    wav += std::string("\x01\x00\x01\x00", 4);
+    put32(200);
+    put32(200);
+    wav += std::string("\x01\x00\x08\x00", 4);
+    wav += "data";
+    put32(10000);
+    wav += std::string(300, '\x90');
+    std::ofstream(scratch / "truncated.wav", std::ios::binary) << wav;
+    const auto truncated =
+        runCommand(varn + "--input file:'" + (scratch / "truncated.wav").string() + "'", scratch);
+    EXPECT_EQ(truncated.exitCode, 0) << truncated.err;
+
+    std::ofstream(scratch / "corrupt.flac", std::ios::binary) << "fLaC" << std::string(200, '\x7f');
+    const auto corrupt =
+        runCommand(varn + "--input file:'" + (scratch / "corrupt.flac").string() + "'", scratch);
+    EXPECT_EQ(corrupt.exitCode, 2);
+    EXPECT_NE(corrupt.err.find("corrupt.flac"), std::string::npos) << corrupt.err;
+}
+
+TEST(Faults, ARawFileThatVanishesAfterTheStart) {
+    ScratchFolder scratch;
+    std::ofstream(scratch / "signal.raw", std::ios::binary) << std::string(1000, '\x30');
+    BackgroundProcess run(varn + "--input raw:'" + (scratch / "signal.raw").string() +
+                          "' --rate 1000000 --screenshot '" + (scratch / "shot.ppm").string() +
+                          "' >/dev/null 2>&1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::filesystem::remove(scratch / "signal.raw");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait(), 128 + SIGTERM);
+    const PpmImage shot = readPpm(scratch / "shot.ppm");
+    ASSERT_EQ(shot.width, 640);
+    EXPECT_EQ(shot.at(300, 80), shot.at(10, 10)); // the bars of 0x30 still run from row 72
+}
+
+TEST(Faults, ACommandLineOfTenThousandCharacters) {
+    ScratchFolder scratch;
+    const std::string tail = "P:544 DMA1/R+1" + std::string(10000 - 14, 'x');
+    const auto result =
+        runCommand(varn + "--samples 100 --input sine:1 --tail '" + tail + "'", scratch);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+}
+
+TEST(Faults, AnEnvironmentOfThousandsOfEntries) {
+    ScratchFolder scratch;
+    std::string environment = "env";
+    for (int i = 0; i < 3000; ++i)
+        environment += " VARIABLE_" + std::to_string(i) + "=value" + std::to_string(i);
+    const auto result =
+        runCommand(environment + " PROMPTLY=no " + varn + "--samples 100 --input sine:1", scratch);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, ""); // accepted: no refusal, no report
+}
+
+TEST(Faults, SignalsAtAnyMomentLeaveCompleteFiles) {
+    for (const int delayMs : {0, 3, 10, 30, 100, 400}) {
+        for (const int signal : {SIGINT, SIGTERM}) {
+            ScratchFolder scratch;
+            BackgroundProcess run(varn + "--input sine:3 --record '" +
+                                  (scratch / "log.wav").string() + "' --screenshot '" +
+                                  (scratch / "shot.png").string() + "' >/dev/null 2>&1");
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            run.signal(signal);
+            EXPECT_EQ(run.wait(), 128 + signal) << delayMs << " ms";
+            // Whatever was begun is whole: a log and a screenshot are complete or not there.
+            if (std::filesystem::exists(scratch / "log.wav")) {
+                EXPECT_TRUE(wavComplete(readWholeFile(scratch / "log.wav"))) << delayMs << " ms";
+            }
+            if (std::filesystem::exists(scratch / "shot.png")) {
+                EXPECT_TRUE(pngComplete(readWholeFile(scratch / "shot.png"))) << delayMs << " ms";
+            }
+        }
+    }
+}
+
+} // namespace
