@@ -65,7 +65,7 @@ private:
         }
         return 0;
     }
-    // xorshift64*, seeded the same every run so that runs repeat.
+    // xorshift64*, started from the same state every run so that runs repeat.
     double nextNoise() {
         noiseState ^= noiseState >> 12;
         noiseState ^= noiseState << 25;
@@ -142,11 +142,12 @@ std::optional<OpenedSource> openGenerator(Wave wave, std::string_view kind,
 
 } // namespace
 
-std::optional<OpenedSource> openSignalSource(std::string_view spec, const SourceContext& context,
-                                             std::string& error) {
-    const size_t colon = spec.find(':');
-    const std::string_view kind = spec.substr(0, colon);
-    const std::string_view argument = colon == std::string_view::npos ? "" : spec.substr(colon + 1);
+std::optional<OpenedSource> openSignalSource(std::string_view description,
+                                             const SourceContext& context, std::string& error) {
+    const size_t colon = description.find(':');
+    const std::string_view kind = description.substr(0, colon);
+    const std::string_view argument =
+        colon == std::string_view::npos ? "" : description.substr(colon + 1);
     const bool hasArgument = colon != std::string_view::npos;
     static constexpr std::pair<std::string_view, Wave> waves[] = {{"sine", Wave::Sine},
                                                                   {"square", Wave::Square},
@@ -167,7 +168,7 @@ std::optional<OpenedSource> openSignalSource(std::string_view spec, const Source
         if (!input) return std::nullopt;
         return OpenedSource{std::move(input), true};
     }
-    if (spec == "auto") {
+    if (description == "auto") {
         if (!context.openDevices) return OpenedSource{nullptr, true};
         std::string captureError;
         if (auto input = openAudioCapture("", context.notices, captureError)) {
@@ -179,6 +180,6 @@ std::optional<OpenedSource> openSignalSource(std::string_view spec, const Source
                              << "); charting the test signal sine:1\n";
         return openGenerator(Wave::Sine, "sine", "1", error);
     }
-    error = "unknown input '" + std::string(spec) + "' (see --help for the inputs)";
+    error = "unknown input '" + std::string(description) + "' (see --help for the inputs)";
     return std::nullopt;
 }

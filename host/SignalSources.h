@@ -11,7 +11,7 @@
 // How a source is being opened.
 struct SourceContext {
     bool stopAtFileEnd = false;      // a file's end stops the run (headless without --samples)
-    bool openDevices = true;         // false: only check the spec, touch no capture device
+    bool openDevices = true;         // false: only check the description, touch no capture device
     std::ostream* notices = nullptr; // where `auto` says what it chose, and capture its losses
 };
 
@@ -24,8 +24,8 @@ struct OpenedSource {
 extern const char* const signalSourceHelp;
 
 // Opens what --input names; nothing, with the reason in `error`, when it cannot be opened.
-std::optional<OpenedSource> openSignalSource(std::string_view spec, const SourceContext& context,
-                                             std::string& error);
+std::optional<OpenedSource> openSignalSource(std::string_view description,
+                                             const SourceContext& context, std::string& error);
 
 // The zero level of the card's 8-bit input.
 inline constexpr uint8_t zeroLevel = 128;

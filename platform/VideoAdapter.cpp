@@ -187,9 +187,17 @@ void VideoAdapter::render(RgbFrame& frame) const {
         out += 3;
     };
     if (mode.graphics) {
-        for (int y = 0; y < mode.height; ++y)
-            for (int x = 0; x < mode.width; ++x)
-                put(colours[pixel(x, y)]);
+        // A word at a time: 64 / bits-per-pixel pixels, the leftmost in the top bits.
+        const int bpp = mode.bitsPerPixel, perWord = 64 / bpp;
+        const uint64_t pixelMask = (uint64_t{1} << bpp) - 1;
+        for (int y = 0; y < mode.height; ++y) {
+            const uint64_t* row = planeRow(y);
+            for (int w = 0; w < io.wordsPerRow; ++w) {
+                const uint64_t word = row[w];
+                for (int i = 0; i < perWord; ++i)
+                    put(colours[(word >> (64 - bpp * (i + 1))) & pixelMask]);
+            }
+        }
         return;
     }
     const int cellWidth = mode.width / io.columns;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each briefly on a copy of its seed corpus.
+# Builds the libFuzzer targets with clang and runs each briefly on a copy of its starting corpus.
 # Usage: scripts/fuzz.sh [seconds per target, default 10]
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the suite with warnings as errors,
 # the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets
-# briefly on their seed corpus.
+# briefly on their starting corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test

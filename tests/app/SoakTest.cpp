@@ -30,7 +30,7 @@ long peakKilobytes() {
 // Presses a random key, never Esc, every few hundred passes; notes the peak memory half way.
 class RandomKeys final : public KeyboardHost {
 public:
-    RandomKeys(uint64_t seed, uint64_t samples) : random(seed), samples(samples) {
+    RandomKeys(uint64_t stream, uint64_t samples) : random(stream), samples(samples) {
         for (const char* name :
              {"ENTER", "SPACE", "TAB",   "BACKSPACE", "CTRL-C", "CTRL-BREAK", "UP",
               "DOWN",  "LEFT",  "RIGHT", "HOME",      "END",    "PGUP",       "PGDN",
@@ -58,14 +58,14 @@ private:
 
 TEST(Soak, RandomKeysAtEveryRangeForMillionsOfSamples) {
     const uint64_t samples = samplesPerRange();
-    uint64_t seed = 1;
+    uint64_t stream = 1;
     for (const char* range : {"+0", "-1", "-2", "+1", "+2"}) {
         TestMachine test(std::string(" P:544 DMA1/R") + range);
-        std::mt19937 noise{unsigned(seed)};
+        std::mt19937 noise{unsigned(stream)};
         test.input.values.resize(4093);
         for (uint8_t& value : test.input.values)
             value = uint8_t(noise());
-        RandomKeys keys(seed++, samples);
+        RandomKeys keys(stream++, samples);
         test.machine.keyboard.setHost(&keys);
         test.machine.ports.onWriteLimit(samples, [] { throw MachineHalt{0, {}}; });
         EXPECT_THROW(runWholeModule(test), MachineHalt) << "range " << range; // still running

@@ -55,7 +55,7 @@ TEST(Pacer, ARateChangeAppliesFromThatSample) {
 
 TEST(Generators, ShapesAmplitudeAndOffset) {
     struct Case {
-        std::string spec;
+        std::string input;
         double seconds;
         int value;
     };
@@ -74,9 +74,9 @@ TEST(Generators, ShapesAmplitudeAndOffset) {
              {"dc:2", 0, 255},
          }) {
         std::string error;
-        auto source = openSignalSource(c.spec, {}, error);
-        ASSERT_TRUE(source) << c.spec << ": " << error;
-        EXPECT_EQ(source->input->convert(c.seconds), c.value) << c.spec << " at " << c.seconds;
+        auto source = openSignalSource(c.input, {}, error);
+        ASSERT_TRUE(source) << c.input << ": " << error;
+        EXPECT_EQ(source->input->convert(c.seconds), c.value) << c.input << " at " << c.seconds;
     }
 }
 
@@ -99,11 +99,11 @@ TEST(Generators, NoiseRepeatsAndStaysInRange) {
 }
 
 TEST(Generators, RejectBadArguments) {
-    for (const char* spec : {"sine", "sine:", "sine:0", "sine:1,2,3,4", "square:x", "noise:1,2,3",
-                             "dc:", "file:", "raw:", "capture:", "tone:3", ""}) {
+    for (const char* input : {"sine", "sine:", "sine:0", "sine:1,2,3,4", "square:x", "noise:1,2,3",
+                              "dc:", "file:", "raw:", "capture:", "tone:3", ""}) {
         std::string error;
-        EXPECT_FALSE(openSignalSource(spec, {.openDevices = false}, error)) << spec;
-        EXPECT_FALSE(error.empty()) << spec;
+        EXPECT_FALSE(openSignalSource(input, {.openDevices = false}, error)) << input;
+        EXPECT_FALSE(error.empty()) << input;
     }
 }
 

@@ -41,13 +41,16 @@ protected:
         return image.at(int(cx * 1.5 + 0.75), int(cy * 3.6 + 1.8));
     }
     bool waitForPixels(const std::vector<std::tuple<int, int, Colour>>& expected) {
-        return waitFor([&] {
-            const PpmImage image = grab();
-            if (image.width != 960 || image.height != 720) return false;
-            for (const auto& [cx, cy, colour] : expected)
-                if (chartPixel(image, cx, cy) != colour) return false;
-            return true;
-        });
+        // Generous: a sanitised build on a busy machine draws slowly.
+        return waitFor(
+            [&] {
+                const PpmImage image = grab();
+                if (image.width != 960 || image.height != 720) return false;
+                for (const auto& [cx, cy, colour] : expected)
+                    if (chartPixel(image, cx, cy) != colour) return false;
+                return true;
+            },
+            60);
     }
     void keys(const std::string& xdotoolArguments) {
         runCommand(x("xdotool " + xdotoolArguments), scratch);
