@@ -54,8 +54,8 @@ void writeBits(uint64_t* row, int first, uint64_t bits, int count, PasteAction a
 // The whole words of a row, the hot part of the chart's capture and paste, four a step with
 // AVX2 where the processor has it: shifted across and byte-swapped into capture order.
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) void captureWordsAvx2(const uint64_t* source, int shift, int words,
-                                                      uint8_t* out) {
+__attribute__((target("avx2"))) inline void captureWordsAvx2(const uint64_t* source, int shift,
+                                                             int words, uint8_t* out) {
     const __m256i toBytes = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,
                                              7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
     const __m128i up = _mm_cvtsi32_si128(shift), down = _mm_cvtsi32_si128(64 - shift);
@@ -71,8 +71,8 @@ __attribute__((target("avx2"))) void captureWordsAvx2(const uint64_t* source, in
         storeBytes8(out + 8 * i, readBits(source, shift + 64 * i));
 }
 
-__attribute__((target("avx2"))) void replaceWordsAvx2(uint64_t* target, const uint8_t* in,
-                                                      int words) {
+__attribute__((target("avx2"))) inline void replaceWordsAvx2(uint64_t* target, const uint8_t* in,
+                                                             int words) {
     const __m256i toWords = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,
                                              7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
     int i = 0;
@@ -83,6 +83,38 @@ __attribute__((target("avx2"))) void replaceWordsAvx2(uint64_t* target, const ui
     }
     for (; i < words; ++i)
         target[i] = loadBytes8(in + 8 * i);
+}
+
+// Whole bands in one call, so that the row loop and its helpers are compiled for AVX2 too.
+__attribute__((target("avx2"))) void captureBandAvx2(const uint64_t* firstRow, int wordsPerRow,
+                                                     int height, int left, int width,
+                                                     size_t rowBytes, uint8_t* out) {
+    const int words = width / 64, rest = width % 64;
+    for (int r = 0; r < height; ++r, out += rowBytes) {
+        const uint64_t* row = firstRow + size_t(r) * size_t(wordsPerRow);
+        captureWordsAvx2(row + left / 64, left % 64, words, out);
+        if (rest == 0) continue;
+        const uint64_t bits = readBits(row, left + 64 * words) & topBits(rest);
+        if (r + 1 < height)
+            storeBytes8(out + 8 * words, bits); // the next row's bytes come there later
+        else
+            storeBytes(out + 8 * words, bits, (rest + 7) / 8);
+    }
+}
+
+__attribute__((target("avx2"))) void replaceBandAvx2(uint64_t* firstRow, int wordsPerRow,
+                                                     int height, int left, int width,
+                                                     size_t rowBytes, const uint8_t* in) {
+    const int words = width / 64, rest = width % 64;
+    const uint64_t mask = topBits(rest == 0 ? 64 : rest);
+    for (int r = 0; r < height; ++r, in += rowBytes) {
+        uint64_t* target = firstRow + size_t(r) * size_t(wordsPerRow) + left / 64;
+        replaceWordsAvx2(target, in, words);
+        if (rest == 0) continue;
+        const uint8_t* tail = in + 8 * words;
+        const uint64_t bits = r + 1 < height ? loadBytes8(tail) : loadBytes(tail, (rest + 7) / 8);
+        target[words] = (target[words] & ~mask) | (bits & mask);
+    }
 }
 
 const bool haveAvx2 = __builtin_cpu_supports("avx2");
@@ -154,6 +186,11 @@ void DisplaySurface::captureRect(float x1, float y1, float x2, float y2,
     const bool onScreen =
         left >= 0 && top >= 0 && left + width <= mode.width && top + height <= mode.height;
     if (mode.bitsPerPixel == 1 && onScreen) {
+#if defined(__x86_64__)
+        if (haveAvx2)
+            return captureBandAvx2(video.planeRow(top), video.wordsPerRow(), height, left, width,
+                                   rowBytes, out);
+#endif
         for (int y = top; y < top + height; ++y, out += rowBytes)
             captureRow(video.planeRow(y), left, width, out, y + 1 < top + height);
         return;
@@ -186,6 +223,11 @@ void DisplaySurface::pasteRect(float left, float top, std::span<const uint16_t> 
     const auto op = static_cast<PasteAction>(action);
     const uint8_t* in = bytesOf(buffer) + headerBytes;
     if (mode.bitsPerPixel == 1) {
+#if defined(__x86_64__)
+        if (haveAvx2 && x0 % 64 == 0 && op == PasteAction::Replace)
+            return replaceBandAvx2(video.planeRow(y0), video.wordsPerRow(), height, x0, width,
+                                   rowBytes, in);
+#endif
         for (int y = y0; y < y0 + height; ++y, in += rowBytes)
             pasteRow(video.planeRow(y), x0, width, in, op, y + 1 < y0 + height);
         return;
