@@ -121,17 +121,11 @@ const bool haveAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
 void captureWords(const uint64_t* source, int shift, int words, uint8_t* out) {
-#if defined(__x86_64__)
-    if (haveAvx2) return captureWordsAvx2(source, shift, words, out);
-#endif
     for (int i = 0; i < words; ++i)
         storeBytes8(out + 8 * i, readBits(source, shift + 64 * i));
 }
 
 void replaceWords(uint64_t* target, const uint8_t* in, int words) {
-#if defined(__x86_64__)
-    if (haveAvx2) return replaceWordsAvx2(target, in, words);
-#endif
     for (int i = 0; i < words; ++i)
         target[i] = loadBytes8(in + 8 * i);
 }
