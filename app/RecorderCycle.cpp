@@ -40,6 +40,13 @@ Block controlFor(const KeyText& key) {
     return Block::Pass;
 }
 
+// Steps a palette colour on, from 15 round to 0, and gives it to the attribute.
+void nextColour(Module& module, float& colour, Attribute attribute) {
+    colour = colour + 1;
+    if (colour > lastColour) colour = 0;
+    module.surface.setPalette(attribute, toInt32(colour));
+}
+
 [[noreturn]] void exitSequence(Module& module) {
     DisplaySurface& surface = module.surface;
     module.at = CodeAddress::ExitClear;
@@ -82,16 +89,12 @@ void runRecorder(Module& module) {
             break;
         case Block::NextForeColour:
             module.at = CodeAddress::CycleForeColour;
-            s.foreColour = s.foreColour + 1;
-            if (s.foreColour > lastColour) s.foreColour = 0;
-            module.surface.setPalette(Foreground, toInt32(s.foreColour));
+            nextColour(module, s.foreColour, Foreground);
             next = Block::Pass;
             break;
         case Block::NextBackColour:
             module.at = CodeAddress::CycleBackColour;
-            s.backColour = s.backColour + 1;
-            if (s.backColour > lastColour) s.backColour = 0;
-            module.surface.setPalette(Background, toInt32(s.backColour));
+            nextColour(module, s.backColour, Background);
             next = Block::Pass;
             break;
         case Block::FastPaper:

@@ -13,14 +13,18 @@ extern "C" void noteStopSignal(int signal) {
 
 } // namespace
 
-void installStopSignalHandlers() {
+void handleStopSignals(void (*handler)(int)) {
     struct sigaction action {};
-    action.sa_handler = noteStopSignal;
-    // Restarted system calls: a signal only asks the run loop to stop, it must not fail a write.
+    action.sa_handler = handler;
+    // Restarted system calls: a signal only asks for a stop, it must not fail a write.
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+}
+
+void installStopSignalHandlers() {
+    handleStopSignals(noteStopSignal);
 }
 
 int pendingStopSignal() {

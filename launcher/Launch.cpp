@@ -2,6 +2,7 @@
 
 #include "BuildConfig.h"
 #include "host/HostOptions.h"
+#include "host/Signals.h"
 
 #include <cerrno>
 #include <csignal>
@@ -54,12 +55,7 @@ int launchModule(const std::string& program, const std::string& tail,
         envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
 
-    struct sigaction forward {};
-    forward.sa_handler = forwardSignal;
-    forward.sa_flags = SA_RESTART;
-    sigemptyset(&forward.sa_mask);
-    sigaction(SIGINT, &forward, nullptr);
-    sigaction(SIGTERM, &forward, nullptr);
+    handleStopSignals(forwardSignal);
 
     pid_t child = 0;
     const int status =
