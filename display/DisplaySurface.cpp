@@ -165,8 +165,37 @@ void DisplaySurface::drawLineBits(int x, int y, bool xMajor, int major, int mino
         word = set ? (word | mask) : (word & ~mask);
     };
     int e = 4 * minor - major;
-    put(x, y);
     const int moveMinor = 4 * (minor - major), stayMinor = 4 * minor;
+    const int lastY = y + (xMajor ? minor : major) * yStep;
+    const int lastX = x + (xMajor ? major : minor);
+    if (xMajor && x >= 0 && lastX < width && std::min(y, lastY) >= 0 &&
+        std::max(y, lastY) < height) {
+        // A wide line wholly on the screen, as the pen arm is: the pixels of a run along one
+        // row and word gather in a register and reach memory in one write, not one each.
+        uint64_t* word = plane + size_t(y) * size_t(words) + size_t(x >> 6);
+        uint64_t mask = uint64_t{1} << (63 - (x & 63)), run = 0;
+        const ptrdiff_t rowStep = ptrdiff_t(words) * yStep;
+        const auto flush = [&] { *word = set ? (*word | run) : (*word & ~run); };
+        for (int step = 0;; ++step) {
+            run |= mask;
+            if (step == major) break;
+            const bool minorMoves = e >= 0;
+            e += minorMoves ? moveMinor : stayMinor;
+            mask >>= 1;
+            if (mask == 0 || minorMoves) {
+                flush();
+                run = 0;
+                if (mask == 0) {
+                    mask = uint64_t{1} << 63;
+                    ++word;
+                }
+                if (minorMoves) word += rowStep;
+            }
+        }
+        flush();
+        return;
+    }
+    put(x, y);
     for (int step = 0; step < major; ++step) {
         const bool minorMoves = e >= 0;
         e += minorMoves ? moveMinor : stayMinor;

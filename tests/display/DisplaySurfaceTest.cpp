@@ -79,6 +79,30 @@ TEST_F(ChartModeTest, LinesFollowTheDecisionRule) {
     }
 }
 
+// The chart mode's bit-plane line walk against the same rule drawn pixel by pixel in 12h.
+TEST(DisplaySurfaceLines, TheBitPlaneWalkMatchesThePixelWalk) {
+    std::mt19937 random(11);
+    VideoAdapter chart, wide;
+    DisplaySurface chartSurface(chart), wideSurface(wide);
+    chartSurface.selectMode(graphicsMode640x200);
+    wideSurface.selectMode(graphicsMode640x480);
+    for (int round = 0; round < 400; ++round) {
+        const auto coordinate = [&](int size) {
+            return float(int(random() % unsigned(size + 40)) - 20);
+        };
+        const float x1 = coordinate(640), y1 = coordinate(200), x2 = coordinate(640),
+                    y2 = coordinate(200);
+        const int colour = round % 3 == 0 ? 0 : 1;
+        chartSurface.drawLine(x1, y1, x2, y2, colour);
+        wideSurface.drawLine(x1, y1, x2, y2, colour);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 640; ++x)
+                ASSERT_EQ(chart.pixel(x, y), wide.pixel(x, y))
+                    << "(" << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ") at " << x << ","
+                    << y;
+    }
+}
+
 TEST_F(ChartModeTest, FloatCoordinatesRoundHalfToEvenAndOverflow) {
     surface.drawLine(77.5f, 78.5f, 77.5f, 78.5f, 1);
     EXPECT_EQ(inkedPixels(), (Points{{78, 78}}));
