@@ -152,7 +152,15 @@ void BM_PartPenArm(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 5);
 }
 
+void BM_PartFrameToRgb(benchmark::State& state) {
+    SurfaceOnly s;
+    RgbFrame frame;
+    for (auto _ : state)
+        s.video.render(frame);
+}
+
 BENCHMARK(BM_PartBandCaptureAndPaste);
+BENCHMARK(BM_PartFrameToRgb)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PartFiveColumns);
 BENCHMARK(BM_PartPenArm);
 BENCHMARK(BM_RecorderUnpaced)->Unit(benchmark::kMillisecond)->MinTime(2);
@@ -197,11 +205,10 @@ VarnRun timeVarn() {
     pid_t child = 0;
     if (posix_spawn(&child, VARN_PROGRAM, nullptr, nullptr, argv.data(), environ) != 0) return run;
     int status = 0;
-    waitpid(child, &status, 0);
+    rusage usage{}; // of varn and what it waited for, chartrec: the larger peak of the two
+    wait4(child, &status, 0, &usage);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage); // the largest of varn and chartrec
     run.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
     std::remove(raw.c_str());
     return run;

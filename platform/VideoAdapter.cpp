@@ -3,6 +3,7 @@
 #include "platform/Glyphs.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -186,6 +187,25 @@ void VideoAdapter::render(RgbFrame& frame) const {
         out[2] = colour.b;
         out += 3;
     };
+    if (mode.graphics && mode.bitsPerPixel == 1) {
+        // The chart mode a byte at a time: the 24 output bytes of each of the 256 bytes of
+        // eight pixels, made once a frame.
+        std::array<std::array<uint8_t, 24>, 256> eightPixels;
+        for (int byte = 0; byte < 256; ++byte)
+            for (int i = 0; i < 8; ++i) {
+                const Rgb colour = colours[(byte >> (7 - i)) & 1];
+                eightPixels[byte][i * 3] = colour.r;
+                eightPixels[byte][i * 3 + 1] = colour.g;
+                eightPixels[byte][i * 3 + 2] = colour.b;
+            }
+        for (int y = 0; y < mode.height; ++y) {
+            const uint64_t* row = planeRow(y);
+            for (int w = 0; w < io.wordsPerRow; ++w)
+                for (int shift = 56; shift >= 0; shift -= 8, out += 24)
+                    std::memcpy(out, eightPixels[(row[w] >> shift) & 0xFF].data(), 24);
+        }
+        return;
+    }
     if (mode.graphics) {
         // A word at a time: 64 / bits-per-pixel pixels, the leftmost in the top bits.
         const int bpp = mode.bitsPerPixel, perWord = 64 / bpp;
