@@ -8,7 +8,6 @@
 #include "launcher/Launch.h"
 
 #include <CLI/CLI.hpp>
-
 #include <string>
 #include <vector>
 

@@ -3,11 +3,10 @@
 #include "launcher/Launch.h"
 #include "launcher/LauncherOptions.h"
 
-#include <unistd.h>
-
 #include <climits>
 #include <iostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -32,9 +31,9 @@ int main(int argc, char** argv) {
     for (char** entry = environ; *entry != nullptr; ++entry)
         inherited.emplace_back(*entry);
     std::string error;
-    exitCode = launchModule(moduleProgramPath(), plan->commandTail,
-                            launcherEnvironment(inherited, encodeMachineArguments(plan->machine)),
-                            error);
+    exitCode =
+        launchModule(moduleProgramPath(), plan->commandTail,
+                     launcherEnvironment(inherited, encodeMachineArguments(plan->machine)), error);
     if (exitCode < 0) {
         std::cerr << "varn: " << error << '\n';
         return exitBadSettings;

@@ -1,12 +1,11 @@
 // Audio files of any content, truncated and corrupt ones above all.
 #include "host/AudioFileInput.h"
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = "/tmp/chartrec-fuzz-audio-" + std::to_string(::getpid());

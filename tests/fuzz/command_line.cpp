@@ -1,9 +1,8 @@
 // The module's reading of its command line: commandLineText, numericValue and loadSettings.
-#include "support/TestMachine.h"
-
 #include "app/ProcessEnvironment.h"
 #include "app/Startup.h"
 #include "app/TextOps.h"
+#include "support/TestMachine.h"
 
 #include <cstddef>
 #include <cstdint>

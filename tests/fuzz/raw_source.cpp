@@ -1,12 +1,11 @@
 // Raw input files of any content.
 #include "host/SignalSources.h"
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = "/tmp/chartrec-fuzz-raw-" + std::to_string(::getpid());
