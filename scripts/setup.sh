@@ -5,7 +5,7 @@ set -euo pipefail
 
 build_packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libpng-dev libcli11-dev
                 libsdl2-dev libsndfile1-dev)
-test_packages=(xvfb xdotool x11-apps imagemagick pulseaudio pulseaudio-utils sox clang
+test_packages=(xvfb xdotool imagemagick pulseaudio pulseaudio-utils clang
                libclang-rt-dev)
 
 wanted=("${build_packages[@]}")
