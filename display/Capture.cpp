@@ -5,6 +5,7 @@
 #include "display/PlaneBits.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -117,7 +118,9 @@ __attribute__((target("avx2"))) void replaceBandAvx2(uint64_t* firstRow, int wor
     }
 }
 
-const bool haveAvx2 = __builtin_cpu_supports("avx2");
+// CHARTREC_NO_AVX2 in the environment keeps to the portable loops, so that they are tested on
+// processors that have AVX2 too.
+const bool haveAvx2 = __builtin_cpu_supports("avx2") && std::getenv("CHARTREC_NO_AVX2") == nullptr;
 #endif
 
 void captureWords(const uint64_t* source, int shift, int words, uint8_t* out) {
