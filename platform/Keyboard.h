@@ -44,7 +44,6 @@ public:
     // Puts a keystroke into the buffer; false when the buffer was full and it was dropped.
     bool press(Keystroke key);
     bool empty() const { return count == 0; }
-    int waiting() const { return count; }
     void discardTypeAhead() { count = 0; }
     uint64_t polls() const { return pollCount; }
 

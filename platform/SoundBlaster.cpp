@@ -2,8 +2,7 @@
 
 SoundBlasterDsp::SoundBlasterDsp(PortBus& bus, uint16_t base, AnalogInput& input,
                                  EmulatedClock& clock)
-    : input(input), clock(clock), basePort(base), registration(bus.attach(*this, base, portCount)) {
-}
+    : input(input), clock(clock), registration(bus.attach(*this, base, portCount)) {}
 
 uint8_t SoundBlasterDsp::readPort(uint16_t offset) {
     switch (offset) {

@@ -16,7 +16,6 @@ public:
     SoundBlasterDsp(PortBus& bus, uint16_t base, AnalogInput& input, EmulatedClock& clock);
 
     bool attached() const { return static_cast<bool>(registration); }
-    uint16_t base() const { return basePort; }
 
     uint8_t readPort(uint16_t offset) override;
     void writePort(uint16_t offset, uint8_t value) override;
@@ -42,7 +41,6 @@ private:
 
     AnalogInput& input;
     EmulatedClock& clock;
-    uint16_t basePort;
     State io;
     PortBus::Registration registration;
 };

@@ -23,7 +23,6 @@ class VideoAdapter {
 public:
     explicit VideoAdapter(AdapterKind kind = AdapterKind::Vga);
 
-    AdapterKind kind() const { return adapterKind; }
     bool hasPaletteRegisters() const;
 
     // BIOS mode set: blanks the screen, loads the default palette, homes the cursor.
