@@ -56,20 +56,31 @@ void HostSession::injectDueKeys(uint64_t poll, Keyboard& keyboard) {
 }
 
 void HostSession::serviceLive(uint64_t poll, Keyboard& keyboard) {
-    if (live.window) {
-        const double now = monotonicSeconds();
-        if (now >= nextEvents) {
-            live.window->pollEvents(keyboard, requests);
-            nextEvents = now + eventPeriod;
-            handleRequests(poll, keyboard);
-        }
-        if (now >= nextFrame) {
-            live.window->present(machine.video);
-            nextFrame = std::max(nextFrame + framePeriod, now);
-            updateTitle(now, poll);
-        }
+    serviceWindow(poll, keyboard);
+    if (!live.pacer) return;
+    // At a slow rate a sample waits long: the window goes on meanwhile, a frame at a time.
+    for (double delay = live.pacer->delayBefore(poll); delay > 0;
+         delay = live.pacer->delayBefore(poll)) {
+        if (const int signal = pendingStopSignal()) throw MachineHalt{exitSignalBase + signal, {}};
+        std::this_thread::sleep_for(
+            std::chrono::duration<double>(live.window ? std::min(delay, framePeriod) : delay));
+        serviceWindow(poll, keyboard);
     }
-    if (live.pacer) live.pacer->pace(poll);
+}
+
+void HostSession::serviceWindow(uint64_t poll, Keyboard& keyboard) {
+    if (!live.window) return;
+    const double now = monotonicSeconds();
+    if (now >= nextEvents) {
+        live.window->pollEvents(keyboard, requests);
+        nextEvents = now + eventPeriod;
+        handleRequests(poll, keyboard);
+    }
+    if (now >= nextFrame) {
+        live.window->present(machine.video);
+        nextFrame = std::max(nextFrame + framePeriod, now);
+        updateTitle(now, poll);
+    }
 }
 
 void HostSession::handleRequests(uint64_t poll, Keyboard& keyboard) {

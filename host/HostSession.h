@@ -39,6 +39,7 @@ public:
 private:
     void injectDueKeys(uint64_t poll, Keyboard& keyboard);
     void serviceLive(uint64_t poll, Keyboard& keyboard);
+    void serviceWindow(uint64_t poll, Keyboard& keyboard);
     void handleRequests(uint64_t poll, Keyboard& keyboard);
     void holdWhilePaused(uint64_t poll, Keyboard& keyboard);
     void changeRate(double factor, uint64_t poll);

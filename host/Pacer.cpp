@@ -22,14 +22,16 @@ Pacer::Pacer(double rate, Clock clockSource, Sleep sleeper)
 
 Pacer::Pacer(double rate) : Pacer(rate, monotonicSeconds, sleepSeconds) {}
 
-void Pacer::pace(uint64_t sample) {
+double Pacer::delayBefore(uint64_t sample) {
     const double due = startTime + double(sample - startSample) / samplesPerSecond;
     const double now = clock();
-    if (now < due) {
-        sleep(due - now);
-    } else if (now - due > maxBacklogSeconds) {
-        restart(sample);
-    }
+    if (now < due) return due - now;
+    if (now - due > maxBacklogSeconds) restart(sample);
+    return 0;
+}
+
+void Pacer::pace(uint64_t sample) {
+    if (const double delay = delayBefore(sample); delay > 0) sleep(delay);
 }
 
 void Pacer::restart(uint64_t sample) {

@@ -18,6 +18,9 @@ public:
 
     // Called as sample `sample` is about to start: waits until its time has come.
     void pace(uint64_t sample);
+    // How long sample `sample` has yet to wait, without waiting: 0 when it is due (and, after a
+    // stall longer than the backlog allows, counting starts afresh from it).
+    double delayBefore(uint64_t sample);
     // Starts counting afresh from `sample` (after a pause, or a change of rate).
     void restart(uint64_t sample);
     void setRate(double samplesPerSecond, uint64_t sample);
