@@ -112,19 +112,24 @@ std::optional<HostOptions> checkMachineOptions(const MachineArguments& arguments
         if (!keys) return std::nullopt;
         options.keys = std::move(*keys);
     }
+    // An output file: a name of a format we write, in a place we may write to.
+    const auto outputFault = [](const char* option, const std::string& path, bool knownFormat,
+                                const char* formats) -> std::string {
+        if (!knownFormat) return std::string(option) + " '" + path + "' must end in " + formats;
+        if (!writable(path)) return std::string(option) + " '" + path + "' cannot be written there";
+        return {};
+    };
     if (!arguments.screenshot.empty()) {
         options.screenshot = arguments.screenshot;
-        if (!isScreenshotName(options.screenshot))
-            return fail("--screenshot '" + options.screenshot + "' must end in .png or .ppm");
-        if (!writable(options.screenshot))
-            return fail("--screenshot '" + options.screenshot + "' cannot be written there");
+        const std::string fault = outputFault("--screenshot", options.screenshot,
+                                              isScreenshotName(options.screenshot), ".png or .ppm");
+        if (!fault.empty()) return fail(fault);
     }
     if (!arguments.record.empty()) {
         options.record = arguments.record;
-        if (!isSampleLogName(options.record))
-            return fail("--record '" + options.record + "' must end in .csv or .wav");
-        if (!writable(options.record))
-            return fail("--record '" + options.record + "' cannot be written there");
+        const std::string fault = outputFault("--record", options.record,
+                                              isSampleLogName(options.record), ".csv or .wav");
+        if (!fault.empty()) return fail(fault);
     }
     if (!arguments.screen.empty()) options.screen = arguments.screen;
     if (options.screen != "text" && options.screen != "suite")

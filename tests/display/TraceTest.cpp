@@ -141,19 +141,19 @@ TEST_F(TraceTest, PenArmFollowsTheSampleOfEachAdvance) {
 }
 
 TEST_F(TraceTest, AnAdvanceAtTheSameSampleLeavesTheArm) {
+    const auto armArea = [&] {
+        std::vector<int> pixels;
+        for (int y = 54; y <= 130; ++y)
+            for (int x = 544; x <= 620; ++x)
+                pixels.push_back(test.pixel(x, y));
+        return pixels;
+    };
     for (int i = 0; i < 5; ++i)
         step(10);
-    std::vector<int> before;
-    for (int y = 54; y <= 130; ++y)
-        for (int x = 544; x <= 620; ++x)
-            before.push_back(test.pixel(x, y));
+    const std::vector<int> before = armArea();
     for (int i = 0; i < 5; ++i)
         step(10);
-    std::vector<int> after;
-    for (int y = 54; y <= 130; ++y)
-        for (int x = 544; x <= 620; ++x)
-            after.push_back(test.pixel(x, y));
-    EXPECT_EQ(before, after);
+    EXPECT_EQ(armArea(), before);
 }
 
 TEST_F(TraceTest, ThePaperAdvanceStaysInTheBand) {

@@ -1,18 +1,14 @@
 // Raw input files of any content.
+#include "fuzz/FuzzFile.h"
 #include "host/SignalSources.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = "/tmp/chartrec-fuzz-raw-" + std::to_string(::getpid());
-    if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, file);
-        std::fclose(file);
-    }
+    const FuzzFile file("raw", data, size);
+    const std::string& path = file.path;
     std::string error;
     if (auto source = openSignalSource("raw:" + path, {}, error)) {
         size_t position = 0;
@@ -24,6 +20,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (size != 0) {
         __builtin_trap(); // bytes there, yet not opened
     }
-    std::remove(path.c_str());
     return 0;
 }
