@@ -1,8 +1,9 @@
 #include "app/RecorderCycle.h"
 
-#include "app/ProcessEnvironment.h"
-#include "app/Rounding.h"
-#include "app/TextOps.h"
+#include "common/ChartColours.h"
+#include "common/ProcessEnvironment.h"
+#include "common/Rounding.h"
+#include "common/TextOps.h"
 #include "display/RecorderPanel.h"
 #include "display/Trace.h"
 #include "input/Sampler.h"
@@ -10,8 +11,6 @@
 namespace {
 
 enum class Block { Redraw, NextForeColour, NextBackColour, Pass, FastPaper, SlowPaper, Exit };
-
-enum Attribute { Background = 0, Foreground = 1 };
 
 constexpr float lastColour = 15;
 
@@ -71,7 +70,7 @@ void nextColour(Module& module, float& colour, Attribute attribute) {
 
 void runRecorder(Module& module) {
     RecorderState& s = module.state;
-    Keyboard& keyboard = module.pc.keyboard;
+    Keyboard& keyboard = module.machine.keyboard;
     Block next = Block::Redraw;
     for (;;) {
         switch (next) {

@@ -1,12 +1,12 @@
 #include "app/Startup.h"
 
 #include "BuildConfig.h"
-#include "app/ProcessEnvironment.h"
 #include "app/RecorderCycle.h"
-#include "app/TextOps.h"
+#include "common/ProcessEnvironment.h"
+#include "common/TextOps.h"
 
 void launchGuard(Module& module) {
-    if (environmentValue(module.pc.dos, "PROMPT") == buildLauncherToken) return;
+    if (environmentValue(module.machine.dos, "PROMPT") == buildLauncherToken) return;
     DisplaySurface& surface = module.surface;
     surface.printLine("");
     surface.printLine(bannerLine);
@@ -18,7 +18,7 @@ void launchGuard(Module& module) {
 
 void loadSettings(Module& module) {
     RecorderState& s = module.state;
-    const std::string cmd = commandLineText(module.pc.dos);
+    const std::string cmd = commandLineText(module.machine.dos);
     module.at = CodeAddress::SettingsPortBase;
     s.portBase = toSingle(numericValue(substring(cmd, 3, 3)));
     module.at = CodeAddress::SettingsLineLength;
@@ -42,7 +42,7 @@ void loadSettings(Module& module) {
 }
 
 int runModule(Module& module) {
-    DosProcess& dos = module.pc.dos;
+    DosProcess& dos = module.machine.dos;
     try {
         try {
             module.breakCheckingAtStart = dos.breakChecking();
@@ -63,4 +63,13 @@ int runModule(Module& module) {
         return exit.exitCode;
     }
     return 0;
+}
+
+ModuleRun runModuleFor(Module& module, std::optional<uint64_t> samples) {
+    if (samples) module.machine.clock.stopAfter(*samples);
+    try {
+        return {runModule(module), false, {}};
+    } catch (const MachineHalt& halt) {
+        return {halt.exitCode, true, halt.reason};
+    }
 }

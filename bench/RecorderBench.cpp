@@ -4,8 +4,8 @@
 //   the floor: the 541x73 band moved with memmove alone once per five samples
 //   wall time and peak memory of a 10-million-sample headless run of varn
 #include "BuildConfig.h"
-#include "app/Module.h"
-#include "host/HostSession.h"
+#include "common/Module.h"
+#include "host/RecorderHost.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>

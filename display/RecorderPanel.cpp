@@ -1,10 +1,6 @@
 #include "display/RecorderPanel.h"
 
-namespace {
-
-enum PanelColour { Background = 0, Foreground = 1 };
-
-} // namespace
+#include "common/ChartColours.h"
 
 void drawRecorderPanel(Module& module) {
     DisplaySurface& surface = module.surface;
@@ -13,16 +9,16 @@ void drawRecorderPanel(Module& module) {
     module.at = CodeAddress::PanelClear;
     surface.clearScreen();
     module.at = CodeAddress::PanelShapes;
-    surface.fillBox(500, 40, 640, 147, Foreground); // housing; x 640 clips to 639
-    surface.fillBox(500, 54, 543, 130, Background); // slot the paper leaves through
-    surface.drawCircle(637, 92, 15, Background, 1); // pivot ring, outer outline
-    surface.drawCircle(636, 92, 15, Background, 1); // pivot ring, inner outline
-    surface.fillBox(634, 86, 636, 88, Background);  // upper mark
-    surface.fillBox(634, 96, 636, 98, Background);  // lower mark
+    surface.fillBox(500, 40, 640, 147, ForegroundColour); // housing; x 640 clips to 639
+    surface.fillBox(500, 54, 543, 130, Ink);              // slot the paper leaves through
+    surface.drawCircle(637, 92, 15, Ink, 1);              // pivot ring, outer outline
+    surface.drawCircle(636, 92, 15, Ink, 1);              // pivot ring, inner outline
+    surface.fillBox(634, 86, 636, 88, Ink);               // upper mark
+    surface.fillBox(634, 96, 636, 98, Ink);               // lower mark
     module.at = CodeAddress::PanelInstructions;
     for (const InstructionLine& line : instructionLines) {
         surface.setCursor(line.row, line.column);
         surface.printLine(line.text);
     }
-    module.state.penX = penHomeColumn;
+    module.state.penX = band::penHome;
 }

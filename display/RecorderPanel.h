@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/Module.h"
+#include "common/Module.h"
+#include "display/ChartBand.h"
 
 #include <array>
 #include <string_view>
@@ -17,8 +18,6 @@ inline constexpr std::array<InstructionLine, 3> instructionLines{{
     {22, 2, " Press 'F'to alternate the fore color         "},
     {23, 2, " Press 'B'to alternate the background color   "},
 }};
-
-inline constexpr float penHomeColumn = 535;
 
 // Selects the chart mode, wipes the screen and draws housing, slot, pivot ring, marks and
 // instructions; the pen goes back to its home column.

@@ -1,38 +1,33 @@
 #include "display/Trace.h"
 
-#include "display/RecorderPanel.h"
+#include "common/ChartColours.h"
+#include "display/ChartBand.h"
 
 namespace {
 
-enum TraceColour { Ink = 0, ArmErase = 1, Paper = 10 };
-
-constexpr float lastPenColumn = 539;
-constexpr float bandRight = 540;
-constexpr float bandFirstRow = 56;
-constexpr float bandLastRow = 128;
 constexpr float lastUnmarkedCount = 4; // the count before the increment: marks at every 6th advance
-constexpr float armPivotX = 620, armPivotY = 92, armTipX = 544;
 
 void advancePaper(Module& module) {
     RecorderState& s = module.state;
     DisplaySurface& surface = module.surface;
     module.at = CodeAddress::TraceCapture;
-    surface.captureRect(s.scrollStep, bandFirstRow, bandRight, bandLastRow, module.scrollBuffer);
+    surface.captureRect(s.scrollStep, band::top, band::right, band::bottom,
+                        module.scrollBuffer);
     module.at = CodeAddress::TracePaste;
-    surface.pasteRect(0, bandFirstRow, module.scrollBuffer, int(PasteAction::Replace));
+    surface.pasteRect(0, band::top, module.scrollBuffer, PasteAction::Replace);
     module.at = CodeAddress::TraceStrip;
-    surface.fillBox(penHomeColumn, bandFirstRow, bandRight, bandLastRow, Paper);
+    surface.fillBox(band::penHome, band::top, band::right, band::bottom, Paper);
     module.at = CodeAddress::TraceMarks;
     if (s.tickCount > lastUnmarkedCount) {
         s.tickCount = 0;
-        surface.fillBox(534, 57, 540, 58, Ink);
-        surface.fillBox(534, 126, 540, 127, Ink);
+        for (const band::MarkRows& mark : band::marks)
+            surface.fillBox(band::markLeft, mark.top, band::right, mark.bottom, Ink);
     } else {
         s.tickCount = s.tickCount + 1;
     }
     module.at = CodeAddress::TraceArm;
-    surface.drawLine(armPivotX, armPivotY, armTipX, s.bandTop + s.armSample, ArmErase);
-    surface.drawLine(armPivotX, armPivotY, armTipX, s.bandTop + s.sample, Ink);
+    surface.drawLine(band::armPivotX, band::armPivotY, band::armTipX, s.bandTop + s.armSample, ArmErase);
+    surface.drawLine(band::armPivotX, band::armPivotY, band::armTipX, s.bandTop + s.sample, Ink);
     s.armSample = s.sample;
 }
 
@@ -41,11 +36,12 @@ void advancePaper(Module& module) {
 void traceStep(Module& module) {
     RecorderState& s = module.state;
     s.penX = s.penX + 1;
-    if (s.penX > lastPenColumn) {
-        s.penX = penHomeColumn;
+    if (s.penX > band::lastPenColumn) {
+        s.penX = band::penHome;
         advancePaper(module);
     }
     module.at = CodeAddress::TraceColumn;
-    module.surface.drawLine(s.penX, 60, s.penX, 124, Paper);
-    module.surface.drawLine(s.penX, s.bandTop + 32, s.penX, s.bandTop + s.sample, Ink);
+    module.surface.drawLine(s.penX, band::columnTop, s.penX, band::columnBottom, Paper);
+    module.surface.drawLine(s.penX, s.bandTop + band::centreLine, s.penX, s.bandTop + s.sample,
+                            Ink);
 }

@@ -1,26 +1,11 @@
 #include "host/Pacer.h"
 
-#include <chrono>
-#include <thread>
+#include "host/base/MonotonicClock.h"
 
-namespace {
+Pacer::Pacer(double rate, Clock clockSource)
+    : samplesPerSecond(rate), clock(std::move(clockSource)), startTime(clock()) {}
 
-double monotonicSeconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-void sleepSeconds(double seconds) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
-
-} // namespace
-
-Pacer::Pacer(double rate, Clock clockSource, Sleep sleeper)
-    : samplesPerSecond(rate), clock(std::move(clockSource)), sleep(std::move(sleeper)),
-      startTime(clock()) {}
-
-Pacer::Pacer(double rate) : Pacer(rate, monotonicSeconds, sleepSeconds) {}
+Pacer::Pacer(double rate) : Pacer(rate, monotonicSeconds) {}
 
 double Pacer::delayBefore(uint64_t sample) {
     const double due = startTime + double(sample - startSample) / samplesPerSecond;
@@ -28,10 +13,6 @@ double Pacer::delayBefore(uint64_t sample) {
     if (now < due) return due - now;
     if (now - due > maxBacklogSeconds) restart(sample);
     return 0;
-}
-
-void Pacer::pace(uint64_t sample) {
-    if (const double delay = delayBefore(sample); delay > 0) sleep(delay);
 }
 
 void Pacer::restart(uint64_t sample) {

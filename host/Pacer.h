@@ -7,19 +7,16 @@
 // speed, but never by more than a bounded backlog: after a longer stall it starts afresh.
 class Pacer {
 public:
-    using Clock = std::function<double()>;     // seconds, monotonic
-    using Sleep = std::function<void(double)>; // seconds
+    using Clock = std::function<double()>; // seconds, monotonic
 
     static constexpr double maxBacklogSeconds = 0.25;
 
-    Pacer(double samplesPerSecond, Clock clock, Sleep sleep);
-    // With the system's monotonic clock and sleep.
+    Pacer(double samplesPerSecond, Clock clock);
+    // With the system's monotonic clock.
     explicit Pacer(double samplesPerSecond);
 
-    // Called as sample `sample` is about to start: waits until its time has come.
-    void pace(uint64_t sample);
-    // How long sample `sample` has yet to wait, without waiting: 0 when it is due (and, after a
-    // stall longer than the backlog allows, counting starts afresh from it).
+    // How long sample `sample` has yet to wait: 0 when it is due (and, after a stall longer than
+    // the backlog allows, counting starts afresh from it).
     double delayBefore(uint64_t sample);
     // Starts counting afresh from `sample` (after a pause, or a change of rate).
     void restart(uint64_t sample);
@@ -29,7 +26,6 @@ public:
 private:
     double samplesPerSecond;
     Clock clock;
-    Sleep sleep;
     double startTime;
     uint64_t startSample = 0;
 };

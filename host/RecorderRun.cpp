@@ -1,35 +1,40 @@
 #include "host/RecorderRun.h"
 
-#include "app/Module.h"
-#include "host/HostSession.h"
-#include "host/SampleLog.h"
-#include "host/Screenshot.h"
-#include "host/SignalSources.h"
+#include "app/Startup.h"
+#include "host/RecorderHost.h"
+#include "host/base/ExitCodes.h"
+#include "host/frontend/WindowFrontEnd.h"
+#include "host/output/SampleLog.h"
+#include "host/output/Screenshot.h"
+#include "host/sources/SignalSources.h"
 
-#include <chrono>
 #include <memory>
 
 namespace {
 
-// With --rate max the loop's speed is the sampling rate, so the input is heard in wall time.
-class WallClockInput final : public AnalogInput {
-public:
-    explicit WallClockInput(AnalogInput& input) : input(input) {}
-    uint8_t convert(double) override {
-        using namespace std::chrono;
-        return input.convert(duration<double>(steady_clock::now() - start).count());
-    }
-
-private:
-    AnalogInput& input;
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-};
-
-void prepareStartScreen(VideoAdapter& video, const std::string& screen) {
-    if (screen == "suite") {
+void prepareStartScreen(VideoAdapter& video, StartScreen screen) {
+    if (screen == StartScreen::Suite) {
         video.setMode(graphicsMode640x480);
         video.loadGraphicsFont8x8();
     }
+}
+
+// The front end the options ask for: a window, or none for a headless run. Without a display
+// a run that only preferred a window goes on headless; `notice` then says why.
+bool openFrontEnd(VideoChoice video, std::unique_ptr<FrontEnd>& frontEnd, std::string& notice,
+                  std::ostream& err) {
+    if (video == VideoChoice::Headless) return true;
+    std::string error;
+    if (auto window = WindowFrontEnd::open(error)) {
+        frontEnd = std::move(window);
+        return true;
+    }
+    if (video == VideoChoice::Window) {
+        err << "chartrec: " << error << "; run with --video headless\n";
+        return false;
+    }
+    notice = "chartrec: " + error + "; running headless (--video headless)\n";
+    return true;
 }
 
 } // namespace
@@ -37,31 +42,25 @@ void prepareStartScreen(VideoAdapter& video, const std::string& screen) {
 int runRecorderMachine(const HostOptions& options, const std::string& commandTail,
                        const std::vector<std::string>& environment, std::ostream& out,
                        std::ostream& err) {
-    const bool window = options.video == "window";
+    std::unique_ptr<FrontEnd> frontEnd;
+    std::string headlessNotice;
+    if (!openFrontEnd(options.video, frontEnd, headlessNotice, err)) return exitBadSettings;
+    const bool interactive = frontEnd && frontEnd->interactive();
     std::string error;
-    SourceContext context{.stopAtFileEnd = !window && !options.samples, .notices = &err};
+    SourceContext context{.stopAtFileEnd = !interactive && !options.samples, .notices = &err};
     auto source = openSignalSource(options.input, context, error);
     if (!source) {
         err << "chartrec: " << error << '\n';
         return exitBadSettings;
     }
-    AnalogInput* input = source->input.get();
-    std::unique_ptr<AnalogInput> wallClock;
-    if (options.unpaced) input = (wallClock = std::make_unique<WallClockInput>(*input)).get();
+    err << headlessNotice;
     std::unique_ptr<SampleLog> log;
-    std::unique_ptr<RecordingInput> recording;
     if (!options.record.empty()) {
         log = openSampleLog(options.record, options.samplesPerSecond, error);
         if (!log) {
             err << "chartrec: " << error << '\n';
             return exitBadSettings;
         }
-        input = (recording = std::make_unique<RecordingInput>(*input, *log)).get();
-    }
-    std::unique_ptr<WindowFrontEnd> frontEnd;
-    if (window && !(frontEnd = WindowFrontEnd::open(error))) {
-        err << "chartrec: " << error << '\n';
-        return exitBadSettings;
     }
 
     MachineConfig config;
@@ -70,31 +69,30 @@ int runRecorderMachine(const HostOptions& options, const std::string& commandTai
     config.samplesPerSecond = options.samplesPerSecond;
     config.commandTail = commandTail;
     config.environment = environment;
-    auto machine = std::make_unique<Machine>(config, *input);
+    auto machine = std::make_unique<Machine>(config);
     prepareStartScreen(machine->video, options.screen);
-    machine->video.setTextEcho(&out);
-    machine->dos.setHostOutput(&out);
-    // A headless run has nobody at the keyboard: it counts as redirected.
-    machine->dos.setRedirection(!window, !window);
+    // Nobody at the keyboard of a headless run: it counts as redirected.
+    machine->dos.setRedirection(!interactive, !interactive);
 
     // A window is paced unless told otherwise; live capture always, to hear it in real time.
-    const bool paced = !options.unpaced && (window || source->live);
+    const bool paced = !options.unpaced && (interactive || source->live);
     std::unique_ptr<Pacer> pacer;
     if (paced) pacer = std::make_unique<Pacer>(options.samplesPerSecond);
-    HostSession session(*machine, options.keys, {frontEnd.get(), pacer.get(), &err});
-    machine->keyboard.setHost(&session);
-    machine->dos.setPauseHandler([&session](int ms) { session.pause(ms / 1000.0); });
-    if (options.samples)
-        machine->ports.onWriteLimit(*options.samples, [] { throw MachineHalt{0, {}}; });
-
-    auto module = std::make_unique<Module>(*machine);
-    int exitCode = 0;
-    try {
-        exitCode = runModule(*module);
-    } catch (const MachineHalt& halt) {
-        exitCode = halt.exitCode;
-        if (!halt.reason.empty()) err << "chartrec: " << halt.reason << '\n';
+    ModuleRun run;
+    {
+        RecorderHost host(*machine, {.input = source->input.get(),
+                                     .log = log.get(),
+                                     .frontEnd = frontEnd.get(),
+                                     .pacer = pacer.get(),
+                                     .wallClockInput = options.unpaced,
+                                     .keys = options.keys,
+                                     .out = &out,
+                                     .notices = &err});
+        auto module = std::make_unique<Module>(*machine);
+        run = runModuleFor(*module, options.samples);
     }
+    if (!run.reason.empty()) err << "chartrec: " << run.reason << '\n';
+    int exitCode = run.exitCode;
     out.flush();
     if (log && !log->finish(error)) {
         err << "chartrec: " << error << '\n';

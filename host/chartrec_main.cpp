@@ -1,9 +1,11 @@
 // chartrec: the chart recorder module on its emulated PC. Its arguments are the DOS command
 // tail; the launcher passes the emulated PC's settings in CHARTREC_PC.
 #include "BuildConfig.h"
-#include "host/HostOptions.h"
 #include "host/RecorderRun.h"
-#include "host/Signals.h"
+#include "host/base/ExitCodes.h"
+#include "host/base/Signals.h"
+#include "host/options/HostOptions.h"
+#include "host/sources/AudioCapture.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -17,6 +19,7 @@ namespace {
 
 constexpr std::string_view usage =
     "Usage: chartrec [COMMAND TAIL...]\n"
+    "       chartrec --list-inputs | --help | --version\n"
     "\n"
     "The chart recorder module. It is started by the launcher, varn, which sets PROMPT to the\n"
     "launcher token and writes the command tail; started any other way it says why it will not\n"
@@ -27,6 +30,20 @@ constexpr std::string_view usage =
     "\n"
     "Exit codes: 0 when the module ends (refusal, Esc, error report) or the samples are\n"
     "reached, 1 when a screenshot cannot be written, 2 for bad settings, 128+N after signal N.\n";
+
+// The capture devices, one "capture:NAME" line each, as --input takes them.
+int listInputs() {
+    std::vector<std::string> devices;
+    std::string error;
+    if (!listCaptureDevices(devices, error)) {
+        std::cerr << "chartrec: " << error << '\n';
+        return exitBadSettings;
+    }
+    for (const std::string& device : devices)
+        std::cout << "capture:" << device << '\n';
+    if (devices.empty()) std::cerr << "chartrec: no capture devices\n";
+    return 0;
+}
 
 } // namespace
 
@@ -40,6 +57,7 @@ int main(int argc, char** argv) {
         std::cout << "chartrec " << buildVersion << '\n';
         return 0;
     }
+    if (arguments.size() == 1 && arguments[0] == "--list-inputs") return listInputs();
     std::string tail;
     for (size_t i = 0; i < arguments.size(); ++i)
         tail += (i == 0 ? "" : " ") + arguments[i];
@@ -54,9 +72,14 @@ int main(int argc, char** argv) {
         std::cerr << "chartrec: " << error << '\n';
         return exitBadSettings;
     }
-    // Started by hand, the recorder charts its test signal unless told otherwise.
+    // Started by hand, the recorder charts its test signal headless unless told otherwise.
     HostOptions defaults;
-    defaults.input = "sine:1";
+    if (settings == nullptr) {
+        defaults.input.kind = InputKind::Sine;
+        defaults.input.description = "sine:1";
+        defaults.input.number = 1;
+        defaults.video = VideoChoice::Headless;
+    }
     const auto options = checkMachineOptions(machineArguments, defaults, error);
     if (!options) {
         std::cerr << "chartrec: " << error << '\n';

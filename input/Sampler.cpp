@@ -1,9 +1,8 @@
 #include "input/Sampler.h"
 
-#include "app/ModuleError.h"
-#include "app/Rounding.h"
+#include "common/ModuleError.h"
+#include "common/Rounding.h"
 
-#include <cmath>
 
 uint16_t toPortNumber(float value) {
     const float rounded = roundHalfEven(value);
@@ -14,11 +13,11 @@ uint16_t toPortNumber(float value) {
 
 void takeSample(Module& module) {
     RecorderState& s = module.state;
-    PortBus& ports = module.pc.ports;
+    PortBus& ports = module.machine.ports;
     module.at = CodeAddress::SampleCommandPort;
-    writePortByte(ports, toPortNumber(s.commandPort), directAdcCommand);
+    ports.writePortByte(toPortNumber(s.commandPort), directAdcCommand);
     module.at = CodeAddress::SampleReadPort;
-    const uint8_t raw = readPortByte(ports, toPortNumber(s.readPort));
+    const uint8_t raw = ports.readPortByte(toPortNumber(s.readPort));
     // The product is not rounded on its own: both terms are exact in double precision, and only
     // the sum is rounded when it is stored.
     float value = float(double(raw) * double(s.gain) + double(s.offset));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Module.h"
+#include "common/Module.h"
 
 #include <cstdint>
 
@@ -10,13 +10,6 @@ inline constexpr uint8_t directAdcCommand = 0x20;
 // A port field to a 16-bit port number: rounded to nearest, ties to even; -32768 to -1 wrap to
 // 32768 to 65535; anything else is an Overflow.
 uint16_t toPortNumber(float value);
-
-inline void writePortByte(PortBus& ports, uint16_t port, uint8_t value) {
-    ports.writeByte(port, value);
-}
-inline uint8_t readPortByte(PortBus& ports, uint16_t port) {
-    return ports.readByte(port);
-}
 
 // One reading of the card's input, scaled by gain and offset into 0 .. 63.75.
 void takeSample(Module& module);

@@ -1,9 +1,11 @@
 #include "launcher/Launch.h"
 
 #include "BuildConfig.h"
-#include "host/HostOptions.h"
-#include "host/Signals.h"
+#include "host/base/ExitCodes.h"
+#include "host/options/HostOptions.h"
+#include "host/base/Signals.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -14,7 +16,8 @@
 namespace {
 
 // The child to pass signals on to; a signal handler can reach nothing else.
-volatile pid_t runningChild = 0;
+std::atomic<pid_t> runningChild{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free, "read by a signal handler");
 
 extern "C" void forwardSignal(int signal) {
     if (runningChild > 0) ::kill(runningChild, signal);
@@ -46,10 +49,12 @@ std::vector<std::string> launcherEnvironment(const std::vector<std::string>& inh
     return environment;
 }
 
-int launchModule(const std::string& program, const std::string& tail,
+int launchModule(const std::string& program, const std::vector<std::string>& arguments,
                  const std::vector<std::string>& environment, std::string& error) {
-    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(tail.c_str()),
-                            nullptr};
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     std::vector<char*> envp;
     for (const std::string& entry : environment)
         envp.push_back(const_cast<char*>(entry.c_str()));
@@ -73,5 +78,5 @@ int launchModule(const std::string& program, const std::string& tail,
         }
     runningChild = 0;
     if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
-    return 128 + WTERMSIG(waitStatus);
+    return exitSignalBase + WTERMSIG(waitStatus);
 }

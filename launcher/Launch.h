@@ -14,7 +14,7 @@ std::optional<std::string> launcherCommandTail(unsigned portBase, int rangeCode)
 std::vector<std::string> launcherEnvironment(const std::vector<std::string>& inherited,
                                              const std::string& machineSettings);
 
-// Starts chartrec with the tail as its one argument, waits for it and returns its exit code;
-// SIGINT and SIGTERM received meanwhile are passed on to it.
-int launchModule(const std::string& program, const std::string& tail,
+// Starts chartrec with the arguments (the module's command tail), waits for it and returns its
+// exit code; SIGINT and SIGTERM received meanwhile are passed on to it.
+int launchModule(const std::string& program, const std::vector<std::string>& arguments,
                  const std::vector<std::string>& environment, std::string& error);

@@ -1,10 +1,8 @@
 #include "launcher/LauncherOptions.h"
 
 #include "BuildConfig.h"
-#include "host/AudioCapture.h"
-#include "host/Parsing.h"
-#include "host/RecorderRun.h"
-#include "host/WindowFrontEnd.h"
+#include "host/base/ExitCodes.h"
+#include "host/base/Parsing.h"
 #include "launcher/Launch.h"
 
 #include <CLI/CLI.hpp>
@@ -59,21 +57,12 @@ std::optional<LaunchPlan> planLaunch(int argc, const char* const* argv, std::ost
         exitCode = exitBadSettings;
         return std::nullopt;
     };
+    // The module's PC knows its capture devices: it lists them.
+    if (listInputs) return LaunchPlan{{"--list-inputs"}, {}};
     std::string error;
-    if (listInputs) {
-        std::vector<std::string> devices;
-        if (!listCaptureDevices(devices, error)) return fail(error);
-        for (const std::string& device : devices)
-            out << "capture:" << device << '\n';
-        if (devices.empty()) err << "varn: no capture devices\n";
-        exitCode = 0;
-        return std::nullopt;
-    }
-    HostOptions defaults;
-    defaults.screen = "suite"; // varn stands for the suite, whose screen the module finds
-    if (!checkMachineOptions(machine, defaults, error)) return fail(error);
-    if (machine.screen.empty()) machine.screen = defaults.screen;
-    if (machine.input.empty()) machine.input = defaults.input;
+    // varn stands for the suite, whose screen the module finds.
+    if (machine.screen.empty()) machine.screen = "suite";
+    if (!checkMachineOptions(machine, HostOptions{}, error)) return fail(error);
 
     std::string commandTail = tail;
     if (!app.get_option("--tail")->count()) {
@@ -89,14 +78,9 @@ std::optional<LaunchPlan> planLaunch(int argc, const char* const* argv, std::ost
         return fail("--tail replaces the whole command line: give it without --port and --range");
     }
 
-    if (machine.video.empty()) {
-        machine.video = WindowFrontEnd::displayAvailable() ? "window" : "headless";
-        if (machine.video == "headless")
-            err << "varn: no display could be opened; running headless (--video headless)\n";
-    }
     for (const std::string* value :
          {&machine.input, &machine.keys, &machine.screenshot, &machine.record})
         if (value->find('\n') != std::string::npos)
             return fail("option values cannot hold line breaks");
-    return LaunchPlan{commandTail, machine};
+    return LaunchPlan{{commandTail}, machine};
 }

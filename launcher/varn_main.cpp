@@ -1,5 +1,5 @@
 // varn: starts the chart recorder module as the measurement suite does.
-#include "host/RecorderRun.h"
+#include "host/base/ExitCodes.h"
 #include "launcher/Launch.h"
 #include "launcher/LauncherOptions.h"
 
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
         inherited.emplace_back(*entry);
     std::string error;
     exitCode =
-        launchModule(moduleProgramPath(), plan->commandTail,
+        launchModule(moduleProgramPath(), plan->arguments,
                      launcherEnvironment(inherited, encodeMachineArguments(plan->machine)), error);
     if (exitCode < 0) {
         std::cerr << "varn: " << error << '\n';

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "platform/MachineHost.h"
 #include "platform/VideoAdapter.h"
 
-#include <functional>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +16,7 @@ struct ProcessExit {
 // and its end.
 class DosProcess {
 public:
-    DosProcess(VideoAdapter& console, std::string commandTail,
+    DosProcess(HostLink& link, VideoAdapter& console, std::string commandTail,
                std::vector<std::string> environment);
 
     // The tail as the program loader stored it, without its end marker.
@@ -36,25 +35,20 @@ public:
     bool breakChecking() const { return breakCheck; }
     void setBreakChecking(bool on) { breakCheck = on; }
 
-    // Standard output: the screen, through the BIOS, and the host's stream when one is set.
+    // Standard output: the screen through the BIOS, and the host.
     void writeStandardOutput(std::string_view text);
-    void setHostOutput(std::ostream* stream) { hostOutput = stream; }
 
     // A short wait in the program's own time.
-    void pause(int milliseconds) {
-        if (pauseHandler) pauseHandler(milliseconds);
-    }
-    void setPauseHandler(std::function<void(int)> handler) { pauseHandler = std::move(handler); }
+    void pause(int milliseconds) { link.host->pause(milliseconds); }
 
     [[noreturn]] void terminate(int exitCode) { throw ProcessExit{exitCode}; }
 
 private:
+    HostLink& link;
     VideoAdapter& console;
     std::string tail;
     std::vector<std::string> entries;
     bool inputRedirected = false;
     bool outputRedirected = false;
     bool breakCheck = true;
-    std::ostream* hostOutput = nullptr;
-    std::function<void(int)> pauseHandler;
 };

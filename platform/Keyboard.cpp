@@ -1,10 +1,5 @@
 #include "platform/Keyboard.h"
 
-void Keyboard::setHost(KeyboardHost* keyboardHost, uint64_t firstCall) {
-    host = keyboardHost;
-    nextHostCall = firstCall;
-}
-
 bool Keyboard::press(Keystroke key) {
     if (count == capacity) return false;
     buffer[(head + count) % capacity] = key;
@@ -20,7 +15,7 @@ Keystroke Keyboard::take() {
 }
 
 KeyText Keyboard::waitKey() {
-    if (count == 0 && host != nullptr) host->waitForKey(*this);
+    if (count == 0) link.host->waitForKey();
     if (count == 0) return {};
     return textOf(take());
 }
@@ -28,6 +23,7 @@ KeyText Keyboard::waitKey() {
 KeyText Keyboard::textOf(Keystroke key) {
     if (key == ctrlBreakKeystroke) return {};
     const auto character = uint8_t(key & 0xFF);
+    // 0xE0 marks the grey cursor and editing keys of the enhanced keyboard: no character.
     if (character != 0 && character != 0xE0) return {1, {char(character), 0}};
     return {2, {0, char(key >> 8)}};
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/EmulatedClock.h"
+#include "platform/MachineHost.h"
+
 #include <array>
 #include <cstdint>
 
@@ -21,36 +24,23 @@ struct KeyText {
     friend bool operator==(const KeyText&, const KeyText&) = default;
 };
 
-class Keyboard;
-
-// What the host does for the keyboard: feed it keys as polls go by, and wait for one.
-class KeyboardHost {
-public:
-    virtual ~KeyboardHost() = default;
-    // Called before poll number `poll` (counted from 1) reads the buffer; returns the number of
-    // the next poll before which the host wants to be called again.
-    virtual uint64_t beforePoll(uint64_t poll, Keyboard& keyboard) = 0;
-    // Blocks until a key is in the buffer, or returns at once when no keyboard can give one.
-    virtual void waitForKey(Keyboard& keyboard) = 0;
-};
-
 // The BIOS keyboard buffer: 15 keystrokes of type-ahead; a key that does not fit is dropped.
 class Keyboard {
 public:
     static constexpr int capacity = 15;
 
-    void setHost(KeyboardHost* keyboardHost, uint64_t firstCall = 1);
+    Keyboard(HostLink& link, EmulatedClock& clock) : link(link), clock(clock) {}
 
     // Puts a keystroke into the buffer; false when the buffer was full and it was dropped.
     bool press(Keystroke key);
     bool empty() const { return count == 0; }
     void discardTypeAhead() { count = 0; }
-    uint64_t polls() const { return pollCount; }
 
-    // Non-blocking poll: takes one key from the buffer, if any, and returns its text.
+    // Non-blocking poll: takes one key from the buffer, if any, and returns its text. The host
+    // is called first when the sample it asked for has come.
     KeyText pollKey() {
-        if (++pollCount >= nextHostCall && host != nullptr)
-            nextHostCall = host->beforePoll(pollCount, *this);
+        if (const uint64_t sample = clock.endPass(); sample >= nextHostCall)
+            nextHostCall = link.host->beforeKeyPoll(sample);
         if (count == 0) return {};
         return textOf(take());
     }
@@ -62,10 +52,10 @@ public:
 private:
     Keystroke take();
 
+    HostLink& link;
+    EmulatedClock& clock;
     std::array<Keystroke, capacity> buffer{};
     int head = 0;
     int count = 0;
-    uint64_t pollCount = 0;
-    uint64_t nextHostCall = UINT64_MAX;
-    KeyboardHost* host = nullptr;
+    uint64_t nextHostCall = 1;
 };

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/AnalogInput.h"
 #include "platform/DosProcess.h"
 #include "platform/EmulatedClock.h"
 #include "platform/Keyboard.h"
+#include "platform/MachineHost.h"
 #include "platform/PortBus.h"
 #include "platform/SoundBlaster.h"
 #include "platform/VideoAdapter.h"
@@ -12,13 +12,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-// Thrown by the host to stop the emulated PC wherever it is (samples reached, a signal, a
-// closed window); the program does not see it.
-struct MachineHalt {
-    int exitCode;
-    std::string reason; // for the host's message; empty for an ordinary stop
-};
 
 struct MachineConfig {
     AdapterKind adapter = AdapterKind::Vga;
@@ -29,19 +22,32 @@ struct MachineConfig {
 };
 
 // The emulated PC: adapter, I/O ports with the sound card, keyboard, clock and one DOS process.
-struct Machine {
-    Machine(const MachineConfig& config, AnalogInput& input)
-        : video(config.adapter), clock(config.samplesPerSecond),
-          dos(video, config.commandTail, config.environment) {
+// Until a host is set it runs on its own: silence at the card, nobody at the keyboard.
+class Machine {
+public:
+    explicit Machine(const MachineConfig& config)
+        : video(link, config.adapter), clock(config.samplesPerSecond), keyboard(link, clock),
+          dos(link, video, config.commandTail, config.environment) {
         if (config.soundCardBase)
-            soundCard =
-                std::make_unique<SoundBlasterDsp>(ports, *config.soundCardBase, input, clock);
+            soundCard = std::make_unique<SoundBlasterDsp>(ports, *config.soundCardBase, link, clock);
     }
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
 
+    // The host must outlive its time here; resetHost() gives the machine back its own.
+    void setHost(MachineHost& host) { link.host = &host; }
+    void resetHost() { link.host = &ownHost; }
+    MachineHost& host() const { return *link.host; }
+
+private:
+    MachineHost ownHost;
+    HostLink link{&ownHost};
+
+public:
     VideoAdapter video;
     PortBus ports;
-    Keyboard keyboard;
     EmulatedClock clock;
+    Keyboard keyboard;
     DosProcess dos;
     std::unique_ptr<SoundBlasterDsp> soundCard;
 };

@@ -4,6 +4,7 @@
 
 namespace {
 
+// The standard 16 colours of the 200-line modes, by colour number 0 to 15.
 constexpr std::array<Rgb, 16> standardColours{{
     {0x00, 0x00, 0x00},
     {0x00, 0x00, 0xAA},
@@ -28,10 +29,6 @@ constexpr uint8_t gun(uint8_t value, int primaryBit, int secondaryBit) {
 }
 
 } // namespace
-
-Rgb standardColour(int colourNumber) {
-    return standardColours[colourNumber & 15];
-}
 
 Rgb paletteColour(uint8_t registerValue, int scanLines) {
     if (scanLines == 200) {

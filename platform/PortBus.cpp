@@ -3,25 +3,18 @@
 #include <utility>
 
 PortBus::PortBus() {
-    mappings.push_back({});
-} // slot 0: nothing there
+    mappings.push_back({}); // slot 0: nothing there
+}
 
-uint8_t PortBus::readByte(uint16_t port) {
+uint8_t PortBus::readPortByte(uint16_t port) {
     const Mapping& mapping = mappings[slotOfPort[port]];
     if (mapping.device == nullptr) return 0xFF;
     return mapping.device->readPort(uint16_t(port - mapping.first));
 }
 
-void PortBus::writeByte(uint16_t port, uint8_t value) {
-    if (writeCount == writeLimit && writeLimitHandler) writeLimitHandler();
-    ++writeCount;
+void PortBus::writePortByte(uint16_t port, uint8_t value) {
     const Mapping& mapping = mappings[slotOfPort[port]];
     if (mapping.device != nullptr) mapping.device->writePort(uint16_t(port - mapping.first), value);
-}
-
-void PortBus::onWriteLimit(uint64_t limit, std::function<void()> handler) {
-    writeLimit = limit;
-    writeLimitHandler = std::move(handler);
 }
 
 PortBus::Registration PortBus::attach(PortDevice& device, uint16_t first, uint32_t count) {

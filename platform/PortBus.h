@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 // A device that answers a range of I/O ports; offsets count from the range's first port.
@@ -23,17 +22,13 @@ public:
     PortBus(const PortBus&) = delete;
     PortBus& operator=(const PortBus&) = delete;
 
-    uint8_t readByte(uint16_t port);
-    void writeByte(uint16_t port, uint8_t value);
+    // One 8-bit transfer on a 16-bit port number.
+    uint8_t readPortByte(uint16_t port);
+    void writePortByte(uint16_t port, uint8_t value);
 
     // Maps `count` ports from `first` to the device for as long as the registration lives.
     // Returns an empty registration when a port of the range is already taken.
     Registration attach(PortDevice& device, uint16_t first, uint32_t count);
-
-    uint64_t writes() const { return writeCount; }
-    // Called instead of the write that would make `writes()` exceed `limit`; the handler is
-    // expected not to return (the host halts the machine there).
-    void onWriteLimit(uint64_t limit, std::function<void()> handler);
 
 private:
     struct Mapping {
@@ -46,9 +41,6 @@ private:
 
     std::array<uint8_t, 65536> slotOfPort{};
     std::vector<Mapping> mappings;
-    uint64_t writeCount = 0;
-    uint64_t writeLimit = UINT64_MAX;
-    std::function<void()> writeLimitHandler;
 };
 
 class PortBus::Registration {

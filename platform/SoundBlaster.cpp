@@ -1,14 +1,14 @@
 #include "platform/SoundBlaster.h"
 
-SoundBlasterDsp::SoundBlasterDsp(PortBus& bus, uint16_t base, AnalogInput& input,
+SoundBlasterDsp::SoundBlasterDsp(PortBus& bus, uint16_t base, HostLink& link,
                                  EmulatedClock& clock)
-    : input(input), clock(clock), registration(bus.attach(*this, base, portCount)) {}
+    : link(link), clock(clock), registration(bus.attach(*this, base, portCount)) {}
 
 uint8_t SoundBlasterDsp::readPort(uint16_t offset) {
     switch (offset) {
-    case ReadData: io.dataWaiting = false; return io.data;
+    case ReadData: registers.dataWaiting = false; return registers.data;
     case WriteCommand: return 0x7F; // bit 7 clear: ready for a command
-    case ReadStatus: return io.dataWaiting ? 0xFF : 0x7F;
+    case ReadStatus: return registers.dataWaiting ? 0xFF : 0x7F;
     default: return 0xFF;
     }
 }
@@ -18,17 +18,18 @@ void SoundBlasterDsp::writePort(uint16_t offset, uint8_t value) {
     case Reset:
         // The DSP resets on a 1 then 0 and answers with 0xAA at the read-data port.
         if (value & 1) {
-            io.resetHeld = true;
-        } else if (io.resetHeld) {
-            io = {};
-            io.data = resetAcknowledge;
-            io.dataWaiting = true;
+            registers.resetHeld = true;
+        } else if (registers.resetHeld) {
+            registers = {};
+            registers.data = resetAcknowledge;
+            registers.dataWaiting = true;
         }
         return;
     case WriteCommand:
         if (value == DirectAdc8) {
-            io.data = input.convert(clock.takeConversionTime());
-            io.dataWaiting = true;
+            const double seconds = clock.startConversion();
+            registers.data = link.host->convert(clock.samples(), seconds);
+            registers.dataWaiting = true;
         }
         return;
     default: return;

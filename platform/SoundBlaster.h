@@ -1,19 +1,19 @@
 #pragma once
 
-#include "platform/AnalogInput.h"
 #include "platform/EmulatedClock.h"
+#include "platform/MachineHost.h"
 #include "platform/PortBus.h"
 
 #include <cstdint>
 
 // The DSP of a Sound Blaster-compatible card, as far as programmed I/O reaches it: reset, the
-// status ports and the direct-mode 8-bit ADC command.
+// status ports and the direct-mode 8-bit ADC command. Its analogue input is the host's.
 class SoundBlasterDsp final : public PortDevice {
 public:
     static constexpr uint16_t defaultBase = 0x220;
     static constexpr uint16_t portCount = 16;
 
-    SoundBlasterDsp(PortBus& bus, uint16_t base, AnalogInput& input, EmulatedClock& clock);
+    SoundBlasterDsp(PortBus& bus, uint16_t base, HostLink& link, EmulatedClock& clock);
 
     bool attached() const { return static_cast<bool>(registration); }
 
@@ -33,14 +33,14 @@ private:
     };
     static constexpr uint8_t resetAcknowledge = 0xAA;
 
-    struct State {
+    struct Registers {
         uint8_t data = 0;
         bool dataWaiting = false;
         bool resetHeld = false;
     };
 
-    AnalogInput& input;
+    HostLink& link;
     EmulatedClock& clock;
-    State io;
+    Registers registers;
     PortBus::Registration registration;
 };

@@ -10,6 +10,9 @@ namespace {
 constexpr uint16_t blankCell = 0x0720; // a space in light grey on black
 constexpr int maxPlaneWords = 640 * 480 * 4 / 64;
 constexpr int maxCells = 80 * 60;
+// Words after the last row: the surface's bit walks read one word beyond a row's end, and the
+// capture of a row ending at the right edge one more.
+constexpr int guardWords = 2;
 
 // The attribute BIOS text output draws with in each graphics mode: the brightest one.
 uint8_t textAttribute(const VideoMode& mode) {
@@ -18,8 +21,9 @@ uint8_t textAttribute(const VideoMode& mode) {
 
 } // namespace
 
-VideoAdapter::VideoAdapter(AdapterKind kind)
-    : adapterKind(kind), plane(maxPlaneWords + 2, 0), cells(maxCells, blankCell) {
+VideoAdapter::VideoAdapter(HostLink& hostLink, AdapterKind kind)
+    : link(hostLink), adapterKind(kind), plane(maxPlaneWords + guardWords, 0),
+      cells(maxCells, blankCell) {
     // Power-on: the BIOS leaves the adapter in 80x25 text.
     applyMode(*findVideoMode(textMode80x25), findVideoMode(textMode80x25)->cellHeight);
 }
@@ -32,95 +36,103 @@ bool VideoAdapter::setMode(uint8_t number) {
     const VideoMode* mode = findVideoMode(number);
     if (mode == nullptr || (mode->adapters & adapterBit(adapterKind)) == 0) return false;
     applyMode(*mode, mode->cellHeight);
-    if (modeObserver) modeObserver();
+    link.host->modeChanged();
     return true;
 }
 
 bool VideoAdapter::loadGraphicsFont8x8() {
-    if (!io.mode->graphics || io.mode->height % 8 != 0) return false;
-    applyMode(*io.mode, 8);
-    if (modeObserver) modeObserver();
+    if (!screen.mode->graphics || screen.mode->height % 8 != 0) return false;
+    applyMode(*screen.mode, 8);
+    link.host->modeChanged();
     return true;
 }
 
 void VideoAdapter::applyMode(const VideoMode& mode, int cellHeight) {
-    io = {};
-    io.mode = &mode;
-    io.cellHeight = cellHeight;
-    io.columns = mode.columns;
-    io.rows = mode.graphics ? mode.height / cellHeight : mode.rows;
-    io.wordsPerRow = mode.graphics ? mode.width * mode.bitsPerPixel / 64 : 0;
-    io.palette = mode.defaultPalette;
+    ++changes;
+    screen = {};
+    screen.mode = &mode;
+    screen.cellHeight = cellHeight;
+    screen.columns = mode.columns;
+    screen.rows = mode.graphics ? mode.height / cellHeight : mode.rows;
+    screen.wordsPerRow = mode.graphics ? mode.width * mode.bitsPerPixel / 64 : 0;
+    screen.palette = mode.defaultPalette;
     std::fill(plane.begin(), plane.end(), 0);
     std::fill(cells.begin(), cells.end(), blankCell);
 }
 
 bool VideoAdapter::setPaletteRegister(int attribute, uint8_t value) {
     if (!hasPaletteRegisters() || attribute < 0 || attribute > 15) return false;
-    io.palette[attribute] = value & 0x3F;
+    screen.palette[attribute] = value & 0x3F;
+    ++changes;
     return true;
 }
 
 void VideoAdapter::loadDefaultPalette() {
-    io.palette = io.mode->defaultPalette;
+    ++changes;
+    screen.palette = screen.mode->defaultPalette;
 }
 
 void VideoAdapter::setCursor(int row, int column) {
-    io.cursorRow = std::clamp(row, 0, io.rows - 1);
-    io.cursorColumn = std::clamp(column, 0, io.columns - 1);
+    ++changes;
+    screen.cursorRow = std::clamp(row, 0, screen.rows - 1);
+    screen.cursorColumn = std::clamp(column, 0, screen.columns - 1);
 }
 
 void VideoAdapter::teletype(uint8_t character, bool echo) {
-    const bool echoing = echo && textEcho != nullptr && !io.mode->graphics;
+    ++changes;
+    const bool echoing = echo && !screen.mode->graphics;
+    const auto passOn = [this, echoing](char c) {
+        if (echoing) link.host->textWritten(std::string_view(&c, 1));
+    };
     switch (character) {
-    case '\r': io.cursorColumn = 0; return;
+    case '\r': screen.cursorColumn = 0; return;
     case '\n':
         lineFeed();
-        if (echoing) textEcho->put('\n').flush();
+        passOn('\n');
         return;
     case '\a': return;
-    case '\b': io.cursorColumn = std::max(0, io.cursorColumn - 1); return;
+    case '\b': screen.cursorColumn = std::max(0, screen.cursorColumn - 1); return;
     default: break;
     }
-    drawCharacter(io.cursorRow, io.cursorColumn, character);
-    if (echoing) textEcho->put(char(character));
-    if (++io.cursorColumn == io.columns) {
-        io.cursorColumn = 0;
+    drawCharacter(screen.cursorRow, screen.cursorColumn, character);
+    passOn(char(character));
+    if (++screen.cursorColumn == screen.columns) {
+        screen.cursorColumn = 0;
         lineFeed();
-        if (echoing) textEcho->put('\n');
+        passOn('\n');
     }
 }
 
 void VideoAdapter::lineFeed() {
-    if (io.cursorRow == windowBottom())
+    if (screen.cursorRow == windowBottom())
         scrollWindowUp();
-    else if (io.cursorRow < io.rows - 1)
-        ++io.cursorRow;
+    else if (screen.cursorRow < screen.rows - 1)
+        ++screen.cursorRow;
 }
 
 void VideoAdapter::drawCharacter(int row, int column, uint8_t character) {
-    if (!io.mode->graphics) {
-        cells[size_t(row) * size_t(io.columns) + size_t(column)] = uint16_t(0x0700 | character);
+    if (!screen.mode->graphics) {
+        cells[size_t(row) * size_t(screen.columns) + size_t(column)] = uint16_t(0x0700 | character);
         return;
     }
-    const int cellWidth = io.mode->width / io.columns;
-    const uint8_t ink = textAttribute(*io.mode);
-    for (int y = 0; y < io.cellHeight; ++y) {
-        const uint8_t bits = glyphRow(character, y, io.cellHeight);
+    const int cellWidth = screen.mode->width / screen.columns;
+    const uint8_t ink = textAttribute(*screen.mode);
+    for (int y = 0; y < screen.cellHeight; ++y) {
+        const uint8_t bits = glyphRow(character, y, screen.cellHeight);
         for (int x = 0; x < cellWidth; ++x) {
             const bool set = (bits >> (7 - x * 8 / cellWidth)) & 1;
-            setPixel(column * cellWidth + x, row * io.cellHeight + y, set ? ink : 0);
+            setPixel(column * cellWidth + x, row * screen.cellHeight + y, set ? ink : 0);
         }
     }
 }
 
 void VideoAdapter::scrollWindowUp() {
     const int bottom = windowBottom();
-    if (!io.mode->graphics) {
+    if (!screen.mode->graphics) {
         auto first = cells.begin();
-        std::copy(first + io.columns, first + (bottom + 1) * io.columns, first);
+        std::copy(first + screen.columns, first + (bottom + 1) * screen.columns, first);
     } else {
-        const size_t rowWords = size_t(io.wordsPerRow) * size_t(io.cellHeight);
+        const size_t rowWords = size_t(screen.wordsPerRow) * size_t(screen.cellHeight);
         auto first = plane.begin();
         std::copy(first + long(rowWords), first + long(rowWords) * (bottom + 1), first);
     }
@@ -128,39 +140,42 @@ void VideoAdapter::scrollWindowUp() {
 }
 
 void VideoAdapter::clearTextRows(int firstRow, int lastRow) {
-    if (!io.mode->graphics) {
-        std::fill(cells.begin() + firstRow * io.columns, cells.begin() + (lastRow + 1) * io.columns,
+    if (!screen.mode->graphics) {
+        std::fill(cells.begin() + firstRow * screen.columns, cells.begin() + (lastRow + 1) * screen.columns,
                   blankCell);
         return;
     }
-    const long rowWords = long(io.wordsPerRow) * io.cellHeight;
+    const long rowWords = long(screen.wordsPerRow) * screen.cellHeight;
     std::fill(plane.begin() + firstRow * rowWords, plane.begin() + (lastRow + 1) * rowWords, 0);
 }
 
 void VideoAdapter::clearScreen() {
-    if (io.mode->graphics)
+    ++changes;
+    if (screen.mode->graphics)
         std::fill(plane.begin(), plane.end(), 0);
     else
-        clearTextRows(0, io.rows - 1);
-    io.cursorRow = 0;
-    io.cursorColumn = 0;
+        clearTextRows(0, screen.rows - 1);
+    screen.cursorRow = 0;
+    screen.cursorColumn = 0;
 }
 
 void VideoAdapter::clearTextWindow() {
+    ++changes;
     clearTextRows(0, windowBottom());
-    io.cursorRow = 0;
-    io.cursorColumn = 0;
+    screen.cursorRow = 0;
+    screen.cursorColumn = 0;
 }
 
 uint8_t VideoAdapter::pixel(int x, int y) const {
-    const int bpp = io.mode->bitsPerPixel;
+    const int bpp = screen.mode->bitsPerPixel;
     const int bit = x * bpp;
     const uint64_t word = planeRow(y)[bit / 64];
     return uint8_t((word >> (64 - bpp - bit % 64)) & ((1u << bpp) - 1));
 }
 
 void VideoAdapter::setPixel(int x, int y, uint8_t attribute) {
-    const int bpp = io.mode->bitsPerPixel;
+    ++changes;
+    const int bpp = screen.mode->bitsPerPixel;
     const int bit = x * bpp;
     const int shift = 64 - bpp - bit % 64;
     const uint64_t mask = ((uint64_t{1} << bpp) - 1) << shift;
@@ -169,11 +184,11 @@ void VideoAdapter::setPixel(int x, int y, uint8_t attribute) {
 }
 
 Rgb VideoAdapter::attributeColour(int attribute) const {
-    return paletteColour(io.palette[attribute & 15], io.mode->scanLines);
+    return paletteColour(screen.palette[attribute & 15], screen.mode->scanLines);
 }
 
 void VideoAdapter::render(RgbFrame& frame) const {
-    const VideoMode& mode = *io.mode;
+    const VideoMode& mode = *screen.mode;
     frame.width = mode.width;
     frame.height = mode.height;
     frame.pixels.resize(size_t(mode.width) * size_t(mode.height) * 3);
@@ -200,7 +215,7 @@ void VideoAdapter::render(RgbFrame& frame) const {
             }
         for (int y = 0; y < mode.height; ++y) {
             const uint64_t* row = planeRow(y);
-            for (int w = 0; w < io.wordsPerRow; ++w)
+            for (int w = 0; w < screen.wordsPerRow; ++w)
                 for (int shift = 56; shift >= 0; shift -= 8, out += 24)
                     std::memcpy(out, eightPixels[(row[w] >> shift) & 0xFF].data(), 24);
         }
@@ -212,7 +227,7 @@ void VideoAdapter::render(RgbFrame& frame) const {
         const uint64_t pixelMask = (uint64_t{1} << bpp) - 1;
         for (int y = 0; y < mode.height; ++y) {
             const uint64_t* row = planeRow(y);
-            for (int w = 0; w < io.wordsPerRow; ++w) {
+            for (int w = 0; w < screen.wordsPerRow; ++w) {
                 const uint64_t word = row[w];
                 for (int i = 0; i < perWord; ++i)
                     put(colours[(word >> (64 - bpp * (i + 1))) & pixelMask]);
@@ -220,8 +235,8 @@ void VideoAdapter::render(RgbFrame& frame) const {
         }
         return;
     }
-    const int cellWidth = mode.width / io.columns;
-    const int cellHeight = mode.height / io.rows;
+    const int cellWidth = mode.width / screen.columns;
+    const int cellHeight = mode.height / screen.rows;
     for (int y = 0; y < mode.height; ++y) {
         for (int x = 0; x < mode.width; ++x) {
             const uint16_t cell = textCell(y / cellHeight, x / cellWidth);

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "platform/MachineHost.h"
 #include "platform/Palette.h"
 #include "platform/VideoModes.h"
 
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <ostream>
 #include <vector>
 
 // A frame as it leaves the emulated PC: 3 bytes (R, G, B) per pixel, rows top to bottom.
@@ -21,7 +20,7 @@ struct RgbFrame {
 // band of it moves with word shifts. Text modes keep a buffer of character and attribute cells.
 class VideoAdapter {
 public:
-    explicit VideoAdapter(AdapterKind kind = AdapterKind::Vga);
+    VideoAdapter(HostLink& link, AdapterKind kind = AdapterKind::Vga);
 
     bool hasPaletteRegisters() const;
 
@@ -38,32 +37,36 @@ public:
     void setCursor(int row, int column);
     // BIOS teletype output: draws at the cursor and moves it; CR and LF as a terminal does.
     // A line feed on the bottom row of the text window scrolls the window up one line.
-    // In a text mode each character is echoed to the text echo stream when `echo` is set.
+    // In a text mode each character is passed on to the host when `echo` is set.
     void teletype(uint8_t character, bool echo = true);
     void clearScreen();
     void clearTextWindow();
 
-    const VideoMode& mode() const { return *io.mode; }
-    int columns() const { return io.columns; }
-    int rows() const { return io.rows; }
-    int cellHeight() const { return io.cellHeight; }
-    int cursorRow() const { return io.cursorRow; }
-    int cursorColumn() const { return io.cursorColumn; }
+    const VideoMode& mode() const { return *screen.mode; }
+    int columns() const { return screen.columns; }
+    int rows() const { return screen.rows; }
+    int cellHeight() const { return screen.cellHeight; }
+    int cursorRow() const { return screen.cursorRow; }
+    int cursorColumn() const { return screen.cursorColumn; }
     // Text rows 0 .. windowBottom() scroll; the last grid row lies outside the window.
-    int windowBottom() const { return io.rows - 2; }
-    uint8_t paletteRegister(int attribute) const { return io.palette[attribute & 15]; }
+    int windowBottom() const { return screen.rows - 2; }
+    uint8_t paletteRegister(int attribute) const { return screen.palette[attribute & 15]; }
 
-    // Graphics memory; coordinates must lie on the screen.
+    // Graphics memory; coordinates must lie on the screen. Every row is followed by at least two
+    // readable words (the plane's guard words), so that a bit walk may load a word past its end.
     uint8_t pixel(int x, int y) const;
     void setPixel(int x, int y, uint8_t attribute);
-    uint64_t* planeRow(int y) { return plane.data() + size_t(y) * size_t(io.wordsPerRow); }
-    const uint64_t* planeRow(int y) const {
-        return plane.data() + size_t(y) * size_t(io.wordsPerRow);
+    uint64_t* planeRow(int y) {
+        ++changes;
+        return plane.data() + size_t(y) * size_t(screen.wordsPerRow);
     }
-    int wordsPerRow() const { return io.wordsPerRow; }
+    const uint64_t* planeRow(int y) const {
+        return plane.data() + size_t(y) * size_t(screen.wordsPerRow);
+    }
+    int wordsPerRow() const { return screen.wordsPerRow; }
     // Text memory: character in the low byte, attribute in the high byte.
     uint16_t textCell(int row, int column) const {
-        return cells[size_t(row) * size_t(io.columns) + size_t(column)];
+        return cells[size_t(row) * size_t(screen.columns) + size_t(column)];
     }
 
     // The screen in its displayed colours, at the mode's native size.
@@ -71,12 +74,12 @@ public:
     // The colour attribute `attribute` shows now.
     Rgb attributeColour(int attribute) const;
 
-    void setTextEcho(std::ostream* stream) { textEcho = stream; }
-    // Called after every mode set, so that a front end can show each change of mode.
-    void setModeObserver(std::function<void()> observer) { modeObserver = std::move(observer); }
+    // Counts every change that may alter what the screen shows (memory written, palette, mode,
+    // cursor): a front end redraws only when it moved.
+    uint64_t changeCount() const { return changes; }
 
 private:
-    struct State {
+    struct Screen {
         const VideoMode* mode = nullptr;
         int columns = 0;
         int rows = 0;
@@ -93,10 +96,10 @@ private:
     void scrollWindowUp();
     void clearTextRows(int firstRow, int lastRow);
 
+    HostLink& link;
     AdapterKind adapterKind;
-    State io;
+    Screen screen;
     std::vector<uint64_t> plane;
     std::vector<uint16_t> cells;
-    std::ostream* textEcho = nullptr;
-    std::function<void()> modeObserver;
+    uint64_t changes = 0;
 };

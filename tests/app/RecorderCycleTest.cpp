@@ -1,4 +1,3 @@
-#include "host/HostSession.h"
 #include "support/TestMachine.h"
 
 #include <gtest/gtest.h>
@@ -8,36 +7,23 @@ namespace {
 
 // Runs the module with a key script until it starts sample `samples` + 1 or ends by itself.
 struct CycleRun {
-    explicit CycleRun(const std::string& script, uint64_t samples = 100)
-        : keys(test.machine, parse(script)) {
-        test.machine.keyboard.setHost(&keys);
-        test.machine.ports.onWriteLimit(samples, [] { throw MachineHalt{-1}; });
-        try {
-            exitCode = runWholeModule(test);
-        } catch (const MachineHalt& halt) {
-            exitCode = halt.exitCode;
-        }
-    }
-    static std::vector<ScriptedKey> parse(const std::string& script) {
-        std::string error;
-        auto parsed = parseKeyScript(script, error);
-        EXPECT_TRUE(parsed) << error;
-        return parsed ? *parsed : std::vector<ScriptedKey>{};
+    explicit CycleRun(const std::string& script, uint64_t samples = 100) {
+        test.host.script(script);
+        run = runWholeModule(test, samples);
     }
     const RecorderState& state() const { return test.module->state; }
     Rgb colour(int attribute) const { return test.machine.video.attributeColour(attribute); }
 
     TestMachine test;
-    HostSession keys;
-    int exitCode = 0;
+    ModuleRun run;
 };
 
 constexpr Rgb black{0, 0, 0}, blue{0, 0, 0xAA}, green{0, 0xAA, 0}, brightWhite{255, 255, 255};
 
 TEST(RecorderCycle, SamplesWithoutEndAndStartsBlueOnWhite) {
     CycleRun run("", 1000);
-    EXPECT_EQ(run.exitCode, -1); // still running when stopped
-    EXPECT_EQ(run.test.machine.keyboard.polls(), 1000u);
+    EXPECT_TRUE(run.run.halted); // still running when stopped
+    EXPECT_EQ(run.test.machine.clock.samples(), 1000u);
     EXPECT_EQ(run.state().backColour, 1);
     EXPECT_EQ(run.colour(0), blue);
     EXPECT_EQ(run.colour(1), brightWhite);
@@ -90,7 +76,7 @@ TEST(RecorderCycle, BackgroundWrapsToBlackAndASpeedKeyKeepsIt) {
 
 TEST(RecorderCycle, KeysWithoutAMeaningDoNothing) {
     CycleRun run("3:UP 4:F1 5:CTRL-C 6:CTRL-BREAK 7:ENTER 8:x", 20);
-    EXPECT_EQ(run.exitCode, -1);
+    EXPECT_TRUE(run.run.halted);
     EXPECT_EQ(run.state().foreColour, 0);
     EXPECT_EQ(run.state().backColour, 1);
     EXPECT_EQ(run.state().speedFactor, 0.5f);
@@ -98,8 +84,9 @@ TEST(RecorderCycle, KeysWithoutAMeaningDoNothing) {
 
 TEST(RecorderCycle, EscLeavesTheSuiteScreenAndRestoresTheStartScreen) {
     CycleRun run("10:F 50:ESC");
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.test.machine.keyboard.polls(), 50u);
+    EXPECT_FALSE(run.run.halted);
+    EXPECT_EQ(run.run.exitCode, 0);
+    EXPECT_EQ(run.test.machine.clock.samples(), 50u);
     // Started from the DOS prompt: program end brings the 80x25 text screen back.
     EXPECT_EQ(run.test.machine.video.mode().number, textMode80x25);
 }
@@ -109,9 +96,8 @@ TEST(RecorderCycle, EscFromTheSuiteScreenLeavesItAsItIs) {
     TestMachine test;
     test.machine.video.setMode(graphicsMode640x480);
     test.machine.video.loadGraphicsFont8x8();
-    HostSession keys(test.machine, CycleRun::parse("20:ESC"));
-    test.machine.keyboard.setHost(&keys);
-    EXPECT_EQ(runWholeModule(test), 0);
+    test.host.script("20:ESC");
+    EXPECT_EQ(runWholeModule(test).exitCode, 0);
     const VideoAdapter& video = test.machine.video;
     EXPECT_EQ(video.mode().number, graphicsMode640x480);
     EXPECT_EQ(video.rows(), 60);
@@ -127,10 +113,9 @@ TEST(RecorderCycle, ExitNeedsAVgaForTheSuiteScreen) {
     MachineConfig ega;
     ega.adapter = AdapterKind::Ega;
     TestMachine test(" P:544 DMA1/R+0", {std::string("PROMPT=") + buildLauncherToken}, ega);
-    HostSession keys(test.machine, CycleRun::parse("3:ESC"));
-    test.machine.keyboard.setHost(&keys);
-    EXPECT_EQ(runWholeModule(test), 0);
-    EXPECT_EQ(test.out.str(), "\nIllegal function call in module CHARTREC at address 1200:0068\n");
+    test.host.script("3:ESC");
+    EXPECT_EQ(runWholeModule(test).exitCode, 0);
+    EXPECT_EQ(test.out(), "\nIllegal function call in module CHARTREC at address 1200:0068\n");
     EXPECT_EQ(test.machine.video.mode().number, textMode80x25);
 }
 
@@ -138,14 +123,14 @@ TEST(RecorderCycle, PaletteNeedsAnEgaOrVgaAfterTheFirstPanel) {
     MachineConfig cga;
     cga.adapter = AdapterKind::Cga;
     TestMachine test(" P:544 DMA1/R+0", {std::string("PROMPT=") + buildLauncherToken}, cga);
-    EXPECT_EQ(runWholeModule(test), 0);
-    EXPECT_EQ(test.out.str(), "\nIllegal function call in module CHARTREC at address 1200:0040\n");
+    EXPECT_EQ(runWholeModule(test).exitCode, 0);
+    EXPECT_EQ(test.out(), "\nIllegal function call in module CHARTREC at address 1200:0040\n");
 }
 
 TEST(RecorderCycle, AnUnusablePortFailsAtTheFirstSampleAfterThePanel) {
     TestMachine overflow("AB9E9xxxxx", {std::string("PROMPT=") + buildLauncherToken});
-    EXPECT_EQ(runWholeModule(overflow), 0);
-    EXPECT_EQ(overflow.out.str(), "\nOverflow in module CHARTREC at address 2100:0010\n");
+    EXPECT_EQ(runWholeModule(overflow).exitCode, 0);
+    EXPECT_EQ(overflow.out(), "\nOverflow in module CHARTREC at address 2100:0010\n");
     // The panel was drawn before the failure; program end restored the text screen.
     EXPECT_EQ(overflow.machine.video.mode().number, textMode80x25);
 }

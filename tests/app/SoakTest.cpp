@@ -1,7 +1,7 @@
 // Long runs: random keys (all but Esc) and noise at every input range, no fault, memory flat,
 // and the screen still the recorder's at the end. CHARTREC_SOAK_SAMPLES sets the samples of each
 // range; the README gives the long form.
-#include "host/KeyScript.h"
+#include "host/options/KeyScript.h"
 #include "support/TestMachine.h"
 
 #include <cstdlib>
@@ -28,7 +28,7 @@ long peakKilobytes() {
 }
 
 // Presses a random key, never Esc, every few hundred passes; notes the peak memory half way.
-class RandomKeys final : public KeyboardHost {
+class RandomKeys final : public TestHost {
 public:
     RandomKeys(uint64_t stream, uint64_t samples) : random(stream), samples(samples) {
         for (const char* name :
@@ -42,12 +42,11 @@ public:
             for (int i = 0; i < 8; ++i)
                 keys.push_back(keystroke(0, uint8_t(c))); // the controls, often
     }
-    uint64_t beforePoll(uint64_t poll, Keyboard& keyboard) override {
-        keyboard.press(keys[random() % keys.size()]);
+    uint64_t beforeKeyPoll(uint64_t poll) override {
+        keyboard->press(keys[random() % keys.size()]);
         if (poll >= samples / 2 && halfway == 0) halfway = peakKilobytes();
         return poll + 1 + random() % 600;
     }
-    void waitForKey(Keyboard&) override {}
     long halfway = 0;
 
 private:
@@ -62,14 +61,14 @@ TEST(Soak, RandomKeysAtEveryRangeForMillionsOfSamples) {
     for (const char* range : {"+0", "-1", "-2", "+1", "+2"}) {
         TestMachine test(std::string(" P:544 DMA1/R") + range);
         std::mt19937 noise{unsigned(stream)};
-        test.input.values.resize(4093);
-        for (uint8_t& value : test.input.values)
-            value = uint8_t(noise());
         RandomKeys keys(stream++, samples);
-        test.machine.keyboard.setHost(&keys);
-        test.machine.ports.onWriteLimit(samples, [] { throw MachineHalt{0, {}}; });
-        EXPECT_THROW(runWholeModule(test), MachineHalt) << "range " << range; // still running
-        EXPECT_EQ(test.out.str(), "\n") << "range " << range;                 // no error report
+        keys.values.resize(4093);
+        for (uint8_t& value : keys.values)
+            value = uint8_t(noise());
+        keys.keyboard = &test.machine.keyboard;
+        test.machine.setHost(keys);
+        EXPECT_TRUE(runWholeModule(test, samples).halted) << "range " << range; // still running
+        EXPECT_EQ(keys.out, "\n") << "range " << range;                         // no error report
         EXPECT_EQ(test.machine.video.mode().number, graphicsMode640x200);
         EXPECT_EQ(test.pixel(600, 45), 1); // the housing
         EXPECT_EQ(test.pixel(520, 55), 0); // the slot, above the paper

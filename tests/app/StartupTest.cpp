@@ -1,6 +1,6 @@
 #include "app/Startup.h"
 
-#include "app/ProcessEnvironment.h"
+#include "common/ProcessEnvironment.h"
 #include "support/TestMachine.h"
 
 #include <cctype>
@@ -60,8 +60,8 @@ TEST(LaunchGuard, RefusesWithoutTheExactToken) {
     };
     for (const auto& environment : environments) {
         TestMachine test("", environment); // an empty tail: refusal comes before the line is read
-        EXPECT_EQ(runWholeModule(test), 0);
-        EXPECT_EQ(test.out.str(), refusal) << (environment.empty() ? "" : environment[0]);
+        EXPECT_EQ(runWholeModule(test).exitCode, 0);
+        EXPECT_EQ(test.out(), refusal) << (environment.empty() ? "" : environment[0]);
         EXPECT_EQ(test.machine.video.mode().number, textMode80x25);
     }
 }
@@ -124,8 +124,8 @@ TEST(Startup, StopsWithTheErrorReportForBadCommandLines) {
     };
     for (const Case& c : cases) {
         TestMachine test(c.tail);
-        EXPECT_EQ(runWholeModule(test), 0);
-        EXPECT_EQ(test.out.str(), "\n" + c.expected) << "tail '" << c.tail << "'";
+        EXPECT_EQ(runWholeModule(test).exitCode, 0);
+        EXPECT_EQ(test.out(), "\n" + c.expected) << "tail '" << c.tail << "'";
         // Nothing was drawn: the screen is the start-up one with the empty line and the report.
         EXPECT_EQ(test.machine.video.mode().number, textMode80x25);
         EXPECT_EQ(test.machine.video.textCell(1, 0) & 0xFF, c.expected[0]);
@@ -140,26 +140,16 @@ TEST(Startup, BreakCheckingIsOffForTheRunAndRestoredAtTheEnd) {
 }
 
 // Someone at the keyboard: the report asks for a key, waits for it and discards type-ahead.
-class OneKeyAtTheKeyboard final : public KeyboardHost {
-public:
-    uint64_t beforePoll(uint64_t, Keyboard&) override { return UINT64_MAX; }
-    void waitForKey(Keyboard& keyboard) override {
-        ++waits;
-        keyboard.press(keystroke(0x39, ' '));
-    }
-    int waits = 0;
-};
-
 TEST(Startup, AnInteractiveReportPromptsAndWaitsForAKey) {
     TestMachine test("abc");
     test.machine.dos.setRedirection(false, false);
-    OneKeyAtTheKeyboard keyboardHost;
-    test.machine.keyboard.setHost(&keyboardHost);
+    test.host.keysWaitedFor = {keystroke(0x39, ' ')};
     test.machine.keyboard.press(keystroke(0x1E, 'a')); // typed ahead, discarded
-    EXPECT_EQ(runWholeModule(test), 0);
-    EXPECT_EQ(keyboardHost.waits, 1);
-    EXPECT_EQ(test.out.str(), "\n" + report("Illegal function call", "1000:0050") +
-                                  "\nHit any key to return to system\n");
+    EXPECT_EQ(runWholeModule(test).exitCode, 0);
+    EXPECT_EQ(test.host.waits, 1);
+    EXPECT_EQ(test.host.pauses, std::vector<int>{500});
+    EXPECT_EQ(test.out(), "\n" + report("Illegal function call", "1000:0050") +
+                              "\nHit any key to return to system\n");
 }
 
 } // namespace

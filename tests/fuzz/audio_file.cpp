@@ -1,6 +1,6 @@
 // Audio files of any content, truncated and corrupt ones above all.
 #include "fuzz/FuzzFile.h"
-#include "host/AudioFileInput.h"
+#include "host/sources/AudioFileInput.h"
 
 #include <cstddef>
 #include <cstdint>

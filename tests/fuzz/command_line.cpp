@@ -1,7 +1,7 @@
 // The module's reading of its command line: commandLineText, numericValue and loadSettings.
-#include "app/ProcessEnvironment.h"
+#include "common/ProcessEnvironment.h"
 #include "app/Startup.h"
-#include "app/TextOps.h"
+#include "common/TextOps.h"
 #include "support/TestMachine.h"
 
 #include <cstddef>

@@ -1,5 +1,5 @@
 // varn's command line, one argument a line, and the key scripts in it.
-#include "host/KeyScript.h"
+#include "host/options/KeyScript.h"
 #include "launcher/LauncherOptions.h"
 
 #include <cstddef>

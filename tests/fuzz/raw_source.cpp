@@ -1,6 +1,6 @@
 // Raw input files of any content.
 #include "fuzz/FuzzFile.h"
-#include "host/SignalSources.h"
+#include "host/sources/SignalSources.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "host/HostOptions.h"
-#include "host/KeyScript.h"
-#include "host/Screenshot.h"
-#include "host/SignalSources.h"
+#include "host/options/HostOptions.h"
+#include "host/options/KeyScript.h"
+#include "host/output/Screenshot.h"
+#include "host/sources/SignalSources.h"
 #include "support/Programs.h"
 
 #include <fstream>
@@ -49,7 +49,7 @@ TEST(MachineOptions, CheckTheirValues) {
         {{.input = "sine:-1"}, false},
         {{.input = "sine:"}, false},
         {{.input = "tone:5"}, false},
-        {{.input = "raw:/nonexistent/file"}, false},
+        {{.input = "raw:/nonexistent/file"}, true}, // opened by the run, not by the options
         {{.rate = "0"}, false},
         {{.rate = "44100"}, true},
         {{.video = "window3d"}, false},

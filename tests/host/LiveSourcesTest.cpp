@@ -1,7 +1,8 @@
-#include "host/AudioFileInput.h"
+#include "host/sources/AudioFileInput.h"
 #include "host/Pacer.h"
-#include "host/SampleLog.h"
-#include "host/SignalSources.h"
+#include "host/output/SampleLog.h"
+#include "host/sources/Level.h"
+#include "host/sources/SignalSources.h"
 #include "platform/Machine.h"
 #include "support/Programs.h"
 
@@ -15,31 +16,33 @@ struct FakeTime {
     double now = 100.0;
     std::vector<double> sleeps;
     Pacer pacer(double rate) {
-        return Pacer(
-            rate, [this] { return now; },
-            [this](double seconds) {
-                sleeps.push_back(seconds);
-                now += seconds;
-            });
+        return Pacer(rate, [this] { return now; });
+    }
+    // Waits as the live loop does, until the sample is due.
+    void pace(Pacer& pacer, uint64_t sample) {
+        if (const double delay = pacer.delayBefore(sample); delay > 0) {
+            sleeps.push_back(delay);
+            now += delay;
+        }
     }
 };
 
 TEST(Pacer, HoldsTheRateAndCatchesUpABoundedBacklog) {
     FakeTime time;
     Pacer pacer = time.pacer(100);
-    pacer.pace(0);
-    pacer.pace(1);
+    time.pace(pacer, 0);
+    time.pace(pacer, 1);
     ASSERT_EQ(time.sleeps.size(), 1u);
     EXPECT_NEAR(time.sleeps[0], 0.01, 1e-9);
     time.now += 0.1; // a stall of ten samples: caught up without sleeping
     for (uint64_t sample = 2; sample <= 11; ++sample)
-        pacer.pace(sample);
+        time.pace(pacer, sample);
     EXPECT_EQ(time.sleeps.size(), 1u);
-    pacer.pace(12);
+    time.pace(pacer, 12);
     EXPECT_EQ(time.sleeps.size(), 2u);
     time.now += 10; // a long stall: the backlog is dropped, not raced through
-    pacer.pace(13);
-    pacer.pace(14);
+    time.pace(pacer, 13);
+    time.pace(pacer, 14);
     EXPECT_EQ(time.sleeps.size(), 3u);
     EXPECT_NEAR(time.sleeps.back(), 0.01, 1e-9);
 }
@@ -47,9 +50,9 @@ TEST(Pacer, HoldsTheRateAndCatchesUpABoundedBacklog) {
 TEST(Pacer, ARateChangeAppliesFromThatSample) {
     FakeTime time;
     Pacer pacer = time.pacer(10);
-    pacer.pace(0);
+    time.pace(pacer, 0);
     pacer.setRate(1000, 0);
-    pacer.pace(1);
+    time.pace(pacer, 1);
     EXPECT_NEAR(time.sleeps.at(0), 0.001, 1e-9);
 }
 
@@ -71,7 +74,7 @@ TEST(Generators, ShapesAmplitudeAndOffset) {
              {"dc:0", 0, 128},
              {"dc:-1", 7, 1},
              {"dc:0.5,2", 0, 255},
-             {"dc:2", 0, 255},
+             {"dc:1", 0, 255},
          }) {
         std::string error;
         auto source = openSignalSource(c.input, {}, error);
@@ -100,9 +103,9 @@ TEST(Generators, NoiseRepeatsAndStaysInRange) {
 
 TEST(Generators, RejectBadArguments) {
     for (const char* input : {"sine", "sine:", "sine:0", "sine:1,2,3,4", "square:x", "noise:1,2,3",
-                              "dc:", "file:", "raw:", "capture:", "tone:3", ""}) {
+                              "dc:", "dc:1.5", "file:", "raw:", "capture:", "tone:3", ""}) {
         std::string error;
-        EXPECT_FALSE(openSignalSource(input, {.openDevices = false}, error)) << input;
+        EXPECT_FALSE(parseInputSpec(input, error)) << input;
         EXPECT_FALSE(error.empty()) << input;
     }
 }

@@ -1,6 +1,6 @@
 #include "input/Sampler.h"
 
-#include "app/ModuleError.h"
+#include "common/ModuleError.h"
 #include "support/TestMachine.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ public:
 
 float sampleFor(float gain, float offset, uint8_t raw) {
     TestMachine test;
-    test.input.values = {raw};
+    test.host.values = {raw};
     RecorderState& s = test.module->state;
     s.commandPort = 556;
     s.readPort = 554;
@@ -113,7 +113,7 @@ TEST(TakeSample, PortFieldsOutsideTheRangeOverflowAtTheFirstSample) {
         test.module->state.commandPort = portBase + 12;
         test.module->state.readPort = portBase + 10;
         EXPECT_THROW(takeSample(*test.module), ModuleError) << portBase;
-        EXPECT_EQ(test.machine.ports.writes(), 0u);
+        EXPECT_EQ(test.machine.clock.samples(), 0u); // nothing reached the card
     }
 }
 

@@ -1,6 +1,5 @@
-#include "app/ProcessEnvironment.h"
+#include "common/ProcessEnvironment.h"
 #include "app/Startup.h"
-#include "host/HostSession.h"
 #include "launcher/Launch.h"
 #include "support/Programs.h"
 #include "support/TestMachine.h"
@@ -81,17 +80,11 @@ TEST(Varn, BadOptionsFailBeforeAnythingRuns) {
 RgbFrame chartInProcess(const std::vector<uint8_t>& input, const std::string& keys,
                         uint64_t samples) {
     TestMachine test;
-    test.input.values = input;
+    test.host.values = input;
     test.machine.video.setMode(graphicsMode640x480);
     test.machine.video.loadGraphicsFont8x8();
-    std::string error;
-    HostSession keyboard(test.machine, *parseKeyScript(keys, error));
-    test.machine.keyboard.setHost(&keyboard);
-    test.machine.ports.onWriteLimit(samples, [] { throw MachineHalt{0}; });
-    try {
-        runWholeModule(test);
-    } catch (const MachineHalt&) {
-    }
+    test.host.script(keys);
+    runWholeModule(test, samples);
     RgbFrame frame;
     test.machine.video.render(frame);
     return frame;

@@ -4,6 +4,8 @@
 #include "platform/SoundBlaster.h"
 #include "platform/VideoAdapter.h"
 
+#include "support/StandaloneVideo.h"
+
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -31,44 +33,56 @@ TEST(Palette, TwoHundredLineModesReadBitFourAsIntensity) {
 }
 
 TEST(VideoAdapter, DefaultPalettesShowTheModesColours) {
-    VideoAdapter video;
+    StandaloneVideo standalone;
+    VideoAdapter& video = standalone.video;
     ASSERT_TRUE(video.setMode(graphicsMode320x200));
     EXPECT_EQ(video.attributeColour(1), (Rgb{0x55, 0xFF, 0xFF}));
     EXPECT_EQ(video.attributeColour(2), (Rgb{0xFF, 0x55, 0xFF}));
     EXPECT_EQ(video.attributeColour(3), (Rgb{0xFF, 0xFF, 0xFF}));
     ASSERT_TRUE(video.setMode(graphicsMode640x480));
     for (int attribute = 0; attribute < 16; ++attribute)
-        EXPECT_EQ(video.attributeColour(attribute), standardColour(attribute)) << attribute;
+        EXPECT_EQ(video.attributeColour(attribute),
+                  paletteColour(standardPaletteValue(attribute, 200), 200))
+            << attribute; // standard colour `attribute`, as the 200-line modes show it
 }
 
+// Keeps the text passed on to the host.
+struct TextRecorder final : MachineHost {
+    void textWritten(std::string_view text) override { echo += text; }
+    std::string echo;
+};
+
 TEST(VideoAdapter, TextModeTeletypeEchoesAndScrollsTheWindow) {
-    VideoAdapter video;
-    std::ostringstream echo;
-    video.setTextEcho(&echo);
+    TextRecorder host;
+    HostLink link{&host};
+    VideoAdapter video(link);
+    std::string& echo = host.echo;
     video.setCursor(23, 0);
     for (char c : std::string("AB\r\nCD\r\n"))
         video.teletype(uint8_t(c));
-    EXPECT_EQ(echo.str(), "AB\nCD\n");
+    EXPECT_EQ(echo, "AB\nCD\n");
     // Row 24 (index 23) is the window's bottom: each line end there scrolls the window.
     EXPECT_EQ(video.textCell(21, 0) & 0xFF, 'A');
     EXPECT_EQ(video.textCell(22, 0) & 0xFF, 'C');
     EXPECT_EQ(video.textCell(23, 0) & 0xFF, ' ');
     EXPECT_EQ(video.cursorRow(), 23);
     video.teletype('Z', false);
-    EXPECT_EQ(echo.str(), "AB\nCD\n");
+    EXPECT_EQ(echo, "AB\nCD\n");
 }
 
 TEST(VideoAdapter, GraphicsModesDoNotEcho) {
-    VideoAdapter video;
-    std::ostringstream echo;
-    video.setTextEcho(&echo);
+    TextRecorder host;
+    HostLink link{&host};
+    VideoAdapter video(link);
+    std::string& echo = host.echo;
     video.setMode(graphicsMode640x200);
     video.teletype('A');
-    EXPECT_EQ(echo.str(), "");
+    EXPECT_EQ(echo, "");
 }
 
 TEST(VideoAdapter, RenderIsTheNativeSize) {
-    VideoAdapter video;
+    StandaloneVideo standalone;
+    VideoAdapter& video = standalone.video;
     RgbFrame frame;
     for (const auto& [mode, width, height] : {std::tuple{graphicsMode640x200, 640, 200},
                                               {graphicsMode640x480, 640, 480},
@@ -99,62 +113,61 @@ public:
 TEST(PortBus, UnansweredReadsFloatAndRegistrationsUnregister) {
     PortBus bus;
     Latch latch;
-    EXPECT_EQ(bus.readByte(0x300), 0xFF);
-    bus.writeByte(0x300, 1); // dropped
+    EXPECT_EQ(bus.readPortByte(0x300), 0xFF);
+    bus.writePortByte(0x300, 1); // dropped
     {
         auto registration = bus.attach(latch, 0x300, 4);
         ASSERT_TRUE(registration);
         EXPECT_FALSE(bus.attach(latch, 0x303, 2)); // overlaps
-        bus.writeByte(0x301, 7);
-        EXPECT_EQ(bus.readByte(0x302), 9);
-        EXPECT_EQ(bus.readByte(0x304), 0xFF);
+        bus.writePortByte(0x301, 7);
+        EXPECT_EQ(bus.readPortByte(0x302), 9);
+        EXPECT_EQ(bus.readPortByte(0x304), 0xFF);
     }
-    EXPECT_EQ(bus.readByte(0x300), 0xFF);
+    EXPECT_EQ(bus.readPortByte(0x300), 0xFF);
     EXPECT_TRUE(bus.attach(latch, 0x303, 2));
 }
 
-TEST(PortBus, WriteLimitStopsBeforeTheWriteThatPassesIt) {
-    PortBus bus;
-    Latch latch;
-    auto registration = bus.attach(latch, 0, 1);
-    bus.onWriteLimit(2, [] { throw 42; });
-    bus.writeByte(0, 1);
-    bus.writeByte(0, 2);
-    EXPECT_THROW(bus.writeByte(0, 3), int);
-    EXPECT_EQ(latch.value, 2);
-}
-
-class Ramp final : public AnalogInput {
+// Answers each conversion with its number, and notes when it came.
+class Ramp final : public MachineHost {
 public:
-    uint8_t convert(double seconds) override {
+    uint8_t convert(uint64_t conversion, double seconds) override {
         times.push_back(seconds);
-        return uint8_t(times.size());
+        return uint8_t(conversion);
+    }
+    uint64_t beforeKeyPoll(uint64_t sample) override {
+        polled.push_back(sample);
+        return sample + 1;
     }
     std::vector<double> times;
+    std::vector<uint64_t> polled;
 };
 
 TEST(SoundBlasterDsp, DirectConversionsAdvanceTheClock) {
     PortBus bus;
     Ramp input;
+    HostLink link{&input};
     EmulatedClock clock(100);
-    SoundBlasterDsp dsp(bus, 0x220, input, clock);
+    SoundBlasterDsp dsp(bus, 0x220, link, clock);
     ASSERT_TRUE(dsp.attached());
-    EXPECT_EQ(bus.readByte(0x22E) & 0x80, 0);
-    bus.writeByte(0x22C, 0x20);
-    EXPECT_EQ(bus.readByte(0x22E) & 0x80, 0x80);
-    EXPECT_EQ(bus.readByte(0x22A), 1);
-    bus.writeByte(0x22C, 0x20);
-    EXPECT_EQ(bus.readByte(0x22A), 2);
-    bus.writeByte(0x22C, 0x10); // another command converts nothing
+    EXPECT_EQ(bus.readPortByte(0x22E) & 0x80, 0);
+    bus.writePortByte(0x22C, 0x20);
+    EXPECT_EQ(bus.readPortByte(0x22E) & 0x80, 0x80);
+    EXPECT_EQ(bus.readPortByte(0x22A), 1);
+    bus.writePortByte(0x22C, 0x20);
+    EXPECT_EQ(bus.readPortByte(0x22A), 2);
+    bus.writePortByte(0x22C, 0x10); // another command converts nothing
     EXPECT_EQ(input.times, (std::vector<double>{0.0, 0.01}));
-    EXPECT_EQ(clock.conversions(), 2u);
-    bus.writeByte(0x226, 1);
-    bus.writeByte(0x226, 0);
-    EXPECT_EQ(bus.readByte(0x22A), 0xAA);
+    EXPECT_EQ(clock.samples(), 2u);
+    bus.writePortByte(0x226, 1);
+    bus.writePortByte(0x226, 0);
+    EXPECT_EQ(bus.readPortByte(0x22A), 0xAA);
 }
 
 TEST(Keyboard, BufferHoldsFifteenAndPollsReturnKeyText) {
-    Keyboard keyboard;
+    MachineHost nobody;
+    HostLink link{&nobody};
+    EmulatedClock clock;
+    Keyboard keyboard(link, clock);
     for (int i = 0; i < 15; ++i)
         EXPECT_TRUE(keyboard.press(keystroke(0x1E, uint8_t('a' + i))));
     EXPECT_FALSE(keyboard.press(keystroke(0x01, 27))); // dropped
@@ -169,7 +182,28 @@ TEST(Keyboard, BufferHoldsFifteenAndPollsReturnKeyText) {
     EXPECT_EQ(keyboard.pollKey(), (KeyText{2, {0, 0x48}}));
     EXPECT_EQ(keyboard.pollKey(), KeyText{});
     EXPECT_EQ(keyboard.pollKey(), (KeyText{1, {3, 0}}));
-    EXPECT_EQ(keyboard.polls(), 6u);
+    EXPECT_EQ(clock.samples(), 6u); // passes without a card count as samples
+}
+
+// One count of samples: conversions where a card answers, passes of the key poll otherwise.
+TEST(EmulatedClock, CountsConversionsOrPassesAndStopsAtItsLimit) {
+    Ramp host;
+    HostLink link{&host};
+    PortBus bus;
+    EmulatedClock clock(100);
+    SoundBlasterDsp dsp(bus, 0x220, link, clock);
+    Keyboard keyboard(link, clock);
+    for (int pass = 0; pass < 3; ++pass) {
+        bus.writePortByte(0x22C, 0x20); // a pass that converts
+        keyboard.pollKey();
+    }
+    keyboard.pollKey(); // a pass with nothing at the card
+    EXPECT_EQ(host.polled, (std::vector<uint64_t>{1, 2, 3, 4}));
+    EXPECT_EQ(clock.seconds(), 0.04);
+    clock.stopAfter(5);
+    bus.writePortByte(0x22C, 0x20);
+    EXPECT_THROW(bus.writePortByte(0x22C, 0x20), MachineHalt); // would start sample 6
+    EXPECT_EQ(host.times.size(), 4u);
 }
 
 } // namespace

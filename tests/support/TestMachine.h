@@ -1,38 +1,75 @@
 #pragma once
 
 #include "BuildConfig.h"
-#include "app/Module.h"
+#include "app/Startup.h"
+#include "common/Module.h"
+#include "host/options/KeyScript.h"
 #include "platform/Machine.h"
 
+#include <gtest/gtest.h>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-// An input that plays a fixed list of bytes, looping.
-class ByteInput final : public AnalogInput {
+// A host for the module's tests: plays a fixed list of bytes at the card, looping; puts
+// scripted keys in at their pass; answers a wait for a key with the keys it was given; keeps
+// what the program writes.
+class TestHost : public MachineHost {
 public:
-    explicit ByteInput(std::vector<uint8_t> values = {128}) : values(std::move(values)) {}
-    uint8_t convert(double) override {
+    uint8_t convert(uint64_t, double) override {
         const uint8_t value = values[next];
         next = (next + 1) % values.size();
         return value;
     }
-    std::vector<uint8_t> values;
+    uint64_t beforeKeyPoll(uint64_t sample) override {
+        for (; nextKey < keys.size() && keys[nextKey].pass <= sample; ++nextKey)
+            if (keys[nextKey].pass == sample) keyboard->press(keys[nextKey].key);
+        return nextKey < keys.size() ? keys[nextKey].pass : UINT64_MAX;
+    }
+    void waitForKey() override {
+        ++waits;
+        if (!keysWaitedFor.empty()) {
+            keyboard->press(keysWaitedFor.front());
+            keysWaitedFor.erase(keysWaitedFor.begin());
+        }
+    }
+    void pause(int milliseconds) override { pauses.push_back(milliseconds); }
+    void textWritten(std::string_view text) override {
+        for (const char c : text)
+            if (c != '\r') out += c;
+    }
+
+    // Keys as "PASS:KEY" words.
+    void script(const std::string& words) {
+        std::string error;
+        auto parsed = parseKeyScript(words, error);
+        EXPECT_TRUE(parsed) << error;
+        if (parsed) keys = std::move(*parsed);
+        nextKey = 0;
+    }
+
+    Keyboard* keyboard = nullptr;
+    std::vector<uint8_t> values{128};
     size_t next = 0;
+    std::vector<ScriptedKey> keys;
+    size_t nextKey = 0;
+    std::vector<Keystroke> keysWaitedFor;
+    int waits = 0;
+    std::vector<int> pauses;
+    std::string out;
 };
 
-// An emulated PC with the module loaded, its standard output captured.
+// An emulated PC with the module loaded and a test host; standard input and output count as
+// redirected unless a test says otherwise.
 struct TestMachine {
     explicit TestMachine(std::string tail = " P:544 DMA1/R+0",
                          std::vector<std::string> environment = {std::string("PROMPT=") +
                                                                  buildLauncherToken},
                          MachineConfig config = {})
-        : input(),
-          machine(withProcess(std::move(config), std::move(tail), std::move(environment)), input),
+        : machine(withProcess(std::move(config), std::move(tail), std::move(environment))),
           module(std::make_unique<Module>(machine)) {
-        machine.video.setTextEcho(&out);
-        machine.dos.setHostOutput(&out);
+        host.keyboard = &machine.keyboard;
+        machine.setHost(host);
         machine.dos.setRedirection(true, true);
     }
 
@@ -45,14 +82,15 @@ struct TestMachine {
 
     // Pixel of the current graphics mode.
     int pixel(int x, int y) const { return machine.video.pixel(x, y); }
+    const std::string& out() const { return host.out; }
 
-    ByteInput input;
+    TestHost host;
     Machine machine;
     std::unique_ptr<Module> module;
-    std::ostringstream out;
 };
 
-// Runs the whole module; returns its exit code.
-inline int runWholeModule(TestMachine& test) {
-    return runModule(*test.module);
+// Runs the whole module until it ends, or until it would start sample `samples` + 1.
+inline ModuleRun runWholeModule(TestMachine& test,
+                                std::optional<uint64_t> samples = std::nullopt) {
+    return runModuleFor(*test.module, samples);
 }

@@ -1,0 +1,242 @@
+// captureRect and pasteRect of the display surface.
+#include "common/ModuleError.h"
+#include "common/Rounding.h"
+#include "common/DisplaySurface.h"
+#include "common/PlaneBits.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+[[noreturn]] void illegalFunctionCall() {
+    throw ModuleError{ErrorCode::IllegalFunctionCall};
+}
+
+constexpr size_t headerBytes = 4;
+
+size_t rowBytesFor(int width, int bitsPerPixel) {
+    return (size_t(width) * size_t(bitsPerPixel) + 7) / 8;
+}
+
+uint8_t* bytesOf(std::span<uint16_t> buffer) {
+    return reinterpret_cast<uint8_t*>(buffer.data());
+}
+const uint8_t* bytesOf(std::span<const uint16_t> buffer) {
+    return reinterpret_cast<const uint8_t*>(buffer.data());
+}
+
+uint64_t combine(uint64_t target, uint64_t source, uint64_t mask, PasteAction action) {
+    switch (action) {
+    case PasteAction::Or: return target | (source & mask);
+    case PasteAction::And: return target & (source | ~mask);
+    case PasteAction::Complement: return (target & ~mask) | (~source & mask);
+    case PasteAction::Replace: return (target & ~mask) | (source & mask);
+    case PasteAction::Xor: return target ^ (source & mask);
+    }
+    return target;
+}
+
+// Writes `count` bits (the top ones of `bits`) into a plane row from pixel `first` on.
+void writeBits(uint64_t* row, int first, uint64_t bits, int count, PasteAction action) {
+    const int shift = first % 64;
+    const uint64_t mask = topBits(count);
+    uint64_t* word = row + first / 64;
+    word[0] = combine(word[0], bits >> shift, mask >> shift, action);
+    if (shift != 0 && shift + count > 64)
+        word[1] = combine(word[1], bits << (64 - shift), mask << (64 - shift), action);
+}
+
+// The whole words of a row, the hot part of the chart's capture and paste, four a step with
+// AVX2 where the processor has it: shifted across and byte-swapped into capture order.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) inline void captureWordsAvx2(const uint64_t* source, int shift,
+                                                             int words, uint8_t* out) {
+    const __m256i toBytes = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,
+                                             7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+    const __m128i up = _mm_cvtsi32_si128(shift), down = _mm_cvtsi32_si128(64 - shift);
+    int i = 0;
+    for (; i + 4 <= words; i += 4) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i + 1));
+        const __m256i v = _mm256_or_si256(_mm256_sll_epi64(a, up), _mm256_srl_epi64(b, down));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * i),
+                            _mm256_shuffle_epi8(v, toBytes));
+    }
+    for (; i < words; ++i)
+        storeBytes8(out + 8 * i, readBits(source, shift + 64 * i));
+}
+
+__attribute__((target("avx2"))) inline void replaceWordsAvx2(uint64_t* target, const uint8_t* in,
+                                                             int words) {
+    const __m256i toWords = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,
+                                             7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+    int i = 0;
+    for (; i + 4 <= words; i += 4) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 8 * i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i),
+                            _mm256_shuffle_epi8(v, toWords));
+    }
+    for (; i < words; ++i)
+        target[i] = loadBytes8(in + 8 * i);
+}
+
+// Whole bands in one call, so that the row loop and its helpers are compiled for AVX2 too.
+__attribute__((target("avx2"))) void captureBandAvx2(const uint64_t* firstRow, int wordsPerRow,
+                                                     int height, int left, int width,
+                                                     size_t rowBytes, uint8_t* out) {
+    const int words = width / 64, rest = width % 64;
+    for (int r = 0; r < height; ++r, out += rowBytes) {
+        const uint64_t* row = firstRow + size_t(r) * size_t(wordsPerRow);
+        captureWordsAvx2(row + left / 64, left % 64, words, out);
+        if (rest == 0) continue;
+        const uint64_t bits = readBits(row, left + 64 * words) & topBits(rest);
+        if (r + 1 < height)
+            storeBytes8(out + 8 * words, bits); // the next row's bytes come there later
+        else
+            storeBytes(out + 8 * words, bits, (rest + 7) / 8);
+    }
+}
+
+__attribute__((target("avx2"))) void replaceBandAvx2(uint64_t* firstRow, int wordsPerRow,
+                                                     int height, int left, int width,
+                                                     size_t rowBytes, const uint8_t* in) {
+    const int words = width / 64, rest = width % 64;
+    const uint64_t mask = topBits(rest == 0 ? 64 : rest);
+    for (int r = 0; r < height; ++r, in += rowBytes) {
+        uint64_t* target = firstRow + size_t(r) * size_t(wordsPerRow) + left / 64;
+        replaceWordsAvx2(target, in, words);
+        if (rest == 0) continue;
+        const uint8_t* tail = in + 8 * words;
+        const uint64_t bits = r + 1 < height ? loadBytes8(tail) : loadBytes(tail, (rest + 7) / 8);
+        target[words] = (target[words] & ~mask) | (bits & mask);
+    }
+}
+
+// CHARTREC_NO_AVX2 in the environment keeps to the portable loops, so that they are tested on
+// processors that have AVX2 too.
+const bool haveAvx2 = __builtin_cpu_supports("avx2") && std::getenv("CHARTREC_NO_AVX2") == nullptr;
+#endif
+
+void captureWords(const uint64_t* source, int shift, int words, uint8_t* out) {
+    for (int i = 0; i < words; ++i)
+        storeBytes8(out + 8 * i, readBits(source, shift + 64 * i));
+}
+
+void replaceWords(uint64_t* target, const uint8_t* in, int words) {
+    for (int i = 0; i < words; ++i)
+        target[i] = loadBytes8(in + 8 * i);
+}
+
+// One row of the chart band into capture-format bytes: whole words, then the rest. With
+// `roomAfter` the bytes after the row may be written (the next row comes there later), which
+// lets the rest go as one word; on the last row nothing past the image is touched.
+void captureRow(const uint64_t* row, int left, int width, uint8_t* out, bool roomAfter) {
+    const int words = width / 64;
+    captureWords(row + left / 64, left % 64, words, out);
+    if (const int rest = width % 64) {
+        const uint64_t bits = readBits(row, left + 64 * words) & topBits(rest);
+        if (roomAfter)
+            storeBytes8(out + 8 * words, bits);
+        else
+            storeBytes(out + 8 * words, bits, (rest + 7) / 8);
+    }
+}
+
+// With `roomAfter` the bytes after the row may be read: the buffer holds more rows there.
+void pasteRow(uint64_t* row, int left, int width, const uint8_t* in, PasteAction action,
+              bool roomAfter) {
+    const int words = width / 64;
+    if (left % 64 == 0 && action == PasteAction::Replace) {
+        replaceWords(row + left / 64, in, words);
+    } else {
+        for (int i = 0; i < words; ++i)
+            writeBits(row, left + 64 * i, loadBytes8(in + 8 * i), 64, action);
+    }
+    if (const int rest = width % 64) {
+        const uint8_t* tail = in + 8 * words;
+        const uint64_t bits = roomAfter ? loadBytes8(tail) : loadBytes(tail, (rest + 7) / 8);
+        writeBits(row, left + 64 * words, bits, rest, action);
+    }
+}
+
+} // namespace
+
+void DisplaySurface::captureRect(float x1, float y1, float x2, float y2,
+                                 std::span<uint16_t> buffer) {
+    requireGraphics();
+    const int ax = toInt16(x1), ay = toInt16(y1), bx = toInt16(x2), by = toInt16(y2);
+    const int left = std::min(ax, bx), top = std::min(ay, by);
+    const int width = std::max(ax, bx) - left + 1, height = std::max(ay, by) - top + 1;
+    const VideoMode& mode = video.mode();
+    const size_t rowBytes = rowBytesFor(width, mode.bitsPerPixel);
+    if (headerBytes + rowBytes * size_t(height) > buffer.size_bytes()) illegalFunctionCall();
+
+    buffer[0] = uint16_t(width);
+    buffer[1] = uint16_t(height);
+    uint8_t* out = bytesOf(buffer) + headerBytes;
+    const bool onScreen =
+        left >= 0 && top >= 0 && left + width <= mode.width && top + height <= mode.height;
+    if (mode.bitsPerPixel == 1 && onScreen) {
+#if defined(__x86_64__)
+        if (haveAvx2)
+            return captureBandAvx2(video.planeRow(top), video.wordsPerRow(), height, left, width,
+                                   rowBytes, out);
+#endif
+        for (int y = top; y < top + height; ++y, out += rowBytes)
+            captureRow(video.planeRow(y), left, width, out, y + 1 < top + height);
+        return;
+    }
+    // Any depth, and pixels off the screen read as attribute 0.
+    const int bpp = mode.bitsPerPixel;
+    std::memset(out, 0, rowBytes * size_t(height));
+    for (int y = 0; y < height; ++y, out += rowBytes)
+        for (int x = 0; x < width; ++x) {
+            const int px = left + x, py = top + y;
+            if (px < 0 || py < 0 || px >= mode.width || py >= mode.height) continue;
+            const int bit = x * bpp;
+            out[bit / 8] |= uint8_t(video.pixel(px, py) << (8 - bpp - bit % 8));
+        }
+}
+
+void DisplaySurface::pasteRect(float left, float top, std::span<const uint16_t> buffer,
+                               PasteAction op) {
+    requireGraphics();
+    const int x0 = toInt16(left), y0 = toInt16(top);
+    const auto code = static_cast<int16_t>(op);
+    if (code < 0 || code > 4 || buffer.size() < 2) illegalFunctionCall();
+    const int width = buffer[0], height = buffer[1];
+    const VideoMode& mode = video.mode();
+    const size_t rowBytes = rowBytesFor(width, mode.bitsPerPixel);
+    if (width == 0 || height == 0 || headerBytes + rowBytes * size_t(height) > buffer.size_bytes())
+        illegalFunctionCall();
+    if (x0 < 0 || y0 < 0 || x0 + width > mode.width || y0 + height > mode.height)
+        illegalFunctionCall();
+
+    const uint8_t* in = bytesOf(buffer) + headerBytes;
+    if (mode.bitsPerPixel == 1) {
+#if defined(__x86_64__)
+        if (haveAvx2 && x0 % 64 == 0 && op == PasteAction::Replace)
+            return replaceBandAvx2(video.planeRow(y0), video.wordsPerRow(), height, x0, width,
+                                   rowBytes, in);
+#endif
+        for (int y = y0; y < y0 + height; ++y, in += rowBytes)
+            pasteRow(video.planeRow(y), x0, width, in, op, y + 1 < y0 + height);
+        return;
+    }
+    const int bpp = mode.bitsPerPixel;
+    const uint64_t pixelMask = (uint64_t{1} << bpp) - 1;
+    for (int y = 0; y < height; ++y, in += rowBytes)
+        for (int x = 0; x < width; ++x) {
+            const int bit = x * bpp;
+            const uint64_t source = (in[bit / 8] >> (8 - bpp - bit % 8)) & pixelMask;
+            const uint64_t target = video.pixel(x0 + x, y0 + y);
+            const auto result = combine(target, source, pixelMask, op) & pixelMask;
+            video.setPixel(x0 + x, y0 + y, uint8_t(result));
+        }
+}

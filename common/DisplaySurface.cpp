@@ -1,0 +1,272 @@
+#include "common/DisplaySurface.h"
+
+#include "common/ModuleError.h"
+#include "common/Rounding.h"
+#include "common/PlaneBits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void illegalFunctionCall() {
+    throw ModuleError{ErrorCode::IllegalFunctionCall};
+}
+
+} // namespace
+
+void DisplaySurface::noteScreenState() {
+    noted = {video.mode().number, video.columns(), video.rows()};
+}
+
+void DisplaySurface::restoreScreenState() {
+    if (video.mode().number != noted.mode || video.columns() != noted.columns ||
+        video.rows() != noted.rows) {
+        video.setMode(noted.mode);
+        if (video.rows() != noted.rows) video.loadGraphicsFont8x8();
+    }
+    if (video.hasPaletteRegisters()) video.loadDefaultPalette();
+}
+
+void DisplaySurface::selectMode(int mode) {
+    if (mode == video.mode().number) return;
+    if (mode < 0 || mode > 0xFF || !video.setMode(uint8_t(mode))) illegalFunctionCall();
+}
+
+void DisplaySurface::clearScreen() {
+    if (video.mode().graphics)
+        video.clearScreen();
+    else
+        video.clearTextWindow();
+}
+
+uint8_t DisplaySurface::attributeOf(int colour) const {
+    const int attributes = video.mode().attributes;
+    if (attributes == 2) return (colour & 0xFF) != 0 ? 1 : 0;
+    return uint8_t(colour & (attributes - 1));
+}
+
+void DisplaySurface::requireGraphics() const {
+    if (!video.mode().graphics) illegalFunctionCall();
+}
+
+void DisplaySurface::plot(int x, int y, uint8_t attribute) {
+    const VideoMode& mode = video.mode();
+    if (x < 0 || x >= mode.width || y < 0 || y >= mode.height) return;
+    if (mode.bitsPerPixel != 1) return video.setPixel(x, y, attribute);
+    uint64_t& word = video.planeRow(y)[x / 64];
+    const uint64_t mask = uint64_t{1} << (63 - x % 64);
+    word = attribute != 0 ? (word | mask) : (word & ~mask);
+}
+
+void DisplaySurface::fillBox(float x1, float y1, float x2, float y2, int colour) {
+    requireGraphics();
+    const int left = toInt16(x1), top = toInt16(y1), right = toInt16(x2), bottom = toInt16(y2);
+    const VideoMode& mode = video.mode();
+    const auto clampX = [&](int x) { return std::clamp(x, 0, mode.width - 1); };
+    const auto clampY = [&](int y) { return std::clamp(y, 0, mode.height - 1); };
+    fillClipped(clampX(std::min(left, right)), clampY(std::min(top, bottom)),
+                clampX(std::max(left, right)), clampY(std::max(top, bottom)), attributeOf(colour));
+}
+
+void DisplaySurface::fillClipped(int left, int top, int right, int bottom, uint8_t attribute) {
+    if (video.mode().bitsPerPixel == 1) {
+        if (left / 64 == right / 64) {
+            // Within one word, as the writing strip and the marks are: one mask for every row.
+            const uint64_t mask = topBits(right - left + 1) >> (left % 64);
+            uint64_t* word = video.planeRow(top) + left / 64;
+            for (int y = top; y <= bottom; ++y, word += video.wordsPerRow())
+                *word = attribute != 0 ? (*word | mask) : (*word & ~mask);
+            return;
+        }
+        for (int y = top; y <= bottom; ++y)
+            fillRowBits(video.planeRow(y), left, right - left + 1, attribute != 0);
+        return;
+    }
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            video.setPixel(x, y, attribute);
+}
+
+void DisplaySurface::drawVertical(int x, int y1, int y2, uint8_t attribute) {
+    const VideoMode& mode = video.mode();
+    if (x < 0 || x >= mode.width) return;
+    const int top = std::max(std::min(y1, y2), 0);
+    const int bottom = std::min(std::max(y1, y2), mode.height - 1);
+    if (mode.bitsPerPixel != 1) {
+        for (int y = top; y <= bottom; ++y)
+            video.setPixel(x, y, attribute);
+        return;
+    }
+    const int words = video.wordsPerRow();
+    uint64_t* word = video.planeRow(top) + x / 64;
+    const uint64_t mask = uint64_t{1} << (63 - x % 64);
+    if (attribute != 0) {
+        for (int y = top; y <= bottom; ++y, word += words)
+            *word |= mask;
+    } else {
+        for (int y = top; y <= bottom; ++y, word += words)
+            *word &= ~mask;
+    }
+}
+
+void DisplaySurface::drawLine(float x1, float y1, float x2, float y2, int colour) {
+    requireGraphics();
+    int ax = toInt16(x1), ay = toInt16(y1), bx = toInt16(x2), by = toInt16(y2);
+    const uint8_t attribute = attributeOf(colour);
+    if (ax == bx) return drawVertical(ax, ay, by, attribute);
+    if (bx < ax) {
+        std::swap(ax, bx);
+        std::swap(ay, by);
+    }
+    const int dx = bx - ax;
+    const int dy = std::abs(by - ay);
+    const int yStep = by > ay ? 1 : -1;
+    const bool xMajor = dx >= dy;
+    const int major = xMajor ? dx : dy;
+    const int minor = xMajor ? dy : dx;
+    if (video.mode().bitsPerPixel == 1)
+        return drawLineBits(ax, ay, xMajor, major, minor, yStep, attribute != 0);
+    int e = 4 * minor - major;
+    int x = ax, y = ay;
+    plot(x, y, attribute);
+    for (int step = 0; step < major; ++step) {
+        if (e >= 0) {
+            xMajor ? (y += yStep) : (x += 1);
+            e += 4 * (minor - major);
+        } else {
+            e += 4 * minor;
+        }
+        xMajor ? (x += 1) : (y += yStep);
+        plot(x, y, attribute);
+    }
+}
+
+// The same walk on a 1-bit plane, with the pixel's word and bit kept as it goes.
+void DisplaySurface::drawLineBits(int x, int y, bool xMajor, int major, int minor, int yStep,
+                                  bool set) {
+    const int width = video.mode().width, height = video.mode().height;
+    const int words = video.wordsPerRow();
+    uint64_t* const plane = video.planeRow(0);
+    const auto put = [&](int px, int py) {
+        if (unsigned(px) >= unsigned(width) || unsigned(py) >= unsigned(height)) return;
+        uint64_t& word = plane[size_t(py) * size_t(words) + size_t(px >> 6)];
+        const uint64_t mask = uint64_t{1} << (63 - (px & 63));
+        word = set ? (word | mask) : (word & ~mask);
+    };
+    int e = 4 * minor - major;
+    const int moveMinor = 4 * (minor - major), stayMinor = 4 * minor;
+    const int lastY = y + (xMajor ? minor : major) * yStep;
+    const int lastX = x + (xMajor ? major : minor);
+    if (xMajor && x >= 0 && lastX < width && std::min(y, lastY) >= 0 &&
+        std::max(y, lastY) < height) {
+        // A wide line wholly on the screen, as the pen arm is: the pixels of a run along one
+        // row and word gather in a register and reach memory in one write, not one each.
+        uint64_t* word = plane + size_t(y) * size_t(words) + size_t(x >> 6);
+        uint64_t mask = uint64_t{1} << (63 - (x & 63)), run = 0;
+        const ptrdiff_t rowStep = ptrdiff_t(words) * yStep;
+        const auto flush = [&] { *word = set ? (*word | run) : (*word & ~run); };
+        for (int step = 0;; ++step) {
+            run |= mask;
+            if (step == major) break;
+            const bool minorMoves = e >= 0;
+            e += minorMoves ? moveMinor : stayMinor;
+            mask >>= 1;
+            if (mask == 0 || minorMoves) {
+                flush();
+                run = 0;
+                if (mask == 0) {
+                    mask = uint64_t{1} << 63;
+                    ++word;
+                }
+                if (minorMoves) word += rowStep;
+            }
+        }
+        flush();
+        return;
+    }
+    put(x, y);
+    for (int step = 0; step < major; ++step) {
+        const bool minorMoves = e >= 0;
+        e += minorMoves ? moveMinor : stayMinor;
+        if (xMajor) {
+            ++x;
+            y += minorMoves ? yStep : 0;
+        } else {
+            y += yStep;
+            x += minorMoves ? 1 : 0;
+        }
+        put(x, y);
+    }
+}
+
+void DisplaySurface::drawCircle(float centreX, float centreY, float radius, int colour,
+                                float aspect) {
+    requireGraphics();
+    const int cx = toInt16(centreX), cy = toInt16(centreY);
+    if (radius < 0.0f) illegalFunctionCall();
+    const int r = toInt16(radius);
+    if (!(aspect > 0.0f) || !std::isfinite(aspect)) illegalFunctionCall();
+    // Aspect below 1 flattens the vertical radius, above 1 the horizontal one.
+    const float scaleX = aspect > 1.0f ? 1.0f / aspect : 1.0f;
+    const float scaleY = aspect < 1.0f ? aspect : 1.0f;
+    const uint8_t attribute = attributeOf(colour);
+    const auto plotEight = [&](int px, int py) {
+        const int sx = int(std::nearbyint(float(px) * scaleX)),
+                  sy = int(std::nearbyint(float(py) * scaleY));
+        const int tx = int(std::nearbyint(float(py) * scaleX)),
+                  ty = int(std::nearbyint(float(px) * scaleY));
+        plot(cx + sx, cy + sy, attribute);
+        plot(cx - sx, cy + sy, attribute);
+        plot(cx + sx, cy - sy, attribute);
+        plot(cx - sx, cy - sy, attribute);
+        plot(cx + tx, cy + ty, attribute);
+        plot(cx - tx, cy + ty, attribute);
+        plot(cx + tx, cy - ty, attribute);
+        plot(cx - tx, cy - ty, attribute);
+    };
+    int x = 0, y = r, d = 1 - r;
+    for (;;) {
+        plotEight(x, y);
+        if (x >= y) break;
+        if (d >= 0) {
+            d += 2 - 2 * y;
+            --y;
+        }
+        d += 2 * x + 3;
+        ++x;
+    }
+}
+
+void DisplaySurface::setCursor(int row, int column) {
+    if (row < 1 || row > video.rows() || column < 1 || column > video.columns())
+        illegalFunctionCall();
+    video.setCursor(row - 1, column - 1);
+}
+
+void DisplaySurface::printLine(std::string_view text) {
+    for (const char character : text)
+        video.teletype(uint8_t(character));
+    video.teletype('\r');
+    video.teletype('\n');
+}
+
+void DisplaySurface::setPalette(int32_t attribute, int32_t colour) {
+    if (!video.hasPaletteRegisters()) illegalFunctionCall();
+    if (attribute < 0 || attribute >= video.mode().attributes || colour < 0 || colour > 15)
+        illegalFunctionCall();
+    video.setPaletteRegister(attribute, standardPaletteValue(colour, video.mode().scanLines));
+}
+
+void DisplaySurface::setTextSize(int columns, int rows) {
+    const VideoMode& mode = video.mode();
+    if (columns != mode.columns) illegalFunctionCall();
+    if (rows == mode.rows) {
+        video.setMode(mode.number);
+    } else if (mode.graphics && mode.height / 8 == rows && mode.height != 200) {
+        video.loadGraphicsFont8x8();
+    } else {
+        illegalFunctionCall();
+    }
+}

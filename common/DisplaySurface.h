@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/VideoAdapter.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+// Action codes of pasteRect.
+enum class PasteAction : int16_t { Or = 0, And = 1, Complement = 2, Replace = 3, Xor = 4 };
+
+// Everything the module draws goes through here. Coordinates are absolute pixels of the current
+// mode; a float coordinate becomes a pixel by rounding to nearest, ties to even, and one outside
+// the 16-bit range is an Overflow. Failures throw ModuleError.
+class DisplaySurface {
+public:
+    explicit DisplaySurface(VideoAdapter& adapter) : video(adapter) {}
+
+    void noteScreenState();
+    void restoreScreenState();
+
+    void selectMode(int mode);
+    void clearScreen();
+    void fillBox(float x1, float y1, float x2, float y2, int colour);
+    void drawLine(float x1, float y1, float x2, float y2, int colour);
+    void drawCircle(float centreX, float centreY, float radius, int colour, float aspect = 1.0f);
+    // The capture format: width and height as 16-bit words, then the rows top to bottom at
+    // ceil(width * bits per pixel / 8) bytes each, leftmost pixel in the most significant bit.
+    void captureRect(float x1, float y1, float x2, float y2, std::span<uint16_t> buffer);
+    void pasteRect(float left, float top, std::span<const uint16_t> buffer, PasteAction action);
+    void setCursor(int row, int column);
+    void printLine(std::string_view text);
+    void setPalette(int32_t attribute, int32_t colour);
+    void setTextSize(int columns, int rows);
+
+    // Cursor as the module counts it, from 1.
+    int cursorRow() const { return video.cursorRow() + 1; }
+    int cursorColumn() const { return video.cursorColumn() + 1; }
+
+private:
+    struct ScreenState {
+        uint8_t mode = 0;
+        int columns = 0;
+        int rows = 0;
+    };
+
+    uint8_t attributeOf(int colour) const;
+    void requireGraphics() const;
+    void plot(int x, int y, uint8_t attribute);
+    void fillClipped(int left, int top, int right, int bottom, uint8_t attribute);
+    void drawVertical(int x, int y1, int y2, uint8_t attribute);
+    void drawLineBits(int x, int y, bool xMajor, int major, int minor, int yStep, bool set);
+
+    VideoAdapter& video;
+    ScreenState noted;
+};

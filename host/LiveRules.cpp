@@ -1,0 +1,30 @@
+#include "host/LiveRules.h"
+
+#include <algorithm>
+
+EventAction actionFor(HostState state, const FrontEndEvent& event) {
+    if (event.kind == FrontEndEvent::Kind::Key) return EventAction::PressKey;
+    switch (event.request) {
+    case HostRequest::Quit: return EventAction::Quit;
+    case HostRequest::Screenshot: return EventAction::Screenshot;
+    case HostRequest::RateDown: return EventAction::RateDown;
+    case HostRequest::RateUp: return EventAction::RateUp;
+    case HostRequest::FullScreen: return EventAction::FullScreen;
+    case HostRequest::TogglePause:
+        return state == HostState::Paused ? EventAction::Resume : EventAction::Pause;
+    }
+    return EventAction::PressKey;
+}
+
+LiveStep nextLiveStep(const LiveTimes& t) {
+    LiveStep step;
+    step.takeEvents = t.paused || t.now >= t.eventsDue;
+    step.present = t.screenChanged && t.now >= t.frameDue;
+    step.run = !t.paused && t.now >= t.sampleDue;
+    if (step.run) return step;
+    double until = t.now + longestLiveWait;
+    if (!t.paused) until = std::min(until, t.sampleDue);
+    if (t.screenChanged && !step.present) until = std::min(until, t.frameDue);
+    step.wait = std::max(0.0, until - t.now);
+    return step;
+}

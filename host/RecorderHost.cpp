@@ -1,0 +1,179 @@
+#include "host/RecorderHost.h"
+
+#include "host/base/ExitCodes.h"
+#include "host/base/MonotonicClock.h"
+#include "host/base/Signals.h"
+#include "host/output/Screenshot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <limits>
+
+namespace {
+
+constexpr double framePeriod = 1.0 / 60;
+constexpr double eventPeriod = 0.004;
+constexpr double minimumRate = 1, maximumRate = 1e9; // as --rate allows
+constexpr uint64_t headlessInterval = 4096;          // unpaced headless: signals and keys only
+constexpr uint64_t windowInterval = 256;             // unpaced live: events and frames
+
+uint64_t pacedInterval(double rate) {
+    // About a thousand visits a second of wall time.
+    return std::max<uint64_t>(1, uint64_t(rate / 1000));
+}
+
+} // namespace
+
+RecorderHost::RecorderHost(Machine& pc, RunParts runParts)
+    : machine(pc), parts(std::move(runParts)),
+      frontEnd(parts.frontEnd ? *parts.frontEnd : headless), startTime(monotonicSeconds()) {
+    std::stable_sort(parts.keys.begin(), parts.keys.end(),
+                     [](const ScriptedKey& a, const ScriptedKey& b) { return a.pass < b.pass; });
+    pollInterval = parts.pacer                ? pacedInterval(parts.pacer->rate())
+                   : frontEnd.interactive() ? windowInterval
+                                              : headlessInterval;
+    titleTime = startTime;
+    machine.setHost(*this);
+}
+
+RecorderHost::~RecorderHost() {
+    machine.resetHost();
+}
+
+bool RecorderHost::live() const {
+    return frontEnd.interactive() || parts.pacer != nullptr;
+}
+
+uint8_t RecorderHost::convert(uint64_t conversion, double seconds) {
+    const double heardAt = parts.wallClockInput ? monotonicSeconds() - startTime : seconds;
+    const uint8_t raw = parts.input ? parts.input->convert(heardAt) : MachineHost::convert(0, 0);
+    if (parts.log) parts.log->add(conversion - 1, seconds, raw);
+    return raw;
+}
+
+uint64_t RecorderHost::beforeKeyPoll(uint64_t sample) {
+    checkStopSignal();
+    const std::vector<ScriptedKey>& keys = parts.keys;
+    for (; nextKey < keys.size() && keys[nextKey].pass <= sample; ++nextKey)
+        if (keys[nextKey].pass == sample) machine.keyboard.press(keys[nextKey].key);
+    if (live()) {
+        const double now = monotonicSeconds();
+        const double due = parts.pacer ? now + parts.pacer->delayBefore(sample) : now;
+        serviceUntil(HostState::Running, due, false);
+    }
+    const uint64_t next = sample + pollInterval;
+    return nextKey < keys.size() ? std::min(next, keys[nextKey].pass) : next;
+}
+
+void RecorderHost::waitForKey() {
+    if (!frontEnd.interactive()) return; // nobody can type at a headless run
+    serviceUntil(HostState::WaitingForKey, std::numeric_limits<double>::infinity(), true);
+}
+
+void RecorderHost::pause(int milliseconds) {
+    serviceUntil(HostState::ProgramPause, monotonicSeconds() + milliseconds / 1000.0, false);
+}
+
+void RecorderHost::modeChanged() {
+    // Every mode the program sets is shown, however briefly it stays.
+    if (frontEnd.interactive()) present(monotonicSeconds());
+}
+
+void RecorderHost::textWritten(std::string_view text) {
+    if (!parts.out) return;
+    for (const char c : text)
+        if (c != '\r') parts.out->put(c);
+    if (text.find('\n') != std::string_view::npos) parts.out->flush();
+}
+
+void RecorderHost::serviceUntil(HostState state, double dueAt, bool untilKey) {
+    for (;;) {
+        checkStopSignal();
+        const double now = monotonicSeconds();
+        const bool changed = machine.video.changeCount() != presentedChange;
+        const LiveStep step =
+            nextLiveStep({now, untilKey ? std::numeric_limits<double>::infinity() : dueAt,
+                          nextFrame, nextEvents, changed, paused});
+        if (step.takeEvents) {
+            frontEnd.pollEvents(events);
+            nextEvents = now + eventPeriod;
+            handle(state, events);
+        }
+        if (step.present) present(now);
+        updateTitle(now);
+        if (untilKey ? !paused && !machine.keyboard.empty() : step.run && !paused) return;
+        frontEnd.waitEvents(step.wait, events);
+        handle(state, events);
+    }
+}
+
+void RecorderHost::handle(HostState state, std::vector<FrontEndEvent>& pending) {
+    for (size_t i = 0; i < pending.size(); ++i) {
+        const FrontEndEvent event = pending[i];
+        switch (actionFor(paused ? HostState::Paused : state, event)) {
+        case EventAction::PressKey: machine.keyboard.press(event.key); break;
+        case EventAction::Quit: pending.clear(); throw MachineHalt{exitWindowClosed, {}};
+        case EventAction::Screenshot: saveScreenshot(); break;
+        case EventAction::RateDown: changeRate(0.5); break;
+        case EventAction::RateUp: changeRate(2.0); break;
+        case EventAction::FullScreen: frontEnd.toggleFullScreen(); break;
+        case EventAction::Pause:
+            paused = true;
+            frontEnd.setTitle("chartrec - paused (Pause to go on)");
+            break;
+        case EventAction::Resume:
+            paused = false;
+            if (parts.pacer) parts.pacer->restart(machine.clock.samples());
+            titleTime = monotonicSeconds();
+            titleSample = machine.clock.samples();
+            break;
+        }
+    }
+    pending.clear();
+}
+
+void RecorderHost::present(double now) {
+    frontEnd.present(machine.video);
+    presentedChange = machine.video.changeCount();
+    nextFrame = std::max(nextFrame + framePeriod, now);
+}
+
+void RecorderHost::updateTitle(double now) {
+    if (paused || now - titleTime < 1.0) return;
+    const uint64_t sample = machine.clock.samples();
+    const double measured = double(sample - titleSample) / (now - titleTime);
+    char title[96];
+    std::snprintf(title, sizeof title, "chartrec - %.0f samples/s", measured);
+    frontEnd.setTitle(title);
+    titleTime = now;
+    titleSample = sample;
+}
+
+void RecorderHost::changeRate(double factor) {
+    if (!parts.pacer) return; // unpaced: the rate is the machine's own
+    const double rate = std::clamp(parts.pacer->rate() * factor, minimumRate, maximumRate);
+    const uint64_t sample = machine.clock.samples();
+    parts.pacer->setRate(rate, sample);
+    machine.clock.setSamplesPerSecond(rate);
+    pollInterval = pacedInterval(rate);
+    if (parts.notices) *parts.notices << "chartrec: rate " << rate << " samples per second\n";
+}
+
+void RecorderHost::saveScreenshot() {
+    const std::time_t now = std::time(nullptr);
+    char name[64];
+    std::strftime(name, sizeof name, "chartrec-%Y%m%d-%H%M%S.png", std::localtime(&now));
+    RgbFrame frame;
+    machine.video.render(frame);
+    std::string error;
+    if (!parts.notices) return void(writeScreenshot(frame, name, error));
+    if (writeScreenshot(frame, name, error))
+        *parts.notices << "chartrec: screenshot " << name << '\n';
+    else
+        *parts.notices << "chartrec: " << error << '\n';
+}
+
+void RecorderHost::checkStopSignal() const {
+    if (const int signal = pendingStopSignal()) throw MachineHalt{exitSignalBase + signal, {}};
+}

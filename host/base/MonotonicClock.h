@@ -1,0 +1,14 @@
+#pragma once
+
+#include <chrono>
+#include <thread>
+
+// Wall time for pacing, frames and titles: seconds on a clock that never jumps.
+inline double monotonicSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+inline void sleepSeconds(double seconds) {
+    if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}

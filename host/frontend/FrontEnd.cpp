@@ -1,0 +1,7 @@
+#include "host/frontend/FrontEnd.h"
+
+#include "host/base/MonotonicClock.h"
+
+void HeadlessFrontEnd::waitEvents(double seconds, std::vector<FrontEndEvent>&) {
+    sleepSeconds(seconds);
+}

@@ -1,0 +1,202 @@
+#include "host/options/HostOptions.h"
+
+#include "host/base/FileNames.h"
+#include "host/base/Parsing.h"
+
+#include <array>
+#include <sstream>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+using Field = std::string MachineArguments::*;
+
+struct ArgumentName {
+    const char* option;
+    Field field;
+    const char* help;
+};
+
+const std::array<ArgumentName, 10> argumentNames{{
+    {"--card", &MachineArguments::card,
+     "where the emulated sound card sits (0x220, 220h or decimal; none: no card) [0x220]"},
+    {"--input", &MachineArguments::input, inputHelp},
+    {"--rate", &MachineArguments::rate,
+     "samples per second: emulated time per conversion, and in a window or with live capture "
+     "the pace in wall time; max: unpaced, as fast as the machine runs [200]"},
+    {"--video", &MachineArguments::video,
+     "front end: window, or headless [window where a display opens]"},
+    {"--samples", &MachineArguments::samples,
+     "end the run when the module starts sample N+1 (N whole passes shown)"},
+    {"--keys", &MachineArguments::keys,
+     "key presses as PASS:KEY words, e.g. \"100:F 250:] 900:ESC\"; KEY is a printable character "
+     "or ESC ENTER SPACE TAB BACKSPACE CTRL-C CTRL-BREAK UP DOWN LEFT RIGHT HOME END PGUP PGDN "
+     "INS DEL F1..F12"},
+    {"--screenshot", &MachineArguments::screenshot,
+     "when the run ends, write the screen to FILE (.png or .ppm)"},
+    {"--screen", &MachineArguments::screen,
+     "the screen the module starts on: text (80x25 DOS prompt) or suite (640x480, 60 rows)"},
+    {"--adapter", &MachineArguments::adapter, "display adapter: vga, ega, mcga, cga or mono [vga]"},
+    {"--record", &MachineArguments::record,
+     "log every conversion to FILE: .csv (sample, seconds, raw byte) or .wav (8-bit mono)"},
+}};
+
+bool writable(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    if (::access(path.c_str(), F_OK) == 0) return ::access(path.c_str(), W_OK) == 0;
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+
+template <typename Choice, size_t count>
+using ChoiceNames = std::array<std::pair<const char*, Choice>, count>;
+
+constexpr ChoiceNames<VideoChoice, 2> videoChoices{{
+    {"window", VideoChoice::Window},
+    {"headless", VideoChoice::Headless},
+}};
+constexpr ChoiceNames<StartScreen, 2> startScreens{{
+    {"text", StartScreen::Text},
+    {"suite", StartScreen::Suite},
+}};
+constexpr ChoiceNames<AdapterKind, 5> adapterKinds{{
+    {"vga", AdapterKind::Vga},
+    {"ega", AdapterKind::Ega},
+    {"mcga", AdapterKind::Mcga},
+    {"cga", AdapterKind::Cga},
+    {"mono", AdapterKind::Monochrome},
+}};
+
+template <typename Choice, size_t count>
+std::optional<Choice> choiceNamed(const ChoiceNames<Choice, count>& names, const std::string& name) {
+    for (const auto& [choiceName, choice] : names)
+        if (name == choiceName) return choice;
+    return std::nullopt;
+}
+
+} // namespace
+
+bool isSampleLogName(const std::string& path) {
+    const std::string extension = lowerExtension(path);
+    return extension == ".csv" || extension == ".wav";
+}
+
+bool isScreenshotName(const std::string& path) {
+    const std::string extension = lowerExtension(path);
+    return extension == ".png" || extension == ".ppm";
+}
+
+void addMachineOptions(CLI::App& app, MachineArguments& arguments) {
+    for (const ArgumentName& name : argumentNames)
+        app.add_option(name.option, arguments.*name.field, name.help);
+}
+
+std::optional<HostOptions> checkMachineOptions(const MachineArguments& arguments,
+                                               HostOptions options, std::string& error) {
+    const auto fail = [&error](std::string message) {
+        error = std::move(message);
+        return std::nullopt;
+    };
+    if (!arguments.card.empty()) {
+        if (arguments.card == "none") {
+            options.cardBase.reset();
+        } else {
+            const auto base = parseAddress(arguments.card);
+            if (!base || *base > 0xFFF0)
+                return fail("--card '" + arguments.card +
+                            "' is not an I/O address up to 0xFFF0 or none");
+            options.cardBase = uint16_t(*base);
+        }
+    }
+    if (!arguments.input.empty()) {
+        auto input = parseInputSpec(arguments.input, error);
+        if (!input) return std::nullopt;
+        options.input = std::move(*input);
+    }
+    if (arguments.rate == "max") {
+        options.unpaced = true;
+    } else if (!arguments.rate.empty()) {
+        const auto rate = parseNumber(arguments.rate);
+        if (!rate || *rate < 1 || *rate > 1e9)
+            return fail("--rate '" + arguments.rate +
+                        "' is not a number of samples per second from 1 to 1e9");
+        options.samplesPerSecond = *rate;
+    }
+    if (!arguments.video.empty()) {
+        const auto video = choiceNamed(videoChoices, arguments.video);
+        if (!video) return fail("--video '" + arguments.video + "' is not window or headless");
+        options.video = *video;
+    }
+    if (!arguments.samples.empty()) {
+        options.samples = parseCount(arguments.samples);
+        if (!options.samples) return fail("--samples '" + arguments.samples + "' is not a count");
+    }
+    if (!arguments.keys.empty()) {
+        auto keys = parseKeyScript(arguments.keys, error);
+        if (!keys) return std::nullopt;
+        options.keys = std::move(*keys);
+    }
+    // An output file: a name of a format we write, in a place we may write to.
+    const auto outputFault = [](const char* option, const std::string& path, bool knownFormat,
+                                const char* formats) -> std::string {
+        if (!knownFormat) return std::string(option) + " '" + path + "' must end in " + formats;
+        if (!writable(path)) return std::string(option) + " '" + path + "' cannot be written there";
+        return {};
+    };
+    if (!arguments.screenshot.empty()) {
+        options.screenshot = arguments.screenshot;
+        const std::string fault = outputFault("--screenshot", options.screenshot,
+                                              isScreenshotName(options.screenshot), ".png or .ppm");
+        if (!fault.empty()) return fail(fault);
+    }
+    if (!arguments.record.empty()) {
+        options.record = arguments.record;
+        const std::string fault = outputFault("--record", options.record,
+                                              isSampleLogName(options.record), ".csv or .wav");
+        if (!fault.empty()) return fail(fault);
+    }
+    if (!arguments.screen.empty()) {
+        const auto screen = choiceNamed(startScreens, arguments.screen);
+        if (!screen) return fail("--screen '" + arguments.screen + "' is not text or suite");
+        options.screen = *screen;
+    }
+    if (!arguments.adapter.empty()) {
+        const auto adapter = choiceNamed(adapterKinds, arguments.adapter);
+        if (!adapter)
+            return fail("--adapter '" + arguments.adapter + "' is not vga, ega, mcga, cga or mono");
+        options.adapter = *adapter;
+    }
+    return options;
+}
+
+std::string encodeMachineArguments(const MachineArguments& arguments) {
+    std::string encoded;
+    for (const ArgumentName& name : argumentNames) {
+        const std::string& value = arguments.*name.field;
+        if (value.empty()) continue;
+        encoded.append(name.option).append("\n").append(value).append("\n");
+    }
+    return encoded;
+}
+
+bool decodeMachineArguments(const std::string& encoded, MachineArguments& arguments,
+                            std::string& error) {
+    std::istringstream lines(encoded);
+    std::string option, value;
+    while (std::getline(lines, option)) {
+        if (!std::getline(lines, value)) value.clear();
+        bool known = false;
+        for (const ArgumentName& name : argumentNames)
+            if (option == name.option) {
+                arguments.*name.field = value;
+                known = true;
+            }
+        if (!known) {
+            error =
+                std::string(machineSettingsVariable) + " holds an unknown setting '" + option + "'";
+            return false;
+        }
+    }
+    return true;
+}

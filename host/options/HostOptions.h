@@ -1,0 +1,66 @@
+#pragma once
+
+#include "host/options/InputSpec.h"
+#include "host/options/KeyScript.h"
+#include "platform/VideoModes.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The front end a run shows itself in.
+enum class VideoChoice : uint8_t {
+    Auto,     // a window where a display opens, otherwise headless
+    Window,   // a window, or the run fails to start
+    Headless, // nothing shown; files only
+};
+
+// The screen the module finds when it starts.
+enum class StartScreen : uint8_t {
+    Text,  // the DOS prompt's 80x25 text screen
+    Suite, // the suite's 640x480 screen with 60 text rows
+};
+
+// The emulated PC's settings and how the host runs it, as varn's options give them.
+struct HostOptions {
+    std::optional<uint16_t> cardBase = 0x220; // empty: no card
+    InputSpec input;
+    double samplesPerSecond = 200;
+    bool unpaced = false; // --rate max: as fast as the machine runs, emulated time = wall time
+    VideoChoice video = VideoChoice::Auto;
+    std::string record; // sample log, .csv or .wav
+    std::optional<uint64_t> samples;
+    std::vector<ScriptedKey> keys;
+    std::string screenshot;
+    StartScreen screen = StartScreen::Text;
+    AdapterKind adapter = AdapterKind::Vga;
+};
+
+// The options as typed, before they are checked; empty means not given.
+struct MachineArguments {
+    std::string card, input, rate, video, samples, keys, screenshot, screen, adapter, record;
+};
+
+// Adds --card, --input, --rate, --video, --samples, --keys, --screenshot, --screen, --adapter,
+// --record.
+void addMachineOptions(CLI::App& app, MachineArguments& arguments);
+
+// Checks the arguments over `defaults`, opening nothing; on a fault returns nothing and says why
+// in `error`.
+std::optional<HostOptions> checkMachineOptions(const MachineArguments& arguments,
+                                               HostOptions defaults, std::string& error);
+
+// Whether a name asks for a format we write: .csv or .wav logs, .png or .ppm screenshots.
+bool isSampleLogName(const std::string& path);
+bool isScreenshotName(const std::string& path);
+
+// The given arguments as the value of the environment variable that carries them from the
+// launcher to chartrec: "--option" and value lines. A value may not hold a line break.
+std::string encodeMachineArguments(const MachineArguments& arguments);
+// The variable's lines back as arguments; false when a line is not an option this knows.
+bool decodeMachineArguments(const std::string& encoded, MachineArguments& arguments,
+                            std::string& error);
+
+inline constexpr char machineSettingsVariable[] = "CHARTREC_PC";

@@ -1,0 +1,102 @@
+#include "host/options/InputSpec.h"
+
+#include "host/base/Parsing.h"
+
+#include <array>
+#include <utility>
+#include <vector>
+
+const char* const inputHelp =
+    "the card's input: auto (live capture if a device opens, else a test signal), "
+    "capture[:DEVICE], file:PATH (WAV, FLAC, Ogg, AIFF, ...), raw:PATH (bytes, looped), "
+    "sine:HZ, square:HZ, triangle:HZ, noise, dc:LEVEL (-1 to 1); a generator takes "
+    ",AMPLITUDE,OFFSET after its number, in full-scale units (sine:2,0.5,-0.25; noise:0.3) "
+    "[auto]";
+
+namespace {
+
+std::vector<std::string_view> splitFields(std::string_view text) {
+    std::vector<std::string_view> fields;
+    size_t start = 0;
+    for (size_t comma; (comma = text.find(',', start)) != std::string_view::npos; start = comma + 1)
+        fields.push_back(text.substr(start, comma - start));
+    fields.push_back(text.substr(start));
+    return fields;
+}
+
+// NUMBER[,AMPLITUDE[,OFFSET]], or for noise [AMPLITUDE[,OFFSET]].
+bool readGenerator(InputSpec& spec, std::string_view kind, std::string_view arguments,
+                   std::string& error) {
+    const bool takesNumber = spec.kind != InputKind::Noise;
+    std::vector<std::string_view> fields = splitFields(arguments);
+    if (!takesNumber && arguments.empty()) fields.clear();
+    std::vector<double> values;
+    for (std::string_view field : fields) {
+        const auto value = parseNumber(field);
+        if (!value) {
+            error = "'" + std::string(field) + "' in " + std::string(kind) + " is not a number";
+            return false;
+        }
+        values.push_back(*value);
+    }
+    const size_t most = takesNumber ? 3 : 2;
+    if ((takesNumber && values.empty()) || values.size() > most) {
+        error = std::string(kind) + (takesNumber ? " takes NUMBER[,AMPLITUDE[,OFFSET]]"
+                                                 : " takes [AMPLITUDE[,OFFSET]]");
+        return false;
+    }
+    if (!takesNumber) values.insert(values.begin(), 0.0);
+    values.resize(3, 0.0);
+    if (fields.size() < (takesNumber ? 2u : 1u)) values[1] = 1.0;
+    spec.number = values[0];
+    spec.amplitude = values[1];
+    spec.offset = values[2];
+    const bool periodic = spec.kind == InputKind::Sine || spec.kind == InputKind::Square ||
+                          spec.kind == InputKind::Triangle;
+    if (periodic && !(spec.number > 0 && spec.number <= 1e6)) {
+        error = std::string(kind) + " frequency must be above 0 and at most 1e6 Hz";
+        return false;
+    }
+    if (spec.kind == InputKind::Dc && !(spec.number >= -1 && spec.number <= 1)) {
+        error = "dc level must be from -1 to 1 of full scale";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<InputSpec> parseInputSpec(std::string_view description, std::string& error) {
+    InputSpec spec;
+    spec.description = std::string(description);
+    const size_t colon = description.find(':');
+    const std::string_view kind = description.substr(0, colon);
+    const bool hasArgument = colon != std::string_view::npos;
+    const std::string_view argument = hasArgument ? description.substr(colon + 1) : "";
+    static constexpr std::array<std::pair<std::string_view, InputKind>, 5> generators{{
+        {"sine", InputKind::Sine},
+        {"square", InputKind::Square},
+        {"triangle", InputKind::Triangle},
+        {"noise", InputKind::Noise},
+        {"dc", InputKind::Dc},
+    }};
+    for (const auto& [name, generator] : generators)
+        if (kind == name) {
+            spec.kind = generator;
+            if (!readGenerator(spec, kind, argument, error)) return std::nullopt;
+            return spec;
+        }
+    if ((kind == "raw" || kind == "file") && !argument.empty()) {
+        spec.kind = kind == "raw" ? InputKind::Raw : InputKind::File;
+        spec.path = std::string(argument);
+        return spec;
+    }
+    if (kind == "capture" && (!hasArgument || !argument.empty())) {
+        spec.kind = InputKind::Capture;
+        spec.path = std::string(argument);
+        return spec;
+    }
+    if (description == "auto") return spec;
+    error = "unknown input '" + std::string(description) + "' (see --help for the inputs)";
+    return std::nullopt;
+}

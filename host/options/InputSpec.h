@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// What --input names, read but not opened: opening it (a file, a device) is the run's business.
+enum class InputKind : uint8_t { Auto, Capture, File, Raw, Sine, Square, Triangle, Noise, Dc };
+
+struct InputSpec {
+    InputKind kind = InputKind::Auto;
+    std::string description = "auto"; // as the user wrote it, for messages
+    std::string path;                  // file: and raw: paths; capture's device (empty: default)
+    double number = 0;                 // a periodic wave's frequency, or dc's level
+    double amplitude = 1;              // generators: offset + amplitude x wave, full-scale units
+    double offset = 0;
+};
+
+// The syntax of every input, for --help.
+extern const char* const inputHelp;
+
+// Reads an --input description; nothing, with the reason in `error`, when it is not one.
+std::optional<InputSpec> parseInputSpec(std::string_view description, std::string& error);

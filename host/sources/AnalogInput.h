@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstdint>
+
+// What feeds the sound card's analogue input. Each conversion asks for the level at one moment,
+// as the card's 8-bit ADC would read it: unsigned, 128 is the zero level.
+class AnalogInput {
+public:
+    virtual ~AnalogInput() = default;
+    virtual uint8_t convert(double seconds) = 0;
+};

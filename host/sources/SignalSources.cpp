@@ -1,0 +1,51 @@
+#include "host/sources/SignalSources.h"
+
+#include "host/sources/AudioCapture.h"
+#include "host/sources/AudioFileInput.h"
+#include "host/sources/Generators.h"
+
+std::optional<OpenedSource> openSignalSource(const InputSpec& spec, const SourceContext& context,
+                                             std::string& error) {
+    switch (spec.kind) {
+    case InputKind::Sine:
+    case InputKind::Square:
+    case InputKind::Triangle:
+    case InputKind::Noise:
+    case InputKind::Dc: return OpenedSource{openGenerator(spec), false};
+    case InputKind::Raw: {
+        auto input = openRawFile(spec.path, error);
+        if (!input) return std::nullopt;
+        return OpenedSource{std::move(input), false};
+    }
+    case InputKind::File: {
+        auto input = openAudioFile(spec.path, context.stopAtFileEnd, error);
+        if (!input) return std::nullopt;
+        return OpenedSource{std::move(input), false};
+    }
+    case InputKind::Capture: {
+        auto input = openAudioCapture(spec.path, context.notices, error);
+        if (!input) return std::nullopt;
+        return OpenedSource{std::move(input), true};
+    }
+    case InputKind::Auto: break;
+    }
+    std::string captureError;
+    if (auto input = openAudioCapture("", context.notices, captureError)) {
+        if (context.notices) *context.notices << "chartrec: input: live capture\n";
+        return OpenedSource{std::move(input), true};
+    }
+    if (context.notices)
+        *context.notices << "chartrec: input: no capture device (" << captureError
+                         << "); charting the test signal sine:1\n";
+    InputSpec sine;
+    sine.kind = InputKind::Sine;
+    sine.number = 1;
+    return OpenedSource{openGenerator(sine), false};
+}
+
+std::optional<OpenedSource> openSignalSource(std::string_view description,
+                                             const SourceContext& context, std::string& error) {
+    const auto spec = parseInputSpec(description, error);
+    if (!spec) return std::nullopt;
+    return openSignalSource(*spec, context, error);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "host/options/InputSpec.h"
+#include "host/sources/AnalogInput.h"
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+// How a source is being opened.
+struct SourceContext {
+    bool stopAtFileEnd = false;      // a file's end stops the run (headless without --samples)
+    std::ostream* notices = nullptr; // where `auto` says what it chose, and capture its losses
+};
+
+struct OpenedSource {
+    std::unique_ptr<AnalogInput> input;
+    bool live = false; // hears the real world: the run is paced to real time
+};
+
+// Opens the input; nothing, with the reason in `error`, when it cannot be opened.
+std::optional<OpenedSource> openSignalSource(const InputSpec& spec, const SourceContext& context,
+                                             std::string& error);
+// The same from its description, as --input gives it.
+std::optional<OpenedSource> openSignalSource(std::string_view description,
+                                             const SourceContext& context, std::string& error);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/MachineHost.h"
+#include "platform/VideoAdapter.h"
+
+// A video adapter on its own, with a host that does nothing.
+struct StandaloneVideo {
+    explicit StandaloneVideo(AdapterKind kind = AdapterKind::Vga) : video(link, kind) {}
+    MachineHost nobody;
+    HostLink link{&nobody};
+    VideoAdapter video;
+};
