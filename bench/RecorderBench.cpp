@@ -4,8 +4,8 @@
 //   the floor: the 541x73 band moved with memmove alone once per five samples
 //   wall time and peak memory of a 10-million-sample headless run of varn
 #include "BuildConfig.h"
+#include "app/Startup.h"
 #include "common/Module.h"
-#include "host/RecorderHost.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -28,42 +28,36 @@ namespace {
 constexpr int64_t samplesPerRun = 1'000'000;
 
 // One cycle of a sine as the card's bytes, 997 of them: cheap to convert, never in step with
-// the paper.
-class SineTable final : public AnalogInput {
+// the paper. With `convertFrames`, converts the screen to RGB at 60 frames per second of
+// emulated time, as the window does.
+class BenchHost final : public MachineHost {
 public:
-    SineTable() {
+    BenchHost(Machine& machine, bool convertFrames) : machine(machine), frames(convertFrames) {
         for (size_t i = 0; i < bytes.size(); ++i)
             bytes[i] =
                 uint8_t(std::lround(128 + 127 * std::sin(2 * std::numbers::pi * double(i) / 997)));
     }
-    uint8_t convert(double) override {
+    uint8_t convert(uint64_t, double) override {
         const uint8_t value = bytes[next];
         next = next + 1 == bytes.size() ? 0 : next + 1;
         return value;
     }
-
-private:
-    std::array<uint8_t, 997> bytes{};
-    size_t next = 0;
-};
-
-// Converts the screen to RGB at 60 frames per second of emulated time, as the window does.
-class FrameConverter final : public KeyboardHost {
-public:
-    explicit FrameConverter(Machine& machine) : machine(machine) {}
-    uint64_t beforePoll(uint64_t poll, Keyboard&) override {
+    uint64_t beforeKeyPoll(uint64_t sample) override {
+        if (!frames) return UINT64_MAX;
         if (machine.clock.seconds() >= nextFrame) {
             machine.video.render(frame);
             nextFrame += 1.0 / 60;
-            ++frames;
+            ++framesConverted;
         }
-        return poll + 256;
+        return sample + 256;
     }
-    void waitForKey(Keyboard&) override {}
-    uint64_t frames = 0;
+    uint64_t framesConverted = 0;
 
 private:
     Machine& machine;
+    bool frames;
+    std::array<uint8_t, 997> bytes{};
+    size_t next = 0;
     RgbFrame frame;
     double nextFrame = 0;
 };
@@ -71,25 +65,19 @@ private:
 void runRecorder(benchmark::State& state, bool convertFrames) {
     uint64_t frames = 0;
     for (auto _ : state) {
-        SineTable input;
         MachineConfig config;
         config.commandTail = "P:544 DMA1/R+0";
         config.environment = {std::string("PROMPT=") + buildLauncherToken};
         // Emulated time as fast as the target rate, so that 60 frames a second of it are
         // 60 frames a second of a recorder running at that rate.
         config.samplesPerSecond = 5e6;
-        Machine machine(config, input);
+        Machine machine(config);
         machine.dos.setRedirection(true, true);
-        HostSession session(machine);
-        FrameConverter converter(machine);
-        machine.keyboard.setHost(convertFrames ? static_cast<KeyboardHost*>(&converter) : &session);
-        machine.ports.onWriteLimit(uint64_t(samplesPerRun), [] { throw MachineHalt{0, {}}; });
+        BenchHost host(machine, convertFrames);
+        machine.setHost(host);
         auto module = std::make_unique<Module>(machine);
-        try {
-            runModule(*module);
-        } catch (const MachineHalt&) {
-        }
-        frames += converter.frames;
+        runModuleFor(*module, uint64_t(samplesPerRun));
+        frames += host.framesConverted;
     }
     state.SetItemsProcessed(state.iterations() * samplesPerRun);
     if (convertFrames) state.counters["frames"] = double(frames) / double(state.iterations());
@@ -118,7 +106,9 @@ void BM_BandMemmoveFloor(benchmark::State& state) {
 
 // The parts of one advance of five samples, for seeing what bounds the whole.
 struct SurfaceOnly {
-    VideoAdapter video;
+    MachineHost nobody;
+    HostLink link{&nobody};
+    VideoAdapter video{link};
     DisplaySurface surface{video};
     ScrollBuffer buffer{};
     SurfaceOnly() { surface.selectMode(graphicsMode640x200); }
@@ -128,7 +118,7 @@ void BM_PartBandCaptureAndPaste(benchmark::State& state) {
     SurfaceOnly s;
     for (auto _ : state) {
         s.surface.captureRect(2, 56, 540, 128, s.buffer);
-        s.surface.pasteRect(0, 56, s.buffer, 3);
+        s.surface.pasteRect(0, 56, s.buffer, PasteAction::Replace);
     }
     state.SetItemsProcessed(state.iterations() * 5);
 }

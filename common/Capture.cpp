@@ -1,8 +1,8 @@
 // captureRect and pasteRect of the display surface.
-#include "common/ModuleError.h"
-#include "common/Rounding.h"
 #include "common/DisplaySurface.h"
+#include "common/ModuleError.h"
 #include "common/PlaneBits.h"
+#include "common/Rounding.h"
 
 #include <algorithm>
 #include <cstdlib>

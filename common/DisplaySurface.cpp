@@ -1,8 +1,8 @@
 #include "common/DisplaySurface.h"
 
 #include "common/ModuleError.h"
-#include "common/Rounding.h"
 #include "common/PlaneBits.h"
+#include "common/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,8 +11,7 @@ void advancePaper(Module& module) {
     RecorderState& s = module.state;
     DisplaySurface& surface = module.surface;
     module.at = CodeAddress::TraceCapture;
-    surface.captureRect(s.scrollStep, band::top, band::right, band::bottom,
-                        module.scrollBuffer);
+    surface.captureRect(s.scrollStep, band::top, band::right, band::bottom, module.scrollBuffer);
     module.at = CodeAddress::TracePaste;
     surface.pasteRect(0, band::top, module.scrollBuffer, PasteAction::Replace);
     module.at = CodeAddress::TraceStrip;
@@ -26,7 +25,8 @@ void advancePaper(Module& module) {
         s.tickCount = s.tickCount + 1;
     }
     module.at = CodeAddress::TraceArm;
-    surface.drawLine(band::armPivotX, band::armPivotY, band::armTipX, s.bandTop + s.armSample, ArmErase);
+    surface.drawLine(band::armPivotX, band::armPivotY, band::armTipX, s.bandTop + s.armSample,
+                     ArmErase);
     surface.drawLine(band::armPivotX, band::armPivotY, band::armTipX, s.bandTop + s.sample, Ink);
     s.armSample = s.sample;
 }

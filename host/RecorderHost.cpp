@@ -30,9 +30,9 @@ RecorderHost::RecorderHost(Machine& pc, RunParts runParts)
       frontEnd(parts.frontEnd ? *parts.frontEnd : headless), startTime(monotonicSeconds()) {
     std::stable_sort(parts.keys.begin(), parts.keys.end(),
                      [](const ScriptedKey& a, const ScriptedKey& b) { return a.pass < b.pass; });
-    pollInterval = parts.pacer                ? pacedInterval(parts.pacer->rate())
+    pollInterval = parts.pacer              ? pacedInterval(parts.pacer->rate())
                    : frontEnd.interactive() ? windowInterval
-                                              : headlessInterval;
+                                            : headlessInterval;
     titleTime = startTime;
     machine.setHost(*this);
 }

@@ -3,7 +3,6 @@
 #include "common/ModuleError.h"
 #include "common/Rounding.h"
 
-
 uint16_t toPortNumber(float value) {
     const float rounded = roundHalfEven(value);
     if (rounded >= 0.0f && rounded <= 65535.0f) return uint16_t(rounded);

@@ -2,8 +2,8 @@
 
 #include "BuildConfig.h"
 #include "host/base/ExitCodes.h"
-#include "host/options/HostOptions.h"
 #include "host/base/Signals.h"
+#include "host/options/HostOptions.h"
 
 #include <atomic>
 #include <cerrno>

@@ -2,8 +2,7 @@
 
 DosProcess::DosProcess(HostLink& link, VideoAdapter& console, std::string commandTail,
                        std::vector<std::string> environment)
-    : link(link), console(console), tail(std::move(commandTail)),
-      entries(std::move(environment)) {}
+    : link(link), console(console), tail(std::move(commandTail)), entries(std::move(environment)) {}
 
 void DosProcess::writeStandardOutput(std::string_view text) {
     // The screen shows it without passing it on again; the host gets it once, whole.

@@ -29,7 +29,8 @@ public:
         : video(link, config.adapter), clock(config.samplesPerSecond), keyboard(link, clock),
           dos(link, video, config.commandTail, config.environment) {
         if (config.soundCardBase)
-            soundCard = std::make_unique<SoundBlasterDsp>(ports, *config.soundCardBase, link, clock);
+            soundCard =
+                std::make_unique<SoundBlasterDsp>(ports, *config.soundCardBase, link, clock);
     }
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;

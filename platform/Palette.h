@@ -16,7 +16,8 @@ Rgb paletteColour(uint8_t registerValue, int scanLines);
 // at 200 lines the number, plus 16 from 8 up so that bit 4 carries the intensity; at more lines
 // the rgbRGB value of the colour (brown is 20).
 constexpr uint8_t standardPaletteValue(int colourNumber, int scanLines) {
-    constexpr uint8_t highResolution[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+    constexpr uint8_t highResolution[16] = {0,  1,  2,  3,  4,  5,  20, 7,
+                                            56, 57, 58, 59, 60, 61, 62, 63};
     const int colour = colourNumber & 15;
     if (scanLines == 200) return uint8_t(colour >= 8 ? colour + 16 : colour);
     return highResolution[colour];

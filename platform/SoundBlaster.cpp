@@ -1,7 +1,6 @@
 #include "platform/SoundBlaster.h"
 
-SoundBlasterDsp::SoundBlasterDsp(PortBus& bus, uint16_t base, HostLink& link,
-                                 EmulatedClock& clock)
+SoundBlasterDsp::SoundBlasterDsp(PortBus& bus, uint16_t base, HostLink& link, EmulatedClock& clock)
     : link(link), clock(clock), registration(bus.attach(*this, base, portCount)) {}
 
 uint8_t SoundBlasterDsp::readPort(uint16_t offset) {

@@ -141,8 +141,8 @@ void VideoAdapter::scrollWindowUp() {
 
 void VideoAdapter::clearTextRows(int firstRow, int lastRow) {
     if (!screen.mode->graphics) {
-        std::fill(cells.begin() + firstRow * screen.columns, cells.begin() + (lastRow + 1) * screen.columns,
-                  blankCell);
+        std::fill(cells.begin() + firstRow * screen.columns,
+                  cells.begin() + (lastRow + 1) * screen.columns, blankCell);
         return;
     }
     const long rowWords = long(screen.wordsPerRow) * screen.cellHeight;

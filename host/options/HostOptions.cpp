@@ -69,7 +69,8 @@ constexpr ChoiceNames<AdapterKind, 5> adapterKinds{{
 }};
 
 template <typename Choice, size_t count>
-std::optional<Choice> choiceNamed(const ChoiceNames<Choice, count>& names, const std::string& name) {
+std::optional<Choice> choiceNamed(const ChoiceNames<Choice, count>& names,
+                                  const std::string& name) {
     for (const auto& [choiceName, choice] : names)
         if (name == choiceName) return choice;
     return std::nullopt;

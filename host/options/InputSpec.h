@@ -10,9 +10,9 @@ enum class InputKind : uint8_t { Auto, Capture, File, Raw, Sine, Square, Triangl
 struct InputSpec {
     InputKind kind = InputKind::Auto;
     std::string description = "auto"; // as the user wrote it, for messages
-    std::string path;                  // file: and raw: paths; capture's device (empty: default)
-    double number = 0;                 // a periodic wave's frequency, or dc's level
-    double amplitude = 1;              // generators: offset + amplitude x wave, full-scale units
+    std::string path;                 // file: and raw: paths; capture's device (empty: default)
+    double number = 0;                // a periodic wave's frequency, or dc's level
+    double amplitude = 1;             // generators: offset + amplitude x wave, full-scale units
     double offset = 0;
 };
 

@@ -2,7 +2,6 @@
 
 #include "host/base/FileNames.h"
 #include "host/options/HostOptions.h"
-
 #include "platform/MachineHost.h"
 
 #include <array>

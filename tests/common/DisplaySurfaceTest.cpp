@@ -1,9 +1,8 @@
 #include "common/DisplaySurface.h"
 
 #include "common/ModuleError.h"
-#include "support/TestMachine.h"
-
 #include "support/StandaloneVideo.h"
+#include "support/TestMachine.h"
 
 #include <gtest/gtest.h>
 #include <random>

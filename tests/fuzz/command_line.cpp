@@ -1,6 +1,6 @@
 // The module's reading of its command line: commandLineText, numericValue and loadSettings.
-#include "common/ProcessEnvironment.h"
 #include "app/Startup.h"
+#include "common/ProcessEnvironment.h"
 #include "common/TextOps.h"
 #include "support/TestMachine.h"
 

@@ -1,6 +1,6 @@
-#include "host/sources/AudioFileInput.h"
 #include "host/Pacer.h"
 #include "host/output/SampleLog.h"
+#include "host/sources/AudioFileInput.h"
 #include "host/sources/Level.h"
 #include "host/sources/SignalSources.h"
 #include "platform/Machine.h"

@@ -1,5 +1,5 @@
-#include "common/ProcessEnvironment.h"
 #include "app/Startup.h"
+#include "common/ProcessEnvironment.h"
 #include "launcher/Launch.h"
 #include "support/Programs.h"
 #include "support/TestMachine.h"

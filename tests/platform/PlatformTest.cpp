@@ -3,7 +3,6 @@
 #include "platform/PortBus.h"
 #include "platform/SoundBlaster.h"
 #include "platform/VideoAdapter.h"
-
 #include "support/StandaloneVideo.h"
 
 #include <gtest/gtest.h>

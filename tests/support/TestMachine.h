@@ -90,7 +90,6 @@ struct TestMachine {
 };
 
 // Runs the whole module until it ends, or until it would start sample `samples` + 1.
-inline ModuleRun runWholeModule(TestMachine& test,
-                                std::optional<uint64_t> samples = std::nullopt) {
+inline ModuleRun runWholeModule(TestMachine& test, std::optional<uint64_t> samples = std::nullopt) {
     return runModuleFor(*test.module, samples);
 }
