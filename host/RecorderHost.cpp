@@ -27,7 +27,9 @@ uint64_t pacedInterval(double rate) {
 
 RecorderHost::RecorderHost(Machine& pc, RunParts runParts)
     : machine(pc), parts(std::move(runParts)),
-      frontEnd(parts.frontEnd ? *parts.frontEnd : headless), startTime(monotonicSeconds()) {
+      frontEnd(parts.frontEnd ? *parts.frontEnd : headless) {
+    if (!parts.clock) parts.clock = monotonicSeconds;
+    startTime = titleTime = now();
     std::stable_sort(parts.keys.begin(), parts.keys.end(),
                      [](const ScriptedKey& a, const ScriptedKey& b) { return a.pass < b.pass; });
     pollInterval = parts.pacer              ? pacedInterval(parts.pacer->rate())
@@ -46,7 +48,7 @@ bool RecorderHost::live() const {
 }
 
 uint8_t RecorderHost::convert(uint64_t conversion, double seconds) {
-    const double heardAt = parts.wallClockInput ? monotonicSeconds() - startTime : seconds;
+    const double heardAt = parts.wallClockInput ? now() - startTime : seconds;
     const uint8_t raw = parts.input ? parts.input->convert(heardAt) : MachineHost::convert(0, 0);
     if (parts.log) parts.log->add(conversion - 1, seconds, raw);
     return raw;
@@ -58,8 +60,8 @@ uint64_t RecorderHost::beforeKeyPoll(uint64_t sample) {
     for (; nextKey < keys.size() && keys[nextKey].pass <= sample; ++nextKey)
         if (keys[nextKey].pass == sample) machine.keyboard.press(keys[nextKey].key);
     if (live()) {
-        const double now = monotonicSeconds();
-        const double due = parts.pacer ? now + parts.pacer->delayBefore(sample) : now;
+        const double time = now();
+        const double due = parts.pacer ? time + parts.pacer->delayBefore(sample) : time;
         serviceUntil(HostState::Running, due, false);
     }
     const uint64_t next = sample + pollInterval;
@@ -72,12 +74,12 @@ void RecorderHost::waitForKey() {
 }
 
 void RecorderHost::pause(int milliseconds) {
-    serviceUntil(HostState::ProgramPause, monotonicSeconds() + milliseconds / 1000.0, false);
+    serviceUntil(HostState::ProgramPause, now() + milliseconds / 1000.0, false);
 }
 
 void RecorderHost::modeChanged() {
     // Every mode the program sets is shown, however briefly it stays.
-    if (frontEnd.interactive()) present(monotonicSeconds());
+    if (frontEnd.interactive()) present(now());
 }
 
 void RecorderHost::textWritten(std::string_view text) {
@@ -90,18 +92,18 @@ void RecorderHost::textWritten(std::string_view text) {
 void RecorderHost::serviceUntil(HostState state, double dueAt, bool untilKey) {
     for (;;) {
         checkStopSignal();
-        const double now = monotonicSeconds();
+        const double time = now();
         const bool changed = machine.video.changeCount() != presentedChange;
         const LiveStep step =
-            nextLiveStep({now, untilKey ? std::numeric_limits<double>::infinity() : dueAt,
+            nextLiveStep({time, untilKey ? std::numeric_limits<double>::infinity() : dueAt,
                           nextFrame, nextEvents, changed, paused});
         if (step.takeEvents) {
             frontEnd.pollEvents(events);
-            nextEvents = now + eventPeriod;
+            nextEvents = time + eventPeriod;
             handle(state, events);
         }
-        if (step.present) present(now);
-        updateTitle(now);
+        if (step.present) present(time);
+        updateTitle(time);
         if (untilKey ? !paused && !machine.keyboard.empty() : step.run && !paused) return;
         frontEnd.waitEvents(step.wait, events);
         handle(state, events);
@@ -125,7 +127,7 @@ void RecorderHost::handle(HostState state, std::vector<FrontEndEvent>& pending) 
         case EventAction::Resume:
             paused = false;
             if (parts.pacer) parts.pacer->restart(machine.clock.samples());
-            titleTime = monotonicSeconds();
+            titleTime = now();
             titleSample = machine.clock.samples();
             break;
         }
@@ -133,20 +135,20 @@ void RecorderHost::handle(HostState state, std::vector<FrontEndEvent>& pending) 
     pending.clear();
 }
 
-void RecorderHost::present(double now) {
+void RecorderHost::present(double time) {
     frontEnd.present(machine.video);
     presentedChange = machine.video.changeCount();
-    nextFrame = std::max(nextFrame + framePeriod, now);
+    nextFrame = std::max(nextFrame + framePeriod, time);
 }
 
-void RecorderHost::updateTitle(double now) {
-    if (paused || now - titleTime < 1.0) return;
+void RecorderHost::updateTitle(double time) {
+    if (paused || time - titleTime < 1.0) return;
     const uint64_t sample = machine.clock.samples();
-    const double measured = double(sample - titleSample) / (now - titleTime);
+    const double measured = double(sample - titleSample) / (time - titleTime);
     char title[96];
     std::snprintf(title, sizeof title, "chartrec - %.0f samples/s", measured);
     frontEnd.setTitle(title);
-    titleTime = now;
+    titleTime = time;
     titleSample = sample;
 }
 
@@ -161,9 +163,9 @@ void RecorderHost::changeRate(double factor) {
 }
 
 void RecorderHost::saveScreenshot() {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t wallTime = std::time(nullptr);
     char name[64];
-    std::strftime(name, sizeof name, "chartrec-%Y%m%d-%H%M%S.png", std::localtime(&now));
+    std::strftime(name, sizeof name, "chartrec-%Y%m%d-%H%M%S.png", std::localtime(&wallTime));
     RgbFrame frame;
     machine.video.render(frame);
     std::string error;

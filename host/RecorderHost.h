@@ -9,6 +9,7 @@
 #include "platform/Machine.h"
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ struct RunParts {
     std::vector<ScriptedKey> keys;
     std::ostream* out = nullptr;     // what the program writes to its standard output
     std::ostream* notices = nullptr; // the host's own notices
+    std::function<double()> clock;   // wall time in seconds; the monotonic clock when not given
 };
 
 // The host's side of a run: the emulated PC's one way out. It feeds the card its input and
@@ -55,6 +57,7 @@ private:
     void changeRate(double factor);
     void saveScreenshot();
     void checkStopSignal() const;
+    double now() const { return parts.clock(); }
 
     Machine& machine;
     RunParts parts;
@@ -64,7 +67,7 @@ private:
     uint64_t pollInterval;
     std::vector<FrontEndEvent> events;
     bool paused = false;
-    double startTime;
+    double startTime = 0;
     double nextFrame = 0, nextEvents = 0, titleTime = 0;
     uint64_t titleSample = 0;
     uint64_t presentedChange = UINT64_MAX;

@@ -3,7 +3,7 @@
 # Usage: scripts/setup.sh [build|test]
 set -euo pipefail
 
-build_packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libpng-dev libcli11-dev
+build_packages=(cmake g++ make pkg-config python3 libgtest-dev libbenchmark-dev libpng-dev libcli11-dev
                 libsdl2-dev libsndfile1-dev)
 test_packages=(xvfb xdotool imagemagick pulseaudio pulseaudio-utils clang
                libclang-rt-dev)

@@ -1,10 +1,10 @@
 #include "host/sources/AudioCapture.h"
 
+#include "host/base/MonotonicClock.h"
 #include "host/sources/Level.h"
 
 #include <SDL.h>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <dlfcn.h>
 
@@ -77,13 +77,13 @@ private:
     // SDL stops a device it knows to be gone; one whose sound stops coming is gone as well.
     bool deviceGone() {
         if (SDL_GetAudioDeviceStatus(device) != SDL_AUDIO_PLAYING) return true;
-        const auto now = std::chrono::steady_clock::now();
+        const double now = monotonicSeconds();
         const uint64_t heard = callbacks.load(std::memory_order_relaxed);
         if (heard != lastCallbacks) {
             lastCallbacks = heard;
             lastHeard = now;
         }
-        return now - lastHeard > std::chrono::seconds(2);
+        return now - lastHeard > 2.0;
     }
 
     // SDL's audio thread: keeps the last level heard.
@@ -103,7 +103,7 @@ private:
     std::atomic<uint8_t> latest{zeroLevel};
     std::atomic<uint64_t> callbacks{0};
     uint64_t lastCallbacks = 0;
-    std::chrono::steady_clock::time_point lastHeard = std::chrono::steady_clock::now();
+    double lastHeard = monotonicSeconds();
     uint64_t conversions = 0;
     bool lost = false;
 };
