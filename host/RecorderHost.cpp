@@ -17,6 +17,7 @@ constexpr double eventPeriod = 0.004;
 constexpr double minimumRate = 1, maximumRate = 1e9; // as --rate allows
 constexpr uint64_t headlessInterval = 4096;          // unpaced headless: signals and keys only
 constexpr uint64_t windowInterval = 256;             // unpaced live: events and frames
+constexpr double logPeriod = 1.0;                    // the most wall time a log keeps in memory
 
 uint64_t pacedInterval(double rate) {
     // About a thousand visits a second of wall time.
@@ -29,7 +30,7 @@ RecorderHost::RecorderHost(Machine& pc, RunParts runParts)
     : machine(pc), parts(std::move(runParts)),
       frontEnd(parts.frontEnd ? *parts.frontEnd : headless) {
     if (!parts.clock) parts.clock = monotonicSeconds;
-    startTime = titleTime = now();
+    startTime = titleTime = logWrittenAt = now();
     std::stable_sort(parts.keys.begin(), parts.keys.end(),
                      [](const ScriptedKey& a, const ScriptedKey& b) { return a.pass < b.pass; });
     pollInterval = parts.pacer              ? pacedInterval(parts.pacer->rate())
@@ -49,7 +50,8 @@ bool RecorderHost::live() const {
 
 uint8_t RecorderHost::convert(uint64_t conversion, double seconds) {
     const double heardAt = parts.wallClockInput ? now() - startTime : seconds;
-    const uint8_t raw = parts.input ? parts.input->convert(heardAt) : MachineHost::convert(0, 0);
+    const uint8_t raw = parts.input ? parts.input->convertNumbered(conversion, heardAt)
+                                    : MachineHost::convert(0, 0);
     if (parts.log) parts.log->add(conversion - 1, seconds, raw);
     return raw;
 }
@@ -59,13 +61,27 @@ uint64_t RecorderHost::beforeKeyPoll(uint64_t sample) {
     const std::vector<ScriptedKey>& keys = parts.keys;
     for (; nextKey < keys.size() && keys[nextKey].pass <= sample; ++nextKey)
         if (keys[nextKey].pass == sample) machine.keyboard.press(keys[nextKey].key);
+    const std::vector<RateChange>& rates = parts.rateChanges;
+    for (; nextRateChange < rates.size() && rates[nextRateChange].fromSample <= sample;
+         ++nextRateChange)
+        if (rates[nextRateChange].fromSample == sample)
+            setRate(rates[nextRateChange].samplesPerSecond);
+    const double time = now();
+    keepLogCurrent(time);
     if (live()) {
-        const double time = now();
         const double due = parts.pacer ? time + parts.pacer->delayBefore(sample) : time;
         serviceUntil(HostState::Running, due, false);
     }
-    const uint64_t next = sample + pollInterval;
-    return nextKey < keys.size() ? std::min(next, keys[nextKey].pass) : next;
+    uint64_t next = sample + pollInterval;
+    if (nextKey < keys.size()) next = std::min(next, keys[nextKey].pass);
+    if (nextRateChange < rates.size()) next = std::min(next, rates[nextRateChange].fromSample);
+    return next;
+}
+
+void RecorderHost::keepLogCurrent(double time) {
+    if (!parts.log || time - logWrittenAt < logPeriod) return;
+    parts.log->writeThrough();
+    logWrittenAt = time;
 }
 
 void RecorderHost::waitForKey() {
@@ -83,10 +99,17 @@ void RecorderHost::modeChanged() {
 }
 
 void RecorderHost::textWritten(std::string_view text) {
-    if (!parts.out) return;
+    if (!parts.out || outputClosed) return;
     for (const char c : text)
         if (c != '\r') parts.out->put(c);
     if (text.find('\n') != std::string_view::npos) parts.out->flush();
+    if (!*parts.out) {
+        // Whoever read it has gone (a closed pipe, a full disk): the run goes on without it.
+        outputClosed = true;
+        if (parts.notices)
+            *parts.notices << "chartrec: standard output cannot be written; the module's text "
+                              "is no longer echoed\n";
+    }
 }
 
 void RecorderHost::serviceUntil(HostState state, double dueAt, bool untilKey) {
@@ -104,6 +127,7 @@ void RecorderHost::serviceUntil(HostState state, double dueAt, bool untilKey) {
         }
         if (step.present) present(time);
         updateTitle(time);
+        keepLogCurrent(time);
         if (untilKey ? !paused && !machine.keyboard.empty() : step.run && !paused) return;
         frontEnd.waitEvents(step.wait, events);
         handle(state, events);
@@ -155,22 +179,33 @@ void RecorderHost::updateTitle(double time) {
 void RecorderHost::changeRate(double factor) {
     if (!parts.pacer) return; // unpaced: the rate is the machine's own
     const double rate = std::clamp(parts.pacer->rate() * factor, minimumRate, maximumRate);
+    if (rate == parts.pacer->rate()) return;
+    setRate(rate);
+    if (parts.notices)
+        *parts.notices << "chartrec: rate " << rateText(rate) << " samples per second\n";
+}
+
+// From the next sample on: the emulated time per conversion, the pace, and the log's record.
+void RecorderHost::setRate(double samplesPerSecond) {
     const uint64_t sample = machine.clock.samples();
-    parts.pacer->setRate(rate, sample);
-    machine.clock.setSamplesPerSecond(rate);
-    pollInterval = pacedInterval(rate);
-    if (parts.notices) *parts.notices << "chartrec: rate " << rate << " samples per second\n";
+    machine.clock.setSamplesPerSecond(samplesPerSecond);
+    if (parts.pacer) {
+        parts.pacer->setRate(samplesPerSecond, sample);
+        pollInterval = pacedInterval(samplesPerSecond);
+    }
+    if (parts.log) parts.log->rateChanged(sample, samplesPerSecond);
 }
 
 void RecorderHost::saveScreenshot() {
     const std::time_t wallTime = std::time(nullptr);
-    char name[64];
-    std::strftime(name, sizeof name, "chartrec-%Y%m%d-%H%M%S.png", std::localtime(&wallTime));
+    char stem[64];
+    std::strftime(stem, sizeof stem, "chartrec-%Y%m%d-%H%M%S", std::localtime(&wallTime));
     RgbFrame frame;
     machine.video.render(frame);
     std::string error;
-    if (!parts.notices) return void(writeScreenshot(frame, name, error));
-    if (writeScreenshot(frame, name, error))
+    const std::string name = writeNewScreenshot(frame, stem, error);
+    if (!parts.notices) return;
+    if (!name.empty())
         *parts.notices << "chartrec: screenshot " << name << '\n';
     else
         *parts.notices << "chartrec: " << error << '\n';

@@ -2,6 +2,7 @@
 
 #include "host/LiveRules.h"
 #include "host/Pacer.h"
+#include "host/base/LogMetadata.h"
 #include "host/frontend/FrontEnd.h"
 #include "host/options/KeyScript.h"
 #include "host/output/SampleLog.h"
@@ -22,9 +23,10 @@ struct RunParts {
     Pacer* pacer = nullptr;       // nothing: unpaced
     bool wallClockInput = false;  // the input is heard in wall time (unpaced, --rate max)
     std::vector<ScriptedKey> keys;
-    std::ostream* out = nullptr;     // what the program writes to its standard output
-    std::ostream* notices = nullptr; // the host's own notices
-    std::function<double()> clock;   // wall time in seconds; the monotonic clock when not given
+    std::vector<RateChange> rateChanges; // a replayed run's changes of rate, made again
+    std::ostream* out = nullptr;         // what the program writes to its standard output
+    std::ostream* notices = nullptr;     // the host's own notices
+    std::function<double()> clock;       // wall time in seconds; the monotonic clock when not given
 };
 
 // The host's side of a run: the emulated PC's one way out. It feeds the card its input and
@@ -55,6 +57,8 @@ private:
     void present(double now);
     void updateTitle(double now);
     void changeRate(double factor);
+    void setRate(double samplesPerSecond);
+    void keepLogCurrent(double time);
     void saveScreenshot();
     void checkStopSignal() const;
     double now() const { return parts.clock(); }
@@ -64,9 +68,12 @@ private:
     HeadlessFrontEnd headless;
     FrontEnd& frontEnd;
     size_t nextKey = 0;
+    size_t nextRateChange = 0;
+    double logWrittenAt = 0;
     uint64_t pollInterval;
     std::vector<FrontEndEvent> events;
     bool paused = false;
+    bool outputClosed = false;
     double startTime = 0;
     double nextFrame = 0, nextEvents = 0, titleTime = 0;
     uint64_t titleSample = 0;

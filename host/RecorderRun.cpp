@@ -3,12 +3,15 @@
 #include "app/Startup.h"
 #include "host/RecorderHost.h"
 #include "host/base/ExitCodes.h"
+#include "host/base/Quoting.h"
 #include "host/frontend/WindowFrontEnd.h"
 #include "host/output/SampleLog.h"
 #include "host/output/Screenshot.h"
 #include "host/sources/SignalSources.h"
 
+#include <ctime>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -37,11 +40,45 @@ bool openFrontEnd(VideoChoice video, std::unique_ptr<FrontEnd>& frontEnd, std::s
     return true;
 }
 
+// A file the run reads or writes, as far as it already exists.
+struct NamedFile {
+    const char* role;
+    std::string path;
+};
+
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat first {
+    }, second{};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// No output may be the input, or another output: the run would destroy it. Checked by what the
+// names lead to, so that links and other spellings of one file are caught.
+bool outputsAreSafe(const HostOptions& options, std::ostream& err) {
+    std::vector<NamedFile> files;
+    if (options.input.kind == InputKind::File || options.input.kind == InputKind::Raw)
+        files.push_back({"the input", options.input.path});
+    if (!options.record.empty()) files.push_back({"--record", options.record});
+    if (!options.screenshot.empty()) files.push_back({"--screenshot", options.screenshot});
+    for (size_t output = 0; output < files.size(); ++output)
+        for (size_t other = 0; other < output; ++other)
+            if (std::string(files[output].role) != "the input" &&
+                (files[output].path == files[other].path ||
+                 sameFile(files[output].path, files[other].path))) {
+                err << "chartrec: " << files[output].role << ' ' << inQuotes(files[output].path)
+                    << " is " << files[other].role << " too; it would be overwritten\n";
+                return false;
+            }
+    return true;
+}
+
 } // namespace
 
 int runRecorderMachine(const HostOptions& options, const std::string& commandTail,
                        const std::vector<std::string>& environment, std::ostream& out,
                        std::ostream& err) {
+    if (!outputsAreSafe(options, err)) return exitBadSettings;
     std::unique_ptr<FrontEnd> frontEnd;
     std::string headlessNotice;
     if (!openFrontEnd(options.video, frontEnd, headlessNotice, err)) return exitBadSettings;
@@ -54,9 +91,18 @@ int runRecorderMachine(const HostOptions& options, const std::string& commandTai
         return exitBadSettings;
     }
     err << headlessNotice;
+
+    // A log of ours replays at its own rate, changes included, unless told otherwise.
+    double rate = options.samplesPerSecond;
+    std::vector<RateChange> rateChanges;
+    if (source->recorded && !options.rateGiven) rate = source->recorded->samplesPerSecond;
+    if (source->recorded && rate == source->recorded->samplesPerSecond)
+        rateChanges = source->recorded->rateChanges;
+
+    // Everything that can fail to start has started: only now are the outputs made.
     std::unique_ptr<SampleLog> log;
     if (!options.record.empty()) {
-        log = openSampleLog(options.record, options.samplesPerSecond, error);
+        log = openSampleLog(options.record, rate, std::time(nullptr), error);
         if (!log) {
             err << "chartrec: " << error << '\n';
             return exitBadSettings;
@@ -66,7 +112,7 @@ int runRecorderMachine(const HostOptions& options, const std::string& commandTai
     MachineConfig config;
     config.adapter = options.adapter;
     config.soundCardBase = options.cardBase;
-    config.samplesPerSecond = options.samplesPerSecond;
+    config.samplesPerSecond = rate;
     config.commandTail = commandTail;
     config.environment = environment;
     auto machine = std::make_unique<Machine>(config);
@@ -77,7 +123,7 @@ int runRecorderMachine(const HostOptions& options, const std::string& commandTai
     // A window is paced unless told otherwise; live capture always, to hear it in real time.
     const bool paced = !options.unpaced && (interactive || source->live);
     std::unique_ptr<Pacer> pacer;
-    if (paced) pacer = std::make_unique<Pacer>(options.samplesPerSecond);
+    if (paced) pacer = std::make_unique<Pacer>(rate);
     ModuleRun run;
     {
         RecorderHost host(*machine, {.input = source->input.get(),
@@ -86,6 +132,7 @@ int runRecorderMachine(const HostOptions& options, const std::string& commandTai
                                      .pacer = pacer.get(),
                                      .wallClockInput = options.unpaced,
                                      .keys = options.keys,
+                                     .rateChanges = rateChanges,
                                      .out = &out,
                                      .notices = &err});
         auto module = std::make_unique<Module>(*machine);
@@ -95,7 +142,7 @@ int runRecorderMachine(const HostOptions& options, const std::string& commandTai
     int exitCode = run.exitCode;
     out.flush();
     if (log && !log->finish(error)) {
-        err << "chartrec: " << error << '\n';
+        if (!error.empty()) err << "chartrec: " << error << '\n';
         if (exitCode == 0) exitCode = exitHostFailure;
     }
     if (!options.screenshot.empty()) {

@@ -86,5 +86,7 @@ int main(int argc, char** argv) {
         return exitBadSettings;
     }
     installStopSignalHandlers();
+    // Started by the launcher, the module ends with it, however it ends.
+    if (settings != nullptr) stopWhenParentEnds();
     return runRecorderMachine(*options, tail, environment, std::cout, std::cerr);
 }

@@ -50,7 +50,9 @@ std::vector<std::string> launcherEnvironment(const std::vector<std::string>& inh
 }
 
 int launchModule(const std::string& program, const std::vector<std::string>& arguments,
-                 const std::vector<std::string>& environment, std::string& error) {
+                 const std::vector<std::string>& environment, std::string& error,
+                 int& killedBy) {
+    killedBy = 0;
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -78,5 +80,6 @@ int launchModule(const std::string& program, const std::vector<std::string>& arg
         }
     runningChild = 0;
     if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
-    return exitSignalBase + WTERMSIG(waitStatus);
+    killedBy = WTERMSIG(waitStatus);
+    return exitSignalBase + killedBy;
 }

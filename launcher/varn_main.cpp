@@ -4,6 +4,7 @@
 #include "launcher/LauncherOptions.h"
 
 #include <climits>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <unistd.h>
@@ -31,12 +32,16 @@ int main(int argc, char** argv) {
     for (char** entry = environ; *entry != nullptr; ++entry)
         inherited.emplace_back(*entry);
     std::string error;
-    exitCode =
-        launchModule(moduleProgramPath(), plan->arguments,
-                     launcherEnvironment(inherited, encodeMachineArguments(plan->machine)), error);
+    int killedBy = 0;
+    exitCode = launchModule(moduleProgramPath(), plan->arguments,
+                            launcherEnvironment(inherited, encodeMachineArguments(plan->machine)),
+                            error, killedBy);
     if (exitCode < 0) {
         std::cerr << "varn: " << error << '\n';
         return exitBadSettings;
     }
+    if (killedBy != 0)
+        std::cerr << "varn: chartrec was ended by signal " << killedBy << " ("
+                  << strsignal(killedBy) << ")\n";
     return exitCode;
 }

@@ -123,6 +123,7 @@ std::optional<HostOptions> checkMachineOptions(const MachineArguments& arguments
             return fail("--rate '" + arguments.rate +
                         "' is not a number of samples per second from 1 to 1e9");
         options.samplesPerSecond = *rate;
+        options.rateGiven = true;
     }
     if (!arguments.video.empty()) {
         const auto video = choiceNamed(videoChoices, arguments.video);

@@ -28,7 +28,8 @@ struct HostOptions {
     std::optional<uint16_t> cardBase = 0x220; // empty: no card
     InputSpec input;
     double samplesPerSecond = 200;
-    bool unpaced = false; // --rate max: as fast as the machine runs, emulated time = wall time
+    bool rateGiven = false; // --rate was given; otherwise a replayed log's own rate is taken
+    bool unpaced = false;   // --rate max: as fast as the machine runs, emulated time = wall time
     VideoChoice video = VideoChoice::Auto;
     std::string record; // sample log, .csv or .wav
     std::optional<uint64_t> samples;

@@ -1,92 +1,30 @@
 #include "host/output/SampleLog.h"
 
 #include "host/base/FileNames.h"
-#include "host/options/HostOptions.h"
+#include "host/base/LogMetadata.h"
+#include "host/base/Quoting.h"
+#include "host/output/LogFile.h"
+#include "host/output/WavLayout.h"
 #include "platform/MachineHost.h"
 
-#include <array>
-#include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
-// A file written through a buffer of our own, so that a failure shows at the write that has it.
-class LogFile {
-public:
-    ~LogFile() {
-        if (fd >= 0) ::close(fd);
-    }
-    bool open(const std::string& name, std::string& error) {
-        path = name;
-        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) error = "cannot write sample log '" + name + "': " + std::strerror(errno);
-        return fd >= 0;
-    }
-    void put(const char* data, size_t size) {
-        if (used + size > buffer.size()) flushOrStop();
-        std::memcpy(buffer.data() + used, data, size);
-        used += size;
-    }
-    // Writes the buffer; false when the disk refused it.
-    bool flush() {
-        size_t done = 0;
-        while (done < used) {
-            const ssize_t wrote = ::write(fd, buffer.data() + done, used - done);
-            if (wrote < 0 && errno == EINTR) continue;
-            if (wrote <= 0) {
-                failure = std::strerror(wrote < 0 ? errno : ENOSPC);
-                used = 0;
-                return false;
-            }
-            done += size_t(wrote);
-            written += uint64_t(wrote);
-        }
-        used = 0;
-        return true;
-    }
-    bool writeAt(off_t offset, const void* data, size_t size) {
-        ssize_t wrote;
-        do {
-            wrote = ::pwrite(fd, data, size, offset);
-        } while (wrote < 0 && errno == EINTR);
-        return wrote == ssize_t(size);
-    }
-    bool close(std::string& error) {
-        const bool closed = ::close(fd) == 0;
-        fd = -1;
-        if (!closed && failure.empty()) failure = std::strerror(errno);
-        if (!failure.empty()) error = "writing sample log '" + path + "' failed: " + failure;
-        return failure.empty();
-    }
-    uint64_t bytesWritten() const { return written; }
-    const std::string& name() const { return path; }
-
-private:
-    void flushOrStop() {
-        if (!flush())
-            throw MachineHalt{1, "writing sample log '" + path + "' failed: " + failure +
-                                     "; what was written before is kept"};
-    }
-
-    int fd = -1;
-    std::string path;
-    std::array<char, 1 << 16> buffer{};
-    size_t used = 0;
-    uint64_t written = 0;
-    std::string failure;
-};
+[[noreturn]] void stopOnFailure(LogFile& file) {
+    throw MachineHalt{1, file.takeFailure() + "; what was written before is kept"};
+}
 
 class CsvLog final : public SampleLog {
 public:
-    bool open(const std::string& path, std::string& error) {
+    bool open(const std::string& path, const LogMetadata& start, std::string& error) {
         if (!file.open(path, error)) return false;
-        static constexpr char header[] = "sample,seconds,raw\n";
-        file.put(header, sizeof header - 1);
-        return true;
+        std::string header = "# chartrec sample log\n# start " + start.start + "\n# rate " +
+                             rateText(start.samplesPerSecond) + "\nsample,seconds,raw\n";
+        file.append(header.data(), header.size());
+        return file.writeThrough() || (error = file.takeFailure(), false);
     }
     void add(uint64_t sample, double seconds, uint8_t raw) override {
         char row[64];
@@ -96,86 +34,96 @@ public:
         *end++ = ',';
         end = std::to_chars(end, end + 4, raw).ptr;
         *end++ = '\n';
-        file.put(row, size_t(end - row));
+        if (!file.append(row, size_t(end - row))) stopOnFailure(file);
     }
-    bool finish(std::string& error) override {
-        file.flush();
-        return file.close(error);
+    void rateChanged(uint64_t fromSample, double samplesPerSecond) override {
+        const std::string row = "# rate " + rateText(samplesPerSecond) + " from sample " +
+                                std::to_string(fromSample) + "\n";
+        if (!file.append(row.data(), row.size())) stopOnFailure(file);
     }
+    void writeThrough() override {
+        if (!file.writeThrough() || !file.sync()) stopOnFailure(file);
+    }
+    bool finish(std::string& error) override { return file.close(error); }
 
 private:
     LogFile file;
 };
 
-// RIFF WAVE, PCM, 8 bits unsigned, one channel. The sizes are set when the log is finished.
+// RIFF WAVE, PCM, 8 bits unsigned, one channel, laid out as WavLayout.h says. After every write
+// the header's sizes say what the file holds, so that a run stopped at any moment leaves a
+// valid file.
 class WavLog final : public SampleLog {
 public:
-    bool open(const std::string& path, double samplesPerSecond, std::string& error) {
+    bool open(const std::string& path, const LogMetadata& start, std::string& error) {
         if (!file.open(path, error)) return false;
-        const auto rate = uint32_t(std::clamp(std::lround(samplesPerSecond), 1L, 0x7FFFFFFFL));
-        const std::array<uint8_t, 44> header = wavHeader(rate, 0);
-        file.put(reinterpret_cast<const char*>(header.data()), header.size());
-        sampleRate = rate;
+        metadata = start;
+        const auto header = wavHeader(start.samplesPerSecond, 0);
+        const std::string region = metadataRegion(formatLogMetadata(metadata));
+        file.append(header.data(), header.size());
+        file.append(region.data(), region.size());
+        const auto dataHeader = dataChunkHeader(0);
+        file.append(dataHeader.data(), dataHeader.size());
+        if (!file.writeThrough()) return error = file.takeFailure(), false;
         return true;
     }
     void add(uint64_t, double, uint8_t raw) override {
-        file.put(reinterpret_cast<const char*>(&raw), 1);
+        if (!file.append(&raw, 1)) stopOnFailure(file);
+        // A full buffer went to the file: say so in the header too.
+        if (file.size() != sizedAt && !updateSizes()) stopOnFailure(file);
+    }
+    void rateChanged(uint64_t fromSample, double samplesPerSecond) override {
+        metadata.rateChanges.push_back({fromSample, samplesPerSecond});
+        const std::string text = formatLogMetadata(metadata);
+        if (text.size() > metadataCapacity) {
+            metadata.rateChanges.pop_back(); // the region is full: the first changes are kept
+            return;
+        }
+        const std::string region = metadataRegion(text);
+        if (!file.writeAt(metadataOffset, region.data(), region.size())) stopOnFailure(file);
+    }
+    void writeThrough() override {
+        if (!file.writeThrough() || !updateSizes() || !file.sync()) stopOnFailure(file);
     }
     bool finish(std::string& error) override {
-        file.flush();
-        // Whatever reached the disk gets a header that says so; an odd data chunk gets its pad.
-        const uint64_t data = file.bytesWritten() > 44 ? file.bytesWritten() - 44 : 0;
-        if (data % 2 == 1) {
-            file.put("", 1);
-            file.flush();
-        }
-        const auto header = wavHeader(sampleRate, uint32_t(std::min<uint64_t>(data, 0xFFFFFFD3u)));
-        const bool headerWritten =
-            file.bytesWritten() < 44 || file.writeAt(0, header.data(), header.size());
-        const bool closed = file.close(error);
-        if (!headerWritten && closed) error = "cannot complete sample log '" + file.name() + "'";
-        return closed && headerWritten;
+        if (file.writeThrough()) updateSizes();
+        return file.close(error);
     }
 
 private:
-    static void put32(uint8_t* at, uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            at[i] = uint8_t(value >> (8 * i));
-    }
-    static std::array<uint8_t, 44> wavHeader(uint32_t rate, uint32_t dataBytes) {
-        std::array<uint8_t, 44> h{};
-        std::memcpy(h.data(), "RIFF", 4);
-        put32(&h[4], 36 + dataBytes + (dataBytes & 1));
-        std::memcpy(&h[8], "WAVEfmt ", 8);
-        put32(&h[16], 16);
-        h[20] = 1; // PCM
-        h[22] = 1; // one channel
-        put32(&h[24], rate);
-        put32(&h[28], rate); // bytes per second
-        h[32] = 1;           // block align
-        h[34] = 8;           // bits per sample
-        std::memcpy(&h[36], "data", 4);
-        put32(&h[40], dataBytes);
-        return h;
+    // The data chunk's and the RIFF chunk's sizes for what the file holds now, with the pad byte
+    // that an odd data chunk needs; the next samples overwrite the pad.
+    bool updateSizes() {
+        const uint64_t data = file.size() - dataOffset;
+        const uint32_t dataBytes = uint32_t(std::min<uint64_t>(data, maxDataBytes));
+        if (dataBytes % 2 == 1 && !file.writeAt(off_t(file.size()), "", 1)) return false;
+        const auto sizes = riffSizes(dataBytes);
+        if (!file.writeAt(dataSizeOffset, &sizes.data, 4) ||
+            !file.writeAt(riffSizeOffset, &sizes.riff, 4))
+            return false;
+        sizedAt = file.size();
+        return true;
     }
 
     LogFile file;
-    uint32_t sampleRate = 0;
+    LogMetadata metadata;
+    uint64_t sizedAt = 0;
 };
 
 } // namespace
 
 std::unique_ptr<SampleLog> openSampleLog(const std::string& path, double samplesPerSecond,
-                                         std::string& error) {
+                                         std::time_t start, std::string& error) {
+    const LogMetadata metadata{samplesPerSecond, isoLocalTime(start), {}};
     const std::string extension = lowerExtension(path);
     if (extension == ".csv") {
         auto log = std::make_unique<CsvLog>();
-        if (log->open(path, error)) return log;
+        if (log->open(path, metadata, error)) return log;
     } else if (extension == ".wav") {
         auto log = std::make_unique<WavLog>();
-        if (log->open(path, samplesPerSecond, error)) return log;
+        if (log->open(path, metadata, error)) return log;
     } else {
-        error = "sample log '" + path + "' must end in .csv or .wav";
+        error = "sample log " + inQuotes(path) + " must end in .csv or .wav";
     }
     return nullptr;
 }

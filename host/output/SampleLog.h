@@ -1,20 +1,26 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
-#include <vector>
 
 // Every conversion of a run, written as the run goes: .csv rows of sample number, emulated time
-// and raw byte, or an 8-bit unsigned mono .wav at the run's rate. The file is complete and valid
-// once finish() has run; a write failure stops the run and keeps what was written.
+// and raw byte, or an 8-bit unsigned mono .wav. Either also keeps the exact rate, its changes and
+// the run's wall-clock start. The file is valid after every write; writeThrough() (at least once
+// a second of wall time) puts what is buffered in it, and finish() completes it on the disk. A
+// write failure stops the run (MachineHalt) and keeps what was written.
 class SampleLog {
 public:
     virtual ~SampleLog() = default;
     virtual void add(uint64_t sample, double seconds, uint8_t raw) = 0;
-    // Writes what is buffered and completes the file; false with the reason when that fails.
+    // From sample `fromSample` (from 0) on, the run takes `samplesPerSecond`.
+    virtual void rateChanged(uint64_t fromSample, double samplesPerSecond) = 0;
+    virtual void writeThrough() = 0;
+    // Writes what is buffered, completes the file and syncs it; false when that fails, with the
+    // reason in `error` unless the failure was reported already.
     virtual bool finish(std::string& error) = 0;
 };
 
 std::unique_ptr<SampleLog> openSampleLog(const std::string& path, double samplesPerSecond,
-                                         std::string& error);
+                                         std::time_t start, std::string& error);

@@ -1,6 +1,7 @@
 #include "host/output/Screenshot.h"
 
 #include "host/base/FileNames.h"
+#include "host/base/Quoting.h"
 #include "host/options/HostOptions.h"
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <cstring>
 #include <memory>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,22 +47,67 @@ bool writePng(std::FILE* file, const RgbFrame& frame) {
 
 } // namespace
 
+namespace {
+
+// The frame in a new temporary file beside `path`; its name, or empty with the reason.
+std::string writeTemporary(const RgbFrame& frame, const std::string& path, std::string& error) {
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        error = "cannot write screenshot " + inQuotes(path) + ": " + std::strerror(errno);
+        return {};
+    }
+    File file(::fdopen(fd, "wb"));
+    const bool written = file && (lowerExtension(path) == ".png" ? writePng(file.get(), frame)
+                                                                 : writePpm(file.get(), frame));
+    const bool flushed = written && std::fflush(file.get()) == 0 && ::fsync(fd) == 0;
+    const bool closed = file ? std::fclose(file.release()) == 0 : (::close(fd), false);
+    if (!flushed || !closed) {
+        ::unlink(temporary.c_str());
+        error = "cannot write screenshot " + inQuotes(path) + ": the write failed";
+        return {};
+    }
+    // mkstemp makes it private; a screenshot is as readable as any file the user makes.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(temporary.c_str(), 0666 & ~mask);
+    return temporary;
+}
+
+} // namespace
+
 bool writeScreenshot(const RgbFrame& frame, const std::string& path, std::string& error) {
     if (!isScreenshotName(path)) {
-        error = "screenshot '" + path + "' must end in .png or .ppm";
+        error = "screenshot " + inQuotes(path) + " must end in .png or .ppm";
         return false;
     }
-    File file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        error = "cannot write screenshot '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    const bool written =
-        lowerExtension(path) == ".png" ? writePng(file.get(), frame) : writePpm(file.get(), frame);
-    const bool closed = std::fclose(file.release()) == 0;
-    if (!written || !closed) {
-        error = "cannot write screenshot '" + path + "': the write failed";
+    const std::string temporary = writeTemporary(frame, path, error);
+    if (temporary.empty()) return false;
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = "cannot write screenshot " + inQuotes(path) + ": " + std::strerror(errno);
+        ::unlink(temporary.c_str());
         return false;
     }
     return true;
+}
+
+std::string writeNewScreenshot(const RgbFrame& frame, const std::string& stem, std::string& error) {
+    const std::string temporary = writeTemporary(frame, stem + ".png", error);
+    if (temporary.empty()) return {};
+    for (int attempt = 1; attempt < 1000; ++attempt) {
+        const std::string name =
+            stem + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + ".png";
+        // A link fails where the name is taken, where a rename would replace what is there.
+        if (::link(temporary.c_str(), name.c_str()) == 0) {
+            ::unlink(temporary.c_str());
+            return name;
+        }
+        if (errno != EEXIST) {
+            error = "cannot write screenshot " + inQuotes(name) + ": " + std::strerror(errno);
+            break;
+        }
+    }
+    if (error.empty()) error = "cannot write screenshot " + inQuotes(stem) + ": no free name";
+    ::unlink(temporary.c_str());
+    return {};
 }

@@ -8,4 +8,7 @@ class AnalogInput {
 public:
     virtual ~AnalogInput() = default;
     virtual uint8_t convert(double seconds) = 0;
+    // Conversion number `conversion` (from 1) at `seconds`. Most inputs hear only the moment; a
+    // sample log played back gives its samples one a conversion, whatever the rate.
+    virtual uint8_t convertNumbered(uint64_t, double seconds) { return convert(seconds); }
 };

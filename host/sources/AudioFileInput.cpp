@@ -1,5 +1,6 @@
 #include "host/sources/AudioFileInput.h"
 
+#include "host/base/Quoting.h"
 #include "host/sources/Level.h"
 #include "platform/MachineHost.h"
 
@@ -12,8 +13,8 @@ namespace {
 
 class AudioFileInput final : public AnalogInput {
 public:
-    AudioFileInput(SNDFILE* file, const SF_INFO& info, bool stopAtEnd)
-        : file(file), info(info), stopAtEnd(stopAtEnd),
+    AudioFileInput(SNDFILE* file, const SF_INFO& info, bool stopAtEnd, bool oneAConversion)
+        : file(file), info(info), stopAtEnd(stopAtEnd), oneAConversion(oneAConversion),
           block(size_t(blockFrames) * size_t(info.channels)), levels(blockFrames) {}
     ~AudioFileInput() override { sf_close(file); }
     AudioFileInput(const AudioFileInput&) = delete;
@@ -21,16 +22,23 @@ public:
 
     uint8_t convert(double seconds) override {
         // The frame playing at that moment; the small bias keeps n / rate x rate on frame n.
-        const double position = std::floor(seconds * double(info.samplerate) + 1e-6);
+        return frameLevel(std::floor(seconds * double(info.samplerate) + 1e-6));
+    }
+    uint8_t convertNumbered(uint64_t conversion, double seconds) override {
+        if (oneAConversion) return frameLevel(double(conversion - 1));
+        return convert(seconds);
+    }
+
+private:
+    static constexpr sf_count_t blockFrames = 16384;
+
+    uint8_t frameLevel(double position) {
         if (!(position >= 0) || position >= double(info.frames) || ended) return afterTheEnd();
         const auto frame = sf_count_t(position);
         if (frame < blockStart || frame >= blockStart + blockLength) load(frame);
         if (frame >= blockStart + blockLength) return afterTheEnd();
         return levels[size_t(frame - blockStart)];
     }
-
-private:
-    static constexpr sf_count_t blockFrames = 16384;
 
     uint8_t afterTheEnd() {
         if (stopAtEnd) throw MachineHalt{0, {}};
@@ -39,7 +47,7 @@ private:
 
     void load(sf_count_t frame) {
         if (frame != blockStart + blockLength && sf_seek(file, frame, SEEK_SET) < 0) {
-            ended = true; // a file that cannot seek there is read to its end
+            ended = true; // a file that cannot seek there (a pipe) is read on to its end
             blockLength = 0;
             return;
         }
@@ -51,6 +59,7 @@ private:
             long sum = 0;
             for (int channel = 0; channel < info.channels; ++channel)
                 sum += block[size_t(i * info.channels + channel)];
+            // 16-bit samples run from -32768: scaled by 128, -1 of full scale reaches 0.
             const double level = double(sum) / info.channels / 32768.0;
             levels[size_t(i)] = uint8_t(std::clamp(std::lround(128.0 + level * 128.0), 0L, 255L));
         }
@@ -59,6 +68,7 @@ private:
     SNDFILE* file;
     SF_INFO info;
     bool stopAtEnd;
+    bool oneAConversion;
     bool ended = false;
     std::vector<short> block;
     std::vector<uint8_t> levels;
@@ -66,20 +76,43 @@ private:
     sf_count_t blockLength = 0;
 };
 
+// The metadata chunk of one of our sample logs, when the file has one.
+std::optional<LogMetadata> recordedMetadata(SNDFILE* file) {
+    SF_CHUNK_INFO wanted{};
+    std::snprintf(wanted.id, sizeof wanted.id, "cRec");
+    wanted.id_size = 4;
+    SF_CHUNK_ITERATOR* chunk = sf_get_chunk_iterator(file, &wanted);
+    if (chunk == nullptr) return std::nullopt;
+    SF_CHUNK_INFO found{};
+    if (sf_get_chunk_size(chunk, &found) != SF_ERR_NO_ERROR || found.datalen == 0 ||
+        found.datalen > 1 << 20)
+        return std::nullopt;
+    std::string text(found.datalen, '\0');
+    found.data = text.data();
+    if (sf_get_chunk_data(chunk, &found) != SF_ERR_NO_ERROR) return std::nullopt;
+    text.resize(std::min<size_t>(found.datalen, text.find('\0')));
+    return parseLogMetadata(text);
+}
+
 } // namespace
 
-std::unique_ptr<AnalogInput> openAudioFile(const std::string& path, bool stopAtEnd,
-                                           std::string& error) {
+std::optional<AudioFile> openAudioFile(const std::string& path, bool stopAtEnd,
+                                       std::string& error) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr) {
-        error = "cannot open audio file '" + path + "': " + sf_strerror(nullptr);
-        return nullptr;
+        error = "cannot open audio file " + inQuotes(path) + ": " + sf_strerror(nullptr);
+        return std::nullopt;
     }
     if (info.channels < 1 || info.samplerate < 1 || info.frames < 1) {
         sf_close(file);
-        error = "audio file '" + path + "' holds no sound";
-        return nullptr;
+        error = "audio file " + inQuotes(path) + " holds no sound";
+        return std::nullopt;
     }
-    return std::make_unique<AudioFileInput>(file, info, stopAtEnd);
+    // One sample a conversion only for what a log of ours holds: 8-bit mono samples.
+    auto recorded = recordedMetadata(file);
+    const bool ours =
+        recorded && info.channels == 1 && (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_U8;
+    if (!ours) recorded.reset();
+    return AudioFile{std::make_unique<AudioFileInput>(file, info, stopAtEnd, ours), recorded};
 }

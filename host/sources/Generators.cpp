@@ -1,28 +1,72 @@
 #include "host/sources/Generators.h"
 
+#include "host/base/Quoting.h"
 #include "host/sources/Level.h"
+#include "platform/MachineHost.h"
 
+#include <array>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <numbers>
-#include <vector>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
+// The file is read a block at a time, so that any size costs the same memory. A regular file
+// plays again from its start at its end; a stream that cannot go back (a pipe, a FIFO) ends.
 class RawFileInput final : public AnalogInput {
 public:
-    explicit RawFileInput(std::vector<uint8_t> bytes) : bytes(std::move(bytes)) {}
+    RawFileInput(int fd, std::string path, bool rewinds, bool stopAtEnd)
+        : fd(fd), path(std::move(path)), rewinds(rewinds), stopAtEnd(stopAtEnd) {}
+    ~RawFileInput() override { ::close(fd); }
+    RawFileInput(const RawFileInput&) = delete;
+    RawFileInput& operator=(const RawFileInput&) = delete;
+
+    // The first block: false with the reason when the file holds nothing at all.
+    bool start(std::string& error) {
+        if (fill()) return true;
+        error = "raw input file " + inQuotes(path) + " is empty";
+        return false;
+    }
+
     uint8_t convert(double) override {
-        const uint8_t value = bytes[next];
-        if (++next == bytes.size()) next = 0;
-        return value;
+        if (next == length && !fill()) {
+            if (stopAtEnd) throw MachineHalt{0, {}};
+            return zeroLevel; // nothing plugged in any more
+        }
+        return block[next++];
     }
 
 private:
-    std::vector<uint8_t> bytes;
-    size_t next = 0;
+    // The next block, from the start again at the end of a file that can; false at the end.
+    bool fill() {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            ssize_t got;
+            do {
+                got = ::read(fd, block.data(), block.size());
+            } while (got < 0 && errno == EINTR);
+            if (got > 0) {
+                next = 0;
+                length = size_t(got);
+                return true;
+            }
+            if (ended || !rewinds || ::lseek(fd, 0, SEEK_SET) != 0) break;
+        }
+        ended = !rewinds;
+        length = next = 0;
+        return false;
+    }
+
+    int fd;
+    std::string path;
+    bool rewinds;
+    bool stopAtEnd;
+    bool ended = false;
+    std::array<uint8_t, 65536> block{};
+    size_t next = 0, length = 0;
 };
 
 // offset + amplitude x wave, the wave from -1 to 1.
@@ -68,23 +112,19 @@ std::unique_ptr<AnalogInput> openGenerator(const InputSpec& spec) {
     return std::make_unique<Generator>(spec);
 }
 
-std::unique_ptr<AnalogInput> openRawFile(const std::string& path, std::string& error) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                         std::fclose);
-    std::vector<uint8_t> bytes;
-    if (file) {
-        uint8_t chunk[65536];
-        size_t got = 0;
-        while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
-            bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    if (!file || std::ferror(file.get())) {
-        error = "cannot read raw input file '" + path + "': " + std::strerror(errno);
+std::unique_ptr<AnalogInput> openRawFile(const std::string& path, bool stopAtEnd,
+                                         std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        error = "cannot read raw input file " + inQuotes(path) + ": " +
+                std::strerror(fd < 0                  ? errno
+                              : S_ISDIR(info.st_mode) ? EISDIR
+                                                      : errno);
+        if (fd >= 0) ::close(fd);
         return nullptr;
     }
-    if (bytes.empty()) {
-        error = "raw input file '" + path + "' is empty";
-        return nullptr;
-    }
-    return std::make_unique<RawFileInput>(std::move(bytes));
+    auto input = std::make_unique<RawFileInput>(fd, path, S_ISREG(info.st_mode), stopAtEnd);
+    if (!input->start(error)) return nullptr;
+    return input;
 }

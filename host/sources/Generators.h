@@ -10,5 +10,8 @@
 // moment each conversion asks about.
 std::unique_ptr<AnalogInput> openGenerator(const InputSpec& spec);
 
-// A file of raw bytes, one a conversion, from its start again at its end.
-std::unique_ptr<AnalogInput> openRawFile(const std::string& path, std::string& error);
+// A file of raw bytes, one a conversion, read as it goes: a regular file from its start again at
+// its end; a pipe or FIFO ends there, which stops the run with `stopAtEnd` and is the zero level
+// otherwise.
+std::unique_ptr<AnalogInput> openRawFile(const std::string& path, bool stopAtEnd,
+                                         std::string& error);

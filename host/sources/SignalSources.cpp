@@ -11,28 +11,28 @@ std::optional<OpenedSource> openSignalSource(const InputSpec& spec, const Source
     case InputKind::Square:
     case InputKind::Triangle:
     case InputKind::Noise:
-    case InputKind::Dc: return OpenedSource{openGenerator(spec), false};
+    case InputKind::Dc: return OpenedSource{openGenerator(spec), false, {}};
     case InputKind::Raw: {
-        auto input = openRawFile(spec.path, error);
+        auto input = openRawFile(spec.path, context.stopAtFileEnd, error);
         if (!input) return std::nullopt;
-        return OpenedSource{std::move(input), false};
+        return OpenedSource{std::move(input), false, {}};
     }
     case InputKind::File: {
-        auto input = openAudioFile(spec.path, context.stopAtFileEnd, error);
-        if (!input) return std::nullopt;
-        return OpenedSource{std::move(input), false};
+        auto file = openAudioFile(spec.path, context.stopAtFileEnd, error);
+        if (!file) return std::nullopt;
+        return OpenedSource{std::move(file->input), false, std::move(file->recorded)};
     }
     case InputKind::Capture: {
         auto input = openAudioCapture(spec.path, context.notices, error);
         if (!input) return std::nullopt;
-        return OpenedSource{std::move(input), true};
+        return OpenedSource{std::move(input), true, {}};
     }
     case InputKind::Auto: break;
     }
     std::string captureError;
     if (auto input = openAudioCapture("", context.notices, captureError)) {
         if (context.notices) *context.notices << "chartrec: input: live capture\n";
-        return OpenedSource{std::move(input), true};
+        return OpenedSource{std::move(input), true, {}};
     }
     if (context.notices)
         *context.notices << "chartrec: input: no capture device (" << captureError
@@ -40,7 +40,7 @@ std::optional<OpenedSource> openSignalSource(const InputSpec& spec, const Source
     InputSpec sine;
     sine.kind = InputKind::Sine;
     sine.number = 1;
-    return OpenedSource{openGenerator(sine), false};
+    return OpenedSource{openGenerator(sine), false, {}};
 }
 
 std::optional<OpenedSource> openSignalSource(std::string_view description,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/base/LogMetadata.h"
 #include "host/options/InputSpec.h"
 #include "host/sources/AnalogInput.h"
 
@@ -17,7 +18,8 @@ struct SourceContext {
 
 struct OpenedSource {
     std::unique_ptr<AnalogInput> input;
-    bool live = false; // hears the real world: the run is paced to real time
+    bool live = false;                   // hears the real world: the run is paced to real time
+    std::optional<LogMetadata> recorded; // a sample log of ours: its run's rate and changes
 };
 
 // Opens the input; nothing, with the reason in `error`, when it cannot be opened.

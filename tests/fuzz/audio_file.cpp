@@ -10,12 +10,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FuzzFile file("audio", data, size);
     const std::string& path = file.path;
     std::string error;
-    if (auto input = openAudioFile(path, false, error)) {
+    if (auto file = openAudioFile(path, false, error)) {
         // Forwards, with jumps, and back again, as emulated time and rates allow.
+        AnalogInput& input = *file->input;
         for (int i = 0; i < 2000; ++i)
-            input->convert(i * 0.013);
-        input->convert(1e7);
-        input->convert(0);
+            input.convertNumbered(uint64_t(i + 1), i * 0.013);
+        input.convertNumbered(5000000, 1e7);
+        input.convertNumbered(1, 0);
     }
     return 0;
 }

@@ -127,9 +127,11 @@ TEST(Screenshot, WritesPpmAndPngByExtension) {
     EXPECT_EQ(readWholeFile(scratch / "a.PNG").substr(1, 3), "PNG");
     EXPECT_FALSE(writeScreenshot(frame, (scratch / "none/a.png").string(), error));
     EXPECT_FALSE(error.empty());
-    std::filesystem::create_symlink("/dev/full", scratch / "full.png");
-    EXPECT_FALSE(writeScreenshot(frame, (scratch / "full.png").string(), error));
-    EXPECT_NE(error.find("failed"), std::string::npos) << error;
+    // Screenshots taken by hotkey never replace one another.
+    EXPECT_EQ(writeNewScreenshot(frame, (scratch / "hot").string(), error),
+              (scratch / "hot.png").string());
+    EXPECT_EQ(writeNewScreenshot(frame, (scratch / "hot").string(), error),
+              (scratch / "hot-2.png").string());
 }
 
 } // namespace

@@ -123,7 +123,7 @@ TEST(SampleLog, WavLogsReplayAsTheSameBytes) {
     std::string error;
     std::vector<uint8_t> bytes;
     {
-        auto log = openSampleLog(path, 200, error);
+        auto log = openSampleLog(path, 200, 0, error);
         ASSERT_TRUE(log) << error;
         for (int i = 0; i < 1001; ++i) {
             bytes.push_back(uint8_t(i * 37));
@@ -133,39 +133,37 @@ TEST(SampleLog, WavLogsReplayAsTheSameBytes) {
     }
     auto replay = openAudioFile(path, false, error);
     ASSERT_TRUE(replay) << error;
-    EXPECT_EQ(convertAll(*replay, 1001, 200), bytes);
-    EXPECT_EQ(replay->convert(1001 / 200.0), zeroLevel); // after the end: the zero level
+    EXPECT_EQ(convertAll(*replay->input, 1001, 200), bytes);
+    EXPECT_EQ(replay->input->convert(1001 / 200.0), zeroLevel); // after the end: the zero level
     auto stopping = openAudioFile(path, true, error);
-    EXPECT_THROW(stopping->convert(1001 / 200.0), MachineHalt);
+    EXPECT_THROW(stopping->input->convert(1001 / 200.0), MachineHalt);
 }
 
 TEST(SampleLog, CsvRowsHoldSampleTimeAndByte) {
     ScratchFolder scratch;
     const std::string path = (scratch / "log.csv").string();
     std::string error;
-    auto log = openSampleLog(path, 200, error);
+    auto log = openSampleLog(path, 200, 0, error);
     ASSERT_TRUE(log) << error;
     log->add(0, 0.0, 128);
     log->add(1, 0.005, 255);
+    log->rateChanged(2, 12.5);
+    log->add(2, 0.01, 0);
     ASSERT_TRUE(log->finish(error));
-    EXPECT_EQ(readWholeFile(path), "sample,seconds,raw\n0,0,128\n1,0.005,255\n");
+    const std::string text = readWholeFile(path);
+    const std::string rows = "sample,seconds,raw\n0,0,128\n1,0.005,255\n"
+                             "# rate 12.5 from sample 2\n2,0.01,0\n";
+    ASSERT_GE(text.size(), rows.size());
+    EXPECT_EQ(text.substr(text.size() - rows.size()), rows);
+    EXPECT_EQ(text.substr(0, 40), "# chartrec sample log\n# start 1970-01-01");
 }
 
-TEST(SampleLog, AFullDiskStopsTheRunWithAClearError) {
+TEST(SampleLog, ALogThatCannotBeWrittenAtAllIsAClearError) {
     ScratchFolder scratch;
     std::filesystem::create_symlink("/dev/full", scratch / "full.csv");
     std::string error;
-    auto log = openSampleLog((scratch / "full.csv").string(), 200, error);
-    ASSERT_TRUE(log) << error;
-    try {
-        for (uint64_t i = 0; i < 1000000; ++i)
-            log->add(i, double(i), 1);
-        FAIL() << "no error";
-    } catch (const MachineHalt& halt) {
-        EXPECT_EQ(halt.exitCode, 1);
-        EXPECT_NE(halt.reason.find("No space left"), std::string::npos) << halt.reason;
-    }
-    EXPECT_FALSE(log->finish(error));
+    EXPECT_FALSE(openSampleLog((scratch / "full.csv").string(), 200, 0, error));
+    EXPECT_NE(error.find("No space left"), std::string::npos) << error;
 }
 
 TEST(AudioFiles, StereoMixesToMonoAtTheFilesRate) {
@@ -183,8 +181,10 @@ TEST(AudioFiles, StereoMixesToMonoAtTheFilesRate) {
     std::string error;
     auto input = openAudioFile(path, false, error);
     ASSERT_TRUE(input) << error;
+    EXPECT_FALSE(input->recorded); // not a log of ours: heard in time
     // Heard at 200 conversions per second: each frame twice.
-    EXPECT_EQ(convertAll(*input, 7, 200), (std::vector<uint8_t>{0, 0, 160, 160, 192, 192, 128}));
+    EXPECT_EQ(convertAll(*input->input, 7, 200),
+              (std::vector<uint8_t>{0, 0, 160, 160, 192, 192, 128}));
 }
 
 TEST(AudioFiles, UnreadableFilesAreClearErrors) {

@@ -111,7 +111,7 @@ TEST_F(WindowTest, SigtermEndsAWindowRunAndKeepsItsFiles) {
     EXPECT_EQ(recorder.wait(), 128 + SIGTERM);
     EXPECT_TRUE(std::filesystem::exists(scratch / "end.png"));
     const std::string log = readWholeFile(scratch / "log.csv");
-    EXPECT_EQ(log.rfind("sample,seconds,raw\n0,0,", 0), 0u);
+    EXPECT_NE(log.find("\nsample,seconds,raw\n0,0,"), std::string::npos);
     EXPECT_EQ(log.back(), '\n');
 }
 

@@ -1,4 +1,5 @@
 // Bad input and faults from outside: each gets a clear message, and nothing is lost.
+#include "support/LogFiles.h"
 #include "support/Processes.h"
 
 #include <cstring>
@@ -10,11 +11,7 @@ namespace {
 const std::string varn = std::string(VARN_PROGRAM) + " --video headless ";
 
 bool wavComplete(const std::string& wav) {
-    if (wav.size() < 44 || wav.compare(0, 4, "RIFF") != 0) return false;
-    uint32_t riff = 0, data = 0;
-    std::memcpy(&riff, wav.data() + 4, 4);
-    std::memcpy(&data, wav.data() + 40, 4);
-    return data + 44 + (data & 1) == wav.size() && riff + 8 == wav.size();
+    return checkWav(wav).consistent;
 }
 
 bool pngComplete(const std::string& png) {
@@ -22,14 +19,20 @@ bool pngComplete(const std::string& png) {
            png.compare(png.size() - 8, 4, "IEND") == 0;
 }
 
-TEST(Faults, AScreenshotThatCannotBeWrittenAtTheEnd) {
+TEST(Faults, AScreenshotThatCannotBeWrittenAtTheEndLeavesTheOldOne) {
     ScratchFolder scratch;
-    std::filesystem::create_symlink("/dev/full", scratch / "full.png");
-    const auto result = runCommand(varn + "--input sine:1 --samples 50 --screenshot '" +
-                                       (scratch / "full.png").string() + "'",
-                                   scratch);
+    std::ofstream(scratch / "shot.ppm") << "an older screenshot";
+    const auto result =
+        runCommand(withDiskFullAfter(64, varn + "--input sine:1 --samples 50 --screenshot '" +
+                                             (scratch / "shot.ppm").string() + "'"),
+                   scratch);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("cannot write screenshot"), std::string::npos) << result.err;
+    EXPECT_EQ(readWholeFile(scratch / "shot.ppm"), "an older screenshot");
+    size_t files = 0; // nothing half-written left beside it
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(scratch.path))
+        ++files;
+    EXPECT_EQ(files, 2u) << "shot.ppm and the captured stderr";
 }
 
 TEST(Faults, TruncatedAndCorruptAudioFiles) {

@@ -1,4 +1,5 @@
 // How runs end: at the samples, at a file's end, on a signal, and on a full disk.
+#include "support/LogFiles.h"
 #include "support/Processes.h"
 
 #include <cstring>
@@ -25,7 +26,9 @@ TEST(RunEnds, AReplayedWavLogDrawsTheSameChart) {
     const PpmImage a = readPpm(scratch / "first.ppm"), b = readPpm(scratch / "replay.ppm");
     ASSERT_EQ(a.width, 640);
     EXPECT_EQ(a.pixels, b.pixels);
-    EXPECT_EQ(std::filesystem::file_size(scratch / "log.wav"), 44u + 3000u);
+    const WavCheck wav = checkWav(readWholeFile(scratch / "log.wav"));
+    EXPECT_TRUE(wav.consistent);
+    EXPECT_EQ(wav.dataBytes, 3000u);
 }
 
 TEST(RunEnds, CsvLogsHoldEveryConversionOnce) {
@@ -35,20 +38,40 @@ TEST(RunEnds, CsvLogsHoldEveryConversionOnce) {
                                    scratch);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string log = readWholeFile(scratch / "log.csv");
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1 + 1234);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 4 + 1234); // three comments, the names
     EXPECT_NE(log.find("\n1233,6.165,"), std::string::npos);
 }
 
-TEST(RunEnds, ALogOnAFullDiskStopsWithAClearError) {
+TEST(RunEnds, ADiskThatFillsStopsTheRunOnceWithAClearError) {
+    for (const char* name : {"log.wav", "log.csv"}) {
+        ScratchFolder scratch;
+        // Room for the log to start, not for its 3 million samples; a screenshot still fits.
+        const auto result = runCommand(
+            withDiskFullAfter(1024, varn + "--input sine:1 --samples 3000000 --record '" +
+                                        (scratch / name).string() + "' --screenshot '" +
+                                        (scratch / "shot.png").string() + "'"),
+            scratch);
+        EXPECT_EQ(result.exitCode, 1) << name;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_NE(result.err.find("writing sample log"), std::string::npos) << result.err;
+        const std::string log = readWholeFile(scratch / name);
+        EXPECT_GT(log.size(), 100000u) << name; // what was written before is kept
+        if (std::string(name) == "log.wav")
+            EXPECT_TRUE(checkWav(log).consistent);
+        else
+            EXPECT_TRUE(endsOnWholeRow(log));
+        EXPECT_TRUE(std::filesystem::exists(scratch / "shot.png")); // still written
+    }
+}
+
+TEST(RunEnds, ALogThatCannotStartIsAFailedStart) {
     ScratchFolder scratch;
     std::filesystem::create_symlink("/dev/full", scratch / "full.wav");
-    const auto result = runCommand(varn + "--input sine:1 --samples 200000 --record '" +
-                                       (scratch / "full.wav").string() + "' --screenshot '" +
-                                       (scratch / "shot.ppm").string() + "'",
+    const auto result = runCommand(varn + "--input sine:1 --samples 200 --record '" +
+                                       (scratch / "full.wav").string() + "'",
                                    scratch);
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
-    EXPECT_EQ(readPpm(scratch / "shot.ppm").width, 640); // the screenshot is still written
 }
 
 TEST(RunEnds, SigtermEndsAHeadlessRunWithCompleteFiles) {
@@ -61,11 +84,9 @@ TEST(RunEnds, SigtermEndsAHeadlessRunWithCompleteFiles) {
     }));
     run.signal(SIGTERM);
     EXPECT_EQ(run.wait(), 128 + SIGTERM);
-    const std::string wav = readWholeFile(scratch / "log.wav");
-    ASSERT_GT(wav.size(), 44u);
-    uint32_t dataBytes = 0;
-    std::memcpy(&dataBytes, wav.data() + 40, 4);
-    EXPECT_EQ(dataBytes + 44 + (dataBytes & 1), wav.size()) << "data chunk " << dataBytes;
+    const WavCheck wav = checkWav(readWholeFile(scratch / "log.wav"));
+    EXPECT_TRUE(wav.consistent);
+    EXPECT_GT(wav.dataBytes, 100000u - 8236u);
     EXPECT_TRUE(std::filesystem::exists(scratch / "shot.png"));
 }
 

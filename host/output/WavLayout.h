@@ -1,0 +1,79 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <sys/types.h>
+
+// Where things stand in a WAV sample log. The RIFF header and the format chunk; then a region of
+// fixed size that holds the log's metadata chunk ("cRec", the text of LogMetadata.h) and a JUNK
+// chunk filling the rest, so that the metadata can be rewritten in place without moving the
+// samples; then the data chunk, the samples at its end. Readers skip chunks they do not know.
+inline constexpr off_t riffSizeOffset = 4;
+inline constexpr off_t metadataOffset = 36;
+inline constexpr size_t metadataRegionBytes = 8192;
+inline constexpr size_t metadataCapacity = metadataRegionBytes - 8 - 8; // two chunk headers
+inline constexpr off_t dataSizeOffset = metadataOffset + off_t(metadataRegionBytes) + 4;
+inline constexpr uint64_t dataOffset = uint64_t(dataSizeOffset) + 4;
+// The largest data chunk whose RIFF size still fits 32 bits.
+inline constexpr uint64_t maxDataBytes = 0xFFFFFFFFull - dataOffset;
+
+inline constexpr char metadataChunkId[] = "cRec";
+
+inline void putLittle32(uint8_t* at, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        at[i] = uint8_t(value >> (8 * i));
+}
+
+// RIFF and format chunk, at a whole number of samples per second (the exact rate is in cRec).
+inline std::array<uint8_t, 36> wavHeader(double samplesPerSecond, uint32_t dataBytes) {
+    const auto rate = uint32_t(std::clamp(std::lround(samplesPerSecond), 1L, 0x7FFFFFFFL));
+    std::array<uint8_t, 36> h{};
+    std::memcpy(h.data(), "RIFF", 4);
+    putLittle32(&h[4], uint32_t(dataOffset - 8 + dataBytes + (dataBytes & 1)));
+    std::memcpy(&h[8], "WAVEfmt ", 8);
+    putLittle32(&h[16], 16);
+    h[20] = 1; // PCM
+    h[22] = 1; // one channel
+    putLittle32(&h[24], rate);
+    putLittle32(&h[28], rate); // bytes per second
+    h[32] = 1;                 // block align
+    h[34] = 8;                 // bits per sample
+    return h;
+}
+
+inline std::array<uint8_t, 8> dataChunkHeader(uint32_t dataBytes) {
+    std::array<uint8_t, 8> h{};
+    std::memcpy(h.data(), "data", 4);
+    putLittle32(&h[4], dataBytes);
+    return h;
+}
+
+// The metadata chunk padded to its region by a JUNK chunk; the text must fit metadataCapacity.
+inline std::string metadataRegion(const std::string& text) {
+    std::string region(metadataRegionBytes, '\0');
+    const auto chunkBytes = uint32_t((text.size() + 1) & ~size_t{1}); // chunks are even
+    std::memcpy(region.data(), metadataChunkId, 4);
+    putLittle32(reinterpret_cast<uint8_t*>(region.data() + 4), chunkBytes);
+    std::memcpy(region.data() + 8, text.data(), text.size());
+    const size_t junk = 8 + chunkBytes;
+    std::memcpy(region.data() + junk, "JUNK", 4);
+    putLittle32(reinterpret_cast<uint8_t*>(region.data() + junk + 4),
+                uint32_t(metadataRegionBytes - junk - 8));
+    return region;
+}
+
+// The two sizes in little-endian byte order, as they are stored.
+struct RiffSizes {
+    uint32_t riff, data;
+};
+inline RiffSizes riffSizes(uint32_t dataBytes) {
+    RiffSizes sizes{};
+    putLittle32(reinterpret_cast<uint8_t*>(&sizes.riff),
+                uint32_t(dataOffset - 8 + dataBytes + (dataBytes & 1)));
+    putLittle32(reinterpret_cast<uint8_t*>(&sizes.data), dataBytes);
+    return sizes;
+}
