@@ -49,13 +49,14 @@ int listInputs() {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (arguments.size() == 1 && arguments[0] == "--help") {
-        std::cout << usage;
-        return 0;
-    }
-    if (arguments.size() == 1 && arguments[0] == "--version") {
-        std::cout << "chartrec " << buildVersion << '\n';
-        return 0;
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version")) {
+        if (arguments[0] == "--help")
+            std::cout << usage;
+        else
+            std::cout << "chartrec " << buildVersion << '\n';
+        if (std::cout.flush()) return 0;
+        std::cerr << "chartrec: cannot write to standard output\n";
+        return exitHostFailure;
     }
     if (arguments.size() == 1 && arguments[0] == "--list-inputs") return listInputs();
     std::string tail;

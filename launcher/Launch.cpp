@@ -2,6 +2,7 @@
 
 #include "BuildConfig.h"
 #include "host/base/ExitCodes.h"
+#include "host/base/Quoting.h"
 #include "host/base/Signals.h"
 #include "host/options/HostOptions.h"
 
@@ -50,8 +51,7 @@ std::vector<std::string> launcherEnvironment(const std::vector<std::string>& inh
 }
 
 int launchModule(const std::string& program, const std::vector<std::string>& arguments,
-                 const std::vector<std::string>& environment, std::string& error,
-                 int& killedBy) {
+                 const std::vector<std::string>& environment, std::string& error, int& killedBy) {
     killedBy = 0;
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& argument : arguments)
@@ -64,14 +64,28 @@ int launchModule(const std::string& program, const std::vector<std::string>& arg
 
     handleStopSignals(forwardSignal);
 
+    // A stop signal that comes while the child starts waits until it can be passed on; the
+    // child starts with none blocked and every one at its default, and installs its own.
+    sigset_t stops, before;
+    sigemptyset(&stops);
+    for (const int signal : stopSignals)
+        sigaddset(&stops, signal);
+    ::sigprocmask(SIG_BLOCK, &stops, &before);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setsigmask(&attributes, &before);
+    posix_spawnattr_setsigdefault(&attributes, &stops);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t child = 0;
     const int status =
-        ::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
+        ::posix_spawn(&child, program.c_str(), nullptr, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
+    if (status == 0) runningChild = child;
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
     if (status != 0) {
-        error = "cannot start '" + program + "': " + std::strerror(status);
+        error = "cannot start " + inQuotes(program) + ": " + std::strerror(status);
         return -1;
     }
-    runningChild = child;
     int waitStatus = 0;
     while (::waitpid(child, &waitStatus, 0) < 0)
         if (errno != EINTR) {

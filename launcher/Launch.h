@@ -18,5 +18,4 @@ std::vector<std::string> launcherEnvironment(const std::vector<std::string>& inh
 // exit code, 128 + N when signal N ended it (then `killedBy` is N, else 0); -1 with the reason
 // in `error` when it could not be started. Every stop signal received meanwhile is passed on.
 int launchModule(const std::string& program, const std::vector<std::string>& arguments,
-                 const std::vector<std::string>& environment, std::string& error,
-                 int& killedBy);
+                 const std::vector<std::string>& environment, std::string& error, int& killedBy);

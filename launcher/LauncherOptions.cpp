@@ -3,6 +3,7 @@
 #include "BuildConfig.h"
 #include "host/base/ExitCodes.h"
 #include "host/base/Parsing.h"
+#include "host/base/Quoting.h"
 #include "launcher/Launch.h"
 
 #include <CLI/CLI.hpp>
@@ -17,6 +18,32 @@ std::optional<int> parseRange(const std::string& text) {
     for (const auto& [name, value] : codes)
         if (text == name) return value;
     return std::nullopt;
+}
+
+// Help and version text must arrive: a full or closed standard output is a failure.
+int printed(int exitCode, std::ostream& out, std::ostream& err) {
+    if (out.flush()) return exitCode;
+    err << "varn: cannot write to standard output\n";
+    return exitHostFailure;
+}
+
+// The card sits where the module is told to look, unless --card says otherwise; where they
+// differ, the module hears no card, and the user should know.
+void placeCard(MachineArguments& machine, const std::string& port, unsigned moduleBase,
+               std::ostream& err) {
+    if (machine.card.empty() && !port.empty()) machine.card = port;
+    const auto card = machine.card.empty()     ? std::optional<uint32_t>(0x220)
+                      : machine.card == "none" ? std::nullopt
+                                               : parseAddress(machine.card);
+    if (card && *card == moduleBase) return;
+    char where[48] = "--card none";
+    if (card) std::snprintf(where, sizeof where, "the card is at 0x%X", unsigned(*card));
+    char message[160];
+    std::snprintf(message, sizeof message,
+                  "varn: no card answers at the module's port 0x%X (%s); the module will hear "
+                  "no card\n",
+                  moduleBase, where);
+    err << message;
 }
 
 } // namespace
@@ -41,13 +68,13 @@ std::optional<LaunchPlan> planLaunch(int argc, const char* const* argv, std::ost
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
-        exitCode = app.exit(help, out, err);
+        exitCode = printed(app.exit(help, out, err), out, err);
         return std::nullopt;
     } catch (const CLI::CallForVersion& version) {
-        exitCode = app.exit(version, out, err);
+        exitCode = printed(app.exit(version, out, err), out, err);
         return std::nullopt;
     } catch (const CLI::ParseError& failure) {
-        err << "varn: " << failure.what() << '\n';
+        err << "varn: " << withoutControls(failure.what()) << '\n';
         exitCode = exitBadSettings;
         return std::nullopt;
     }
@@ -57,9 +84,11 @@ std::optional<LaunchPlan> planLaunch(int argc, const char* const* argv, std::ost
         exitCode = exitBadSettings;
         return std::nullopt;
     };
+    std::string error;
+    // An empty tail is a command line too; an empty value of anything else is a mistake.
+    if (!noEmptyValues(app, error, {"--tail"})) return fail(error);
     // The module's PC knows its capture devices: it lists them.
     if (listInputs) return LaunchPlan{{"--list-inputs"}, {}};
-    std::string error;
     // varn stands for the suite, whose screen the module finds.
     if (machine.screen.empty()) machine.screen = "suite";
     if (!checkMachineOptions(machine, HostOptions{}, error)) return fail(error);
@@ -68,12 +97,13 @@ std::optional<LaunchPlan> planLaunch(int argc, const char* const* argv, std::ost
     if (!app.get_option("--tail")->count()) {
         const auto base = parseAddress(port.empty() ? "0x220" : port);
         if (!base || *base > 999)
-            return fail("--port '" + port +
-                        "' must be an address the command line holds in three "
+            return fail("--port " + inQuotes(port) +
+                        " must be an address the command line holds in three "
                         "decimal digits (0 to 999, 0x3E7)");
         const auto code = parseRange(range.empty() ? "0" : range);
-        if (!code) return fail("--range '" + range + "' is not -2, -1, 0, +1 or +2");
+        if (!code) return fail("--range " + inQuotes(range) + " is not -2, -1, 0, +1 or +2");
         commandTail = *launcherCommandTail(*base, *code);
+        placeCard(machine, port, *base, err);
     } else if (!port.empty() || !range.empty()) {
         return fail("--tail replaces the whole command line: give it without --port and --range");
     }

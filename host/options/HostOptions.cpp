@@ -2,7 +2,9 @@
 
 #include "host/base/FileNames.h"
 #include "host/base/Parsing.h"
+#include "host/base/Quoting.h"
 
+#include <algorithm>
 #include <array>
 #include <sstream>
 #include <unistd.h>
@@ -105,8 +107,8 @@ std::optional<HostOptions> checkMachineOptions(const MachineArguments& arguments
         } else {
             const auto base = parseAddress(arguments.card);
             if (!base || *base > 0xFFF0)
-                return fail("--card '" + arguments.card +
-                            "' is not an I/O address up to 0xFFF0 or none");
+                return fail("--card " + inQuotes(arguments.card) +
+                            " is not an I/O address up to 0xFFF0 or none");
             options.cardBase = uint16_t(*base);
         }
     }
@@ -120,19 +122,21 @@ std::optional<HostOptions> checkMachineOptions(const MachineArguments& arguments
     } else if (!arguments.rate.empty()) {
         const auto rate = parseNumber(arguments.rate);
         if (!rate || *rate < 1 || *rate > 1e9)
-            return fail("--rate '" + arguments.rate +
-                        "' is not a number of samples per second from 1 to 1e9");
+            return fail("--rate " + inQuotes(arguments.rate) +
+                        " is not a number of samples per second from 1 to 1e9");
         options.samplesPerSecond = *rate;
         options.rateGiven = true;
     }
     if (!arguments.video.empty()) {
         const auto video = choiceNamed(videoChoices, arguments.video);
-        if (!video) return fail("--video '" + arguments.video + "' is not window or headless");
+        if (!video)
+            return fail("--video " + inQuotes(arguments.video) + " is not window or headless");
         options.video = *video;
     }
     if (!arguments.samples.empty()) {
         options.samples = parseCount(arguments.samples);
-        if (!options.samples) return fail("--samples '" + arguments.samples + "' is not a count");
+        if (!options.samples)
+            return fail("--samples " + inQuotes(arguments.samples) + " is not a count");
     }
     if (!arguments.keys.empty()) {
         auto keys = parseKeyScript(arguments.keys, error);
@@ -142,8 +146,10 @@ std::optional<HostOptions> checkMachineOptions(const MachineArguments& arguments
     // An output file: a name of a format we write, in a place we may write to.
     const auto outputFault = [](const char* option, const std::string& path, bool knownFormat,
                                 const char* formats) -> std::string {
-        if (!knownFormat) return std::string(option) + " '" + path + "' must end in " + formats;
-        if (!writable(path)) return std::string(option) + " '" + path + "' cannot be written there";
+        if (!knownFormat)
+            return std::string(option) + " " + inQuotes(path) + " must end in " + formats;
+        if (!writable(path))
+            return std::string(option) + " " + inQuotes(path) + " cannot be written there";
         return {};
     };
     if (!arguments.screenshot.empty()) {
@@ -160,16 +166,33 @@ std::optional<HostOptions> checkMachineOptions(const MachineArguments& arguments
     }
     if (!arguments.screen.empty()) {
         const auto screen = choiceNamed(startScreens, arguments.screen);
-        if (!screen) return fail("--screen '" + arguments.screen + "' is not text or suite");
+        if (!screen)
+            return fail("--screen " + inQuotes(arguments.screen) + " is not text or suite");
         options.screen = *screen;
     }
     if (!arguments.adapter.empty()) {
         const auto adapter = choiceNamed(adapterKinds, arguments.adapter);
         if (!adapter)
-            return fail("--adapter '" + arguments.adapter + "' is not vga, ega, mcga, cga or mono");
+            return fail("--adapter " + inQuotes(arguments.adapter) +
+                        " is not vga, ega, mcga, cga or mono");
         options.adapter = *adapter;
     }
     return options;
+}
+
+bool noEmptyValues(const CLI::App& app, std::string& error,
+                   std::initializer_list<std::string_view> mayBeEmpty) {
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->count() == 0 || option->get_type_size_max() == 0) continue;
+        if (std::find(mayBeEmpty.begin(), mayBeEmpty.end(), option->get_name()) != mayBeEmpty.end())
+            continue;
+        for (const std::string& value : option->results())
+            if (value.empty()) {
+                error = option->get_name() + " needs a value";
+                return false;
+            }
+    }
+    return true;
 }
 
 std::string encodeMachineArguments(const MachineArguments& arguments) {
@@ -187,7 +210,11 @@ bool decodeMachineArguments(const std::string& encoded, MachineArguments& argume
     std::istringstream lines(encoded);
     std::string option, value;
     while (std::getline(lines, option)) {
-        if (!std::getline(lines, value)) value.clear();
+        if (!std::getline(lines, value) || value.empty()) {
+            error = std::string(machineSettingsVariable) + " gives " + inQuotes(option) +
+                    " without a value line";
+            return false;
+        }
         bool known = false;
         for (const ArgumentName& name : argumentNames)
             if (option == name.option) {
@@ -195,8 +222,8 @@ bool decodeMachineArguments(const std::string& encoded, MachineArguments& argume
                 known = true;
             }
         if (!known) {
-            error =
-                std::string(machineSettingsVariable) + " holds an unknown setting '" + option + "'";
+            error = std::string(machineSettingsVariable) + " holds an unknown setting " +
+                    inQuotes(option);
             return false;
         }
     }

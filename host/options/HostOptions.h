@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,12 @@ struct MachineArguments {
 // Adds --card, --input, --rate, --video, --samples, --keys, --screenshot, --screen, --adapter,
 // --record.
 void addMachineOptions(CLI::App& app, MachineArguments& arguments);
+
+// After parsing: false, with the reason, when an option of `app` was given an empty value, which
+// is never the same as leaving it out.
+// Options in `mayBeEmpty` may take one.
+bool noEmptyValues(const CLI::App& app, std::string& error,
+                   std::initializer_list<std::string_view> mayBeEmpty = {});
 
 // Checks the arguments over `defaults`, opening nothing; on a fault returns nothing and says why
 // in `error`.

@@ -1,6 +1,7 @@
 #include "host/options/InputSpec.h"
 
 #include "host/base/Parsing.h"
+#include "host/base/Quoting.h"
 
 #include <array>
 #include <utility>
@@ -34,7 +35,7 @@ bool readGenerator(InputSpec& spec, std::string_view kind, std::string_view argu
     for (std::string_view field : fields) {
         const auto value = parseNumber(field);
         if (!value) {
-            error = "'" + std::string(field) + "' in " + std::string(kind) + " is not a number";
+            error = inQuotes(field) + " in " + std::string(kind) + " is not a number";
             return false;
         }
         values.push_back(*value);
@@ -97,6 +98,6 @@ std::optional<InputSpec> parseInputSpec(std::string_view description, std::strin
         return spec;
     }
     if (description == "auto") return spec;
-    error = "unknown input '" + std::string(description) + "' (see --help for the inputs)";
+    error = "unknown input " + inQuotes(description) + " (see --help for the inputs)";
     return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #include "host/options/KeyScript.h"
 
+#include "host/base/Quoting.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -59,13 +61,13 @@ std::optional<std::vector<ScriptedKey>> parseKeyScript(std::string_view script,
         const auto [stop, status] = std::from_chars(word.data(), end, pass);
         if (colon == std::string::npos || colon == 0 || status != std::errc() || stop != end ||
             pass == 0) {
-            error = "key script word '" + word + "' is not PASS:KEY with a pass from 1";
+            error = "key script word " + inQuotes(word) + " is not PASS:KEY with a pass from 1";
             return std::nullopt;
         }
         const auto key = keystrokeNamed(std::string_view(word).substr(colon + 1));
         if (!key) {
-            error =
-                "unknown key '" + word.substr(colon + 1) + "' in key script word '" + word + "'";
+            error = "unknown key " + inQuotes(word.substr(colon + 1)) + " in key script word " +
+                    inQuotes(word);
             return std::nullopt;
         }
         keys.push_back({pass, *key});

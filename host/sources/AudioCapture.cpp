@@ -1,6 +1,7 @@
 #include "host/sources/AudioCapture.h"
 
 #include "host/base/MonotonicClock.h"
+#include "host/base/Quoting.h"
 #include "host/sources/Level.h"
 
 #include <SDL.h>
@@ -26,7 +27,10 @@ void silenceAlsaReports() {
 
 // SDL's audio subsystem, held for as long as a device needs it.
 struct AudioSubsystem {
-    AudioSubsystem() : ready((silenceAlsaReports(), SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)) {}
+    // Monitors of output devices are capture devices too: auto may open one, so list them.
+    AudioSubsystem()
+        : ready((silenceAlsaReports(), SDL_SetHint(SDL_HINT_AUDIO_INCLUDE_MONITORS, "1"),
+                 SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)) {}
     ~AudioSubsystem() {
         if (ready) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -58,7 +62,7 @@ public:
             SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 1, &wanted, &obtained, 0);
         if (device == 0) {
             error = std::string("cannot open capture device") +
-                    (name.empty() ? "" : " '" + name + "'") + ": " + SDL_GetError();
+                    (name.empty() ? "" : " " + inQuotes(name)) + ": " + SDL_GetError();
             return false;
         }
         SDL_PauseAudioDevice(device, 0);
@@ -111,7 +115,7 @@ private:
 } // namespace
 
 std::unique_ptr<AnalogInput> openAudioCapture(const std::string& device, std::ostream* notices,
-                                              std::string& error) {
+                                              std::string& opened, std::string& error) {
     auto subsystem = std::make_unique<AudioSubsystem>();
     if (!subsystem->ready) {
         error = std::string("no audio: ") + SDL_GetError();
@@ -119,6 +123,13 @@ std::unique_ptr<AnalogInput> openAudioCapture(const std::string& device, std::os
     }
     auto input = std::make_unique<CaptureInput>(std::move(subsystem), notices);
     if (!input->open(device, error)) return nullptr;
+    opened = device;
+    char* name = nullptr;
+    SDL_AudioSpec spec{};
+    if (device.empty() && SDL_GetDefaultAudioInfo(&name, &spec, 1) == 0 && name != nullptr) {
+        opened = name;
+        SDL_free(name);
+    }
     return input;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -109,8 +110,11 @@ std::optional<AudioFile> openAudioFile(const std::string& path, bool stopAtEnd,
         error = "audio file " + inQuotes(path) + " holds no sound";
         return std::nullopt;
     }
-    // One sample a conversion only for what a log of ours holds: 8-bit mono samples.
-    auto recorded = recordedMetadata(file);
+    // One sample a conversion only for what a log of ours holds: 8-bit mono samples. Its
+    // metadata is read back from a file that can seek; a pipe would lose samples to it.
+    struct stat where {};
+    const bool seekable = ::stat(path.c_str(), &where) == 0 && S_ISREG(where.st_mode);
+    auto recorded = seekable ? recordedMetadata(file) : std::nullopt;
     const bool ours =
         recorded && info.channels == 1 && (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_U8;
     if (!ours) recorded.reset();

@@ -1,5 +1,6 @@
 #include "host/sources/SignalSources.h"
 
+#include "host/base/Quoting.h"
 #include "host/sources/AudioCapture.h"
 #include "host/sources/AudioFileInput.h"
 #include "host/sources/Generators.h"
@@ -23,15 +24,18 @@ std::optional<OpenedSource> openSignalSource(const InputSpec& spec, const Source
         return OpenedSource{std::move(file->input), false, std::move(file->recorded)};
     }
     case InputKind::Capture: {
-        auto input = openAudioCapture(spec.path, context.notices, error);
+        std::string opened;
+        auto input = openAudioCapture(spec.path, context.notices, opened, error);
         if (!input) return std::nullopt;
         return OpenedSource{std::move(input), true, {}};
     }
     case InputKind::Auto: break;
     }
-    std::string captureError;
-    if (auto input = openAudioCapture("", context.notices, captureError)) {
-        if (context.notices) *context.notices << "chartrec: input: live capture\n";
+    std::string captureError, opened;
+    if (auto input = openAudioCapture("", context.notices, opened, captureError)) {
+        if (context.notices)
+            *context.notices << "chartrec: input: live capture from "
+                             << (opened.empty() ? "the default device" : inQuotes(opened)) << '\n';
         return OpenedSource{std::move(input), true, {}};
     }
     if (context.notices)

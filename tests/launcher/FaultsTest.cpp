@@ -98,22 +98,30 @@ TEST(Faults, AnEnvironmentOfThousandsOfEntries) {
     EXPECT_EQ(result.out, ""); // accepted: no refusal, no report
 }
 
-TEST(Faults, SignalsAtAnyMomentLeaveCompleteFiles) {
-    for (const int delayMs : {0, 3, 10, 30, 100, 400}) {
-        for (const int signal : {SIGINT, SIGTERM}) {
+// Every signal that stops a run, at moments from the very start on, sent to the launcher alone
+// (which passes it on) or to the whole group: the exit code says which, and whatever was begun
+// is whole: the logs and the screenshot are complete or not there.
+TEST(Faults, EveryStopSignalAtAnyMomentLeavesCompleteFiles) {
+    int round = 0;
+    for (const int delayMs : {0, 4, 30, 150}) {
+        for (const int signal :
+             {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM}) {
             ScratchFolder scratch;
             BackgroundProcess run(varn + "--input sine:3 --record '" +
                                   (scratch / "log.wav").string() + "' --screenshot '" +
                                   (scratch / "shot.png").string() + "' >/dev/null 2>&1");
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-            run.signal(signal);
-            EXPECT_EQ(run.wait(), 128 + signal) << delayMs << " ms";
-            // Whatever was begun is whole: a log and a screenshot are complete or not there.
+            const bool wholeGroup = ++round % 2 == 0;
+            wholeGroup ? run.signal(signal) : run.signalLeader(signal);
+            const std::string what = std::string(strsignal(signal)) + " after " +
+                                     std::to_string(delayMs) + " ms" +
+                                     (wholeGroup ? " to the group" : " to varn");
+            EXPECT_EQ(run.wait(), 128 + signal) << what;
             if (std::filesystem::exists(scratch / "log.wav")) {
-                EXPECT_TRUE(wavComplete(readWholeFile(scratch / "log.wav"))) << delayMs << " ms";
+                EXPECT_TRUE(wavComplete(readWholeFile(scratch / "log.wav"))) << what;
             }
             if (std::filesystem::exists(scratch / "shot.png")) {
-                EXPECT_TRUE(pngComplete(readWholeFile(scratch / "shot.png"))) << delayMs << " ms";
+                EXPECT_TRUE(pngComplete(readWholeFile(scratch / "shot.png"))) << what;
             }
         }
     }

@@ -53,8 +53,11 @@ public:
     BackgroundProcess(const BackgroundProcess&) = delete;
     BackgroundProcess& operator=(const BackgroundProcess&) = delete;
 
-    // Signals the whole group: the shell and what it started.
+    // Signals the whole group: the program and what it started.
     void signal(int number) const { ::kill(-pid, number); }
+    // Signals the program alone.
+    void signalLeader(int number) const { ::kill(pid, number); }
+    pid_t processId() const { return pid; }
     // Waits for the end; the exit code, or -1 when it did not end in time.
     int wait(double seconds = 30) {
         int status = 0;
