@@ -1,6 +1,8 @@
 #include "host/sources/Generators.h"
 
+#include "host/base/ExitCodes.h"
 #include "host/base/Quoting.h"
+#include "host/base/Signals.h"
 #include "host/sources/Level.h"
 #include "platform/MachineHost.h"
 
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <numbers>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +47,7 @@ private:
     // The next block, from the start again at the end of a file that can; false at the end.
     bool fill() {
         for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!rewinds) awaitBytes();
             ssize_t got;
             do {
                 got = ::read(fd, block.data(), block.size());
@@ -58,6 +62,17 @@ private:
         ended = !rewinds;
         length = next = 0;
         return false;
+    }
+
+    // A stream may keep the run waiting for its next bytes, but not from a stop signal.
+    void awaitBytes() const {
+        pollfd waiting{fd, POLLIN, 0};
+        for (;;) {
+            const int ready = ::poll(&waiting, 1, 100);
+            if (ready > 0 || (ready < 0 && errno != EINTR)) return; // bytes, an end, or an error
+            if (const int signal = pendingStopSignal())
+                throw MachineHalt{exitSignalBase + signal, {}};
+        }
     }
 
     int fd;

@@ -108,4 +108,16 @@ TEST_F(CaptureTest, ALostDeviceLeavesTheInputSilentAndTheRunGoesOn) {
         << readWholeFile(scratch / "err.txt");
 }
 
+// What auto opens is listed, and named when it opens: here the null sink's monitor.
+TEST_F(CaptureTest, TheDevicesThatCaptureUsesAreListedAndNamed) {
+    const auto listed = runCommand(environment() + VARN_PROGRAM + " --list-inputs", scratch);
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_NE(listed.out.find("capture:"), std::string::npos) << listed.out << listed.err;
+    EXPECT_NE(listed.out.find("onitor"), std::string::npos) << listed.out;
+    const auto opened = runCommand(
+        environment() + VARN_PROGRAM + " --video headless --input auto --samples 10", scratch);
+    EXPECT_EQ(opened.exitCode, 0) << opened.err;
+    EXPECT_NE(opened.err.find("live capture from '"), std::string::npos) << opened.err;
+}
+
 } // namespace
