@@ -57,6 +57,13 @@ bool LogFile::writeAt(off_t offset, const void* data, size_t size) {
     return false;
 }
 
+bool LogFile::truncate(uint64_t bytes) {
+    used = 0;
+    if (bytes >= written || ::ftruncate(fd, off_t(bytes)) != 0) return false;
+    written = bytes;
+    return true;
+}
+
 bool LogFile::sync() {
     if (::fdatasync(fd) == 0) return true;
     if (!failed()) failure = std::strerror(errno);

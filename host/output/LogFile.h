@@ -24,6 +24,8 @@ public:
     bool writeThrough();
     // Writes bytes at an offset (a header): false when they did not all go.
     bool writeAt(off_t offset, const void* data, size_t size);
+    // Cuts the file back to `bytes` (at most its size), dropping what is buffered.
+    bool truncate(uint64_t bytes);
     // Asks the system to put what it holds on the disk.
     bool sync();
     // Writes what is buffered, syncs and closes; false with the reason when anything failed and

@@ -86,7 +86,8 @@ public:
         if (!file.writeThrough() || !updateSizes() || !file.sync()) stopOnFailure(file);
     }
     bool finish(std::string& error) override {
-        if (file.writeThrough()) updateSizes();
+        file.writeThrough();
+        updateSizes(); // after a failed write too: the header must say what the file holds
         return file.close(error);
     }
 
@@ -95,8 +96,11 @@ private:
     // that an odd data chunk needs; the next samples overwrite the pad.
     bool updateSizes() {
         const uint64_t data = file.size() - dataOffset;
-        const uint32_t dataBytes = uint32_t(std::min<uint64_t>(data, maxDataBytes));
-        if (dataBytes % 2 == 1 && !file.writeAt(off_t(file.size()), "", 1)) return false;
+        uint32_t dataBytes = uint32_t(std::min<uint64_t>(data, maxDataBytes));
+        // Without room for the pad byte, the odd last sample goes instead.
+        if (dataBytes % 2 == 1 && !file.writeAt(off_t(file.size()), "", 1) &&
+            file.truncate(file.size() - 1))
+            --dataBytes;
         const auto sizes = riffSizes(dataBytes);
         if (!file.writeAt(dataSizeOffset, &sizes.data, 4) ||
             !file.writeAt(riffSizeOffset, &sizes.riff, 4))

@@ -160,15 +160,20 @@ TEST(Lifetime, StreamsOfAnyKindAreReadAsTheyComeInConstantMemory) {
         EXPECT_EQ(exitCode, 0) << c.input;
         EXPECT_EQ(checkWav(readWholeFile(scratch / "log.wav")).dataBytes, c.samples) << c.input;
     }
-    // An endless stream, and a big file: the memory stays small whatever their size.
+    // An endless stream, and a big file: the memory stays what a tiny file takes, whatever
+    // their size (a few megabytes at most for their buffers; under 20 MB in all).
+    std::ofstream(scratch / "tiny.raw") << "x";
     std::ofstream(scratch / "big.raw") << "x";
     std::filesystem::resize_file(scratch / "big.raw", 512u << 20); // sparse
-    for (const std::string& input : {std::string("/dev/zero"), (scratch / "big.raw").string()}) {
+    const auto peakFor = [&](const std::string& input) {
         const auto [exitCode, megabytes] =
             runMeasured(varn + "--input raw:" + input + " --samples 3000000 2>/dev/null");
         EXPECT_EQ(exitCode, 0) << input;
-        EXPECT_LT(megabytes, 20) << input;
-    }
+        return megabytes;
+    };
+    const double tiny = peakFor((scratch / "tiny.raw").string());
+    for (const std::string& input : {std::string("/dev/zero"), (scratch / "big.raw").string()})
+        EXPECT_LT(peakFor(input), tiny + 4) << input;
 }
 
 TEST(Lifetime, AReplayAtAFractionalRateIsExact) {
