@@ -108,7 +108,7 @@ void TerminalKeyDecoder::feed(std::string_view bytes, double now, std::vector<Te
 }
 
 void TerminalKeyDecoder::expire(double now, std::vector<TerminalInput>& out) {
-    if (state == State::Ground || now - escapeAt < escapeTimeout) return;
+    if (state == State::Ground || now < escapeAt + escapeTimeout) return;
     const State was = state;
     state = State::Ground;
     if (was == State::Escape) emitPress(HostKey::Escape, 0, false, false, out);
