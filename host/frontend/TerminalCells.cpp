@@ -8,6 +8,8 @@
 namespace {
 
 constexpr char32_t fullBlock = U'\u2588';
+// A cursor move takes 6 to 8 bytes; a block symbol 3.
+constexpr int longestFilledGap = 2;
 
 // Code page 437: the glyphs of the control codes, then the upper half.
 constexpr std::array<char32_t, 32> lowGlyphs{
@@ -32,6 +34,27 @@ constexpr std::array<char32_t, 128> highGlyphs{
     U'\u03A6', U'\u0398', U'\u03A9', U'\u03B4', U'\u221E', U'\u03C6', U'\u03B5', U'\u2229',
     U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U' '};
+
+// Block symbols and their complements: the same cell with its colours swapped.
+constexpr std::array<std::pair<char32_t, char32_t>, 9> complements{{
+    {U'\u2580', U'\u2584'}, // upper and lower half
+    {U'\u258C', U'\u2590'}, // left and right half
+    {U'\u2594', U'\u2587'}, // upper eighth and lower seven eighths
+    {U'\u2595', U'\u2589'}, // right eighth and left seven eighths
+    {U'\u2596', U'\u259C'}, // the quadrants
+    {U'\u2597', U'\u259B'},
+    {U'\u2598', U'\u259F'},
+    {U'\u259D', U'\u2599'},
+    {U'\u259A', U'\u259E'},
+}};
+
+char32_t complementOf(char32_t symbol) {
+    for (const auto& [a, b] : complements) {
+        if (symbol == a) return b;
+        if (symbol == b) return a;
+    }
+    return 0;
+}
 
 constexpr std::array<int, 6> cubeLevels{0, 95, 135, 175, 215, 255};
 
@@ -77,19 +100,41 @@ bool sameLook(const TerminalCell& a, const TerminalCell& b) {
 void CellPainter::paint(const std::vector<TerminalCell>& before,
                         const std::vector<TerminalCell>& next, const CellArea& area,
                         TerminalColours colours, std::string& out) {
+    const auto changes = [this](const TerminalCell& c) {
+        return int(c.symbol != U' ' && c.foreground != pen.foreground) +
+               int(c.background != pen.background);
+    };
+    // Drawn the other way round where that keeps more of the pen's colours: a chart of two
+    // colours then hardly ever changes them.
+    const auto oriented = [&](const TerminalCell& original) {
+        const TerminalCell cell = normalised(original);
+        if (const char32_t complement = complementOf(cell.symbol)) {
+            const TerminalCell inverse{complement, cell.background, cell.foreground};
+            if (changes(inverse) < changes(cell)) return inverse;
+        }
+        return cell;
+    };
     const bool all = before.size() != next.size();
+    if (next.size() < size_t(area.columns) * size_t(area.rows)) return;
     for (int y = 0; y < area.rows; ++y)
         for (int x = 0; x < area.columns; ++x) {
             const size_t i = size_t(y) * size_t(area.columns) + size_t(x);
-            if (i >= next.size()) return;
             if (!all && sameLook(before[i], next[i])) continue;
-            const TerminalCell cell = normalised(next[i]);
             const int row = area.row + y, column = area.column + x;
-            if (pen.row != row || pen.column != column) {
+            // A short gap of cells that need no new colour is cheaper sent again than skipped.
+            const int gap = column - pen.column;
+            bool fill = pen.row == row && gap > 0 && gap <= longestFilledGap;
+            for (int k = 1; fill && k <= gap; ++k)
+                fill = changes(oriented(next[i - size_t(k)])) == 0;
+            if (fill) {
+                for (int k = gap; k >= 1; --k)
+                    appendUtf8(oriented(next[i - size_t(k)]).symbol, out);
+            } else if (pen.row != row || pen.column != column) {
                 char move[32];
                 std::snprintf(move, sizeof move, "\x1b[%d;%dH", row + 1, column + 1);
                 out += move;
             }
+            const TerminalCell cell = oriented(next[i]);
             const bool foreground = cell.symbol != U' ' && cell.foreground != pen.foreground;
             const bool background = cell.background != pen.background;
             if (foreground || background) {

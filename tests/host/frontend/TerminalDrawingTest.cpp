@@ -116,7 +116,20 @@ TEST(TerminalCells, OnlyChangedCellsAreSentAndColoursOnlyWhenTheyChange) {
     second[0] = {U'\u2580', 0xFFFFFF, 0x0000AA};
     second[2] = {U' ', 0, 0xFFFFFF}; // looks as it did
     painter.paint(first, second, area, TerminalColours::Truecolor, out);
-    EXPECT_EQ(out, "\x1b[2;4H\x1b[38;2;255;255;255;48;2;0;0;170m\xe2\x96\x80");
+    // The upper half in white on blue is the lower half in blue on the pen's white.
+    EXPECT_EQ(out, "\x1b[2;4H\x1b[38;2;0;0;170m\xe2\x96\x84");
+
+    // A cell between two changed ones is sent again rather than stepped over.
+    out.clear();
+    const std::vector<TerminalCell> blank(4, {U' ', 0, 0x0000AA});
+    std::vector<TerminalCell> marked = blank;
+    marked[0] = {U'x', 0xFFFFFF, 0x0000AA};
+    marked[2] = {U'y', 0xFFFFFF, 0x0000AA};
+    painter.forget();
+    painter.paint({}, blank, {0, 0, 4, 1}, TerminalColours::Truecolor, out);
+    out.clear();
+    painter.paint(blank, marked, {0, 0, 4, 1}, TerminalColours::Truecolor, out);
+    EXPECT_EQ(out, "\x1b[1;1H\x1b[38;2;255;255;255mx y");
 
     out.clear();
     painter.forget();
