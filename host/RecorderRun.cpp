@@ -1,17 +1,16 @@
 #include "host/RecorderRun.h"
 
 #include "app/Startup.h"
+#include "host/FrontEndChoice.h"
 #include "host/RecorderHost.h"
+#include "host/RunFiles.h"
 #include "host/base/ExitCodes.h"
-#include "host/base/Quoting.h"
-#include "host/frontend/WindowFrontEnd.h"
 #include "host/output/SampleLog.h"
 #include "host/output/Screenshot.h"
 #include "host/sources/SignalSources.h"
 
 #include <ctime>
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
 
@@ -22,66 +21,20 @@ void prepareStartScreen(VideoAdapter& video, StartScreen screen) {
     }
 }
 
-// The front end the options ask for: a window, or none for a headless run. Without a display
-// a run that only preferred a window goes on headless; `notice` then says why.
-bool openFrontEnd(VideoChoice video, std::unique_ptr<FrontEnd>& frontEnd, std::string& notice,
-                  std::ostream& err) {
-    if (video == VideoChoice::Headless) return true;
-    std::string error;
-    if (auto window = WindowFrontEnd::open(error)) {
-        frontEnd = std::move(window);
-        return true;
-    }
-    if (video == VideoChoice::Window) {
-        err << "chartrec: " << error << "; run with --video headless\n";
-        return false;
-    }
-    notice = "chartrec: " + error + "; running headless (--video headless)\n";
-    return true;
-}
-
-// A file the run reads or writes, as far as it already exists.
-struct NamedFile {
-    const char* role;
-    std::string path;
-};
-
-bool sameFile(const std::string& a, const std::string& b) {
-    struct stat first {
-    }, second{};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
-// No output may be the input, or another output: the run would destroy it. Checked by what the
-// names lead to, so that links and other spellings of one file are caught.
-bool outputsAreSafe(const HostOptions& options, std::ostream& err) {
-    std::vector<NamedFile> files;
-    if (options.input.kind == InputKind::File || options.input.kind == InputKind::Raw)
-        files.push_back({"the input", options.input.path});
-    if (!options.record.empty()) files.push_back({"--record", options.record});
-    if (!options.screenshot.empty()) files.push_back({"--screenshot", options.screenshot});
-    for (size_t output = 0; output < files.size(); ++output)
-        for (size_t other = 0; other < output; ++other)
-            if (std::string(files[output].role) != "the input" &&
-                (files[output].path == files[other].path ||
-                 sameFile(files[output].path, files[other].path))) {
-                err << "chartrec: " << files[output].role << ' ' << inQuotes(files[output].path)
-                    << " is " << files[other].role << " too; it would be overwritten\n";
-                return false;
-            }
-    return true;
-}
-
 } // namespace
 
 int runRecorderMachine(const HostOptions& options, const std::string& commandTail,
                        const std::vector<std::string>& environment, std::ostream& out,
-                       std::ostream& err) {
-    if (!outputsAreSafe(options, err)) return exitBadSettings;
-    std::unique_ptr<FrontEnd> frontEnd;
+                       std::ostream& realErr) {
+    if (!outputsAreSafe(options, realErr)) return exitBadSettings;
+    HeldOutput held(out, realErr);
+    FrontEndKind kind = FrontEndKind::Headless;
     std::string headlessNotice;
-    if (!openFrontEnd(options.video, frontEnd, headlessNotice, err)) return exitBadSettings;
+    if (!openFrontEnd(options.video, held.frontEnd, kind, headlessNotice, realErr))
+        return exitBadSettings;
+    held.holding = kind == FrontEndKind::Terminal;
+    std::ostream& err = held.err();
+    FrontEnd* frontEnd = held.frontEnd.get();
     const bool interactive = frontEnd && frontEnd->interactive();
     std::string error;
     SourceContext context{.stopAtFileEnd = !interactive && !options.samples, .notices = &err};
@@ -120,7 +73,7 @@ int runRecorderMachine(const HostOptions& options, const std::string& commandTai
     // Nobody at the keyboard of a headless run: it counts as redirected.
     machine->dos.setRedirection(!interactive, !interactive);
 
-    // A window is paced unless told otherwise; live capture always, to hear it in real time.
+    // A front end is paced unless told otherwise; live capture always, to hear it in real time.
     const bool paced = !options.unpaced && (interactive || source->live);
     std::unique_ptr<Pacer> pacer;
     if (paced) pacer = std::make_unique<Pacer>(rate);
@@ -128,28 +81,29 @@ int runRecorderMachine(const HostOptions& options, const std::string& commandTai
     {
         RecorderHost host(*machine, {.input = source->input.get(),
                                      .log = log.get(),
-                                     .frontEnd = frontEnd.get(),
+                                     .frontEnd = frontEnd,
                                      .pacer = pacer.get(),
                                      .wallClockInput = options.unpaced,
                                      .keys = options.keys,
                                      .rateChanges = rateChanges,
-                                     .out = &out,
+                                     .out = &held.out(),
                                      .notices = &err});
         auto module = std::make_unique<Module>(*machine);
         run = runModuleFor(*module, options.samples);
     }
-    if (!run.reason.empty()) err << "chartrec: " << run.reason << '\n';
+    held.release();
+    if (!run.reason.empty()) realErr << "chartrec: " << run.reason << '\n';
     int exitCode = run.exitCode;
     out.flush();
     if (log && !log->finish(error)) {
-        if (!error.empty()) err << "chartrec: " << error << '\n';
+        if (!error.empty()) realErr << "chartrec: " << error << '\n';
         if (exitCode == 0) exitCode = exitHostFailure;
     }
     if (!options.screenshot.empty()) {
         RgbFrame frame;
         machine->video.render(frame);
         if (!writeScreenshot(frame, options.screenshot, error)) {
-            err << "chartrec: " << error << '\n';
+            realErr << "chartrec: " << error << '\n';
             if (exitCode == 0) exitCode = exitHostFailure;
         }
     }

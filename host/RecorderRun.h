@@ -2,6 +2,7 @@
 
 #include "host/options/HostOptions.h"
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>

@@ -64,7 +64,8 @@ std::optional<LaunchPlan> planLaunch(int argc, const char* const* argv, std::ost
     bool listInputs = false;
     app.add_flag("--list-inputs", listInputs, "list the capture devices and end");
     app.footer("Exit codes: the module's own 0; 1 when the sample log or the screenshot cannot be\n"
-               "written; 2 for bad options; 3 when the window was closed; 128+N after signal N.");
+               "written; 2 for bad options; 3 when the window was closed or the terminal hung up;\n"
+               "128+N after signal N.");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {

@@ -28,7 +28,8 @@ const std::array<ArgumentName, 10> argumentNames{{
      "samples per second: emulated time per conversion, and in a window or with live capture "
      "the pace in wall time; max: unpaced, as fast as the machine runs [200]"},
     {"--video", &MachineArguments::video,
-     "front end: window, or headless [window where a display opens]"},
+     "front end: window, terminal or headless [a window where a display opens, else the "
+     "terminal when standard input and output are one, else headless]"},
     {"--samples", &MachineArguments::samples,
      "end the run when the module starts sample N+1 (N whole passes shown)"},
     {"--keys", &MachineArguments::keys,
@@ -54,9 +55,10 @@ bool writable(const std::string& path) {
 template <typename Choice, size_t count>
 using ChoiceNames = std::array<std::pair<const char*, Choice>, count>;
 
-constexpr ChoiceNames<VideoChoice, 2> videoChoices{{
+constexpr ChoiceNames<VideoChoice, 3> videoChoices{{
     {"window", VideoChoice::Window},
     {"headless", VideoChoice::Headless},
+    {"terminal", VideoChoice::Terminal},
 }};
 constexpr ChoiceNames<StartScreen, 2> startScreens{{
     {"text", StartScreen::Text},
@@ -130,7 +132,8 @@ std::optional<HostOptions> checkMachineOptions(const MachineArguments& arguments
     if (!arguments.video.empty()) {
         const auto video = choiceNamed(videoChoices, arguments.video);
         if (!video)
-            return fail("--video " + inQuotes(arguments.video) + " is not window or headless");
+            return fail("--video " + inQuotes(arguments.video) +
+                        " is not window, terminal or headless");
         options.video = *video;
     }
     if (!arguments.samples.empty()) {

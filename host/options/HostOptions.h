@@ -13,9 +13,10 @@
 
 // The front end a run shows itself in.
 enum class VideoChoice : uint8_t {
-    Auto,     // a window where a display opens, otherwise headless
+    Auto,     // a window where a display opens, else the terminal we run in, else headless
     Window,   // a window, or the run fails to start
     Headless, // nothing shown; files only
+    Terminal, // the terminal of standard input and output, or the run fails to start
 };
 
 // The screen the module finds when it starts.

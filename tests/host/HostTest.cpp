@@ -53,6 +53,7 @@ TEST(MachineOptions, CheckTheirValues) {
         {{.rate = "0"}, false},
         {{.rate = "44100"}, true},
         {{.video = "window3d"}, false},
+        {{.video = "terminal"}, true},
         {{.samples = "-5"}, false},
         {{.samples = "10"}, true},
         {{.keys = "1:NOPE"}, false},
