@@ -146,7 +146,7 @@ void RecorderHost::handle(HostState state, std::vector<FrontEndEvent>& pending) 
         case EventAction::FullScreen: frontEnd.toggleFullScreen(); break;
         case EventAction::Pause:
             paused = true;
-            frontEnd.setTitle("chartrec - paused (Pause to go on)");
+            frontEnd.setTitle("chartrec - paused");
             break;
         case EventAction::Resume:
             paused = false;
