@@ -3,11 +3,9 @@
 #include "host/base/ExitCodes.h"
 #include "host/base/MonotonicClock.h"
 #include "host/base/Signals.h"
-#include "host/output/Screenshot.h"
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <limits>
 
 namespace {
@@ -161,17 +159,10 @@ void RecorderHost::changeRate(double factor) {
 }
 
 void RecorderHost::saveScreenshot() {
-    const std::time_t now = std::time(nullptr);
-    char name[64];
-    std::strftime(name, sizeof name, "chartrec-%Y%m%d-%H%M%S.png", std::localtime(&now));
+    if (!parts.saveScreenshot) return;
     RgbFrame frame;
     machine.video.render(frame);
-    std::string error;
-    if (!parts.notices) return void(writeScreenshot(frame, name, error));
-    if (writeScreenshot(frame, name, error))
-        *parts.notices << "chartrec: screenshot " << name << '\n';
-    else
-        *parts.notices << "chartrec: " << error << '\n';
+    parts.saveScreenshot(frame);
 }
 
 void RecorderHost::checkStopSignal() const {

@@ -2,24 +2,12 @@
 
 #include "BuildConfig.h"
 #include "host/base/ExitCodes.h"
-#include "host/base/Parsing.h"
+#include "host/options/CommandTail.h"
 #include "launcher/Launch.h"
 
 #include <CLI/CLI.hpp>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::optional<int> parseRange(const std::string& text) {
-    static const std::vector<std::pair<std::string, int>> codes{
-        {"-2", -2}, {"-1", -1}, {"0", 0}, {"+0", 0}, {"1", 1}, {"+1", 1}, {"2", 2}, {"+2", 2}};
-    for (const auto& [name, value] : codes)
-        if (text == name) return value;
-    return std::nullopt;
-}
-
-} // namespace
 
 std::optional<LaunchPlan> planLaunch(int argc, const char* const* argv, std::ostream& out,
                                      std::ostream& err, int& exitCode) {
@@ -64,23 +52,13 @@ std::optional<LaunchPlan> planLaunch(int argc, const char* const* argv, std::ost
     if (machine.screen.empty()) machine.screen = "suite";
     if (!checkMachineOptions(machine, HostOptions{}, error)) return fail(error);
 
-    std::string commandTail = tail;
-    if (!app.get_option("--tail")->count()) {
-        const auto base = parseAddress(port.empty() ? "0x220" : port);
-        if (!base || *base > 999)
-            return fail("--port '" + port +
-                        "' must be an address the command line holds in three "
-                        "decimal digits (0 to 999, 0x3E7)");
-        const auto code = parseRange(range.empty() ? "0" : range);
-        if (!code) return fail("--range '" + range + "' is not -2, -1, 0, +1 or +2");
-        commandTail = *launcherCommandTail(*base, *code);
-    } else if (!port.empty() || !range.empty()) {
-        return fail("--tail replaces the whole command line: give it without --port and --range");
-    }
+    const auto commandTail =
+        commandTailFor({port, range, tail, app.get_option("--tail")->count() > 0}, error);
+    if (!commandTail) return fail(error);
 
     for (const std::string* value :
          {&machine.input, &machine.keys, &machine.screenshot, &machine.record})
         if (value->find('\n') != std::string::npos)
             return fail("option values cannot hold line breaks");
-    return LaunchPlan{{commandTail}, machine};
+    return LaunchPlan{{*commandTail}, machine};
 }

@@ -10,15 +10,7 @@
 
 namespace {
 
-using Field = std::string MachineArguments::*;
-
-struct ArgumentName {
-    const char* option;
-    Field field;
-    const char* help;
-};
-
-const std::array<ArgumentName, 10> argumentNames{{
+const std::array<MachineOptionName, 10> argumentNames{{
     {"--card", &MachineArguments::card,
      "where the emulated sound card sits (0x220, 220h or decimal; none: no card) [0x220]"},
     {"--input", &MachineArguments::input, inputHelp},
@@ -88,9 +80,8 @@ bool isScreenshotName(const std::string& path) {
     return extension == ".png" || extension == ".ppm";
 }
 
-void addMachineOptions(CLI::App& app, MachineArguments& arguments) {
-    for (const ArgumentName& name : argumentNames)
-        app.add_option(name.option, arguments.*name.field, name.help);
+std::span<const MachineOptionName> machineOptionNames() {
+    return argumentNames;
 }
 
 std::optional<HostOptions> checkMachineOptions(const MachineArguments& arguments,
@@ -173,7 +164,7 @@ std::optional<HostOptions> checkMachineOptions(const MachineArguments& arguments
 
 std::string encodeMachineArguments(const MachineArguments& arguments) {
     std::string encoded;
-    for (const ArgumentName& name : argumentNames) {
+    for (const MachineOptionName& name : argumentNames) {
         const std::string& value = arguments.*name.field;
         if (value.empty()) continue;
         encoded.append(name.option).append("\n").append(value).append("\n");
@@ -188,7 +179,7 @@ bool decodeMachineArguments(const std::string& encoded, MachineArguments& argume
     while (std::getline(lines, option)) {
         if (!std::getline(lines, value)) value.clear();
         bool known = false;
-        for (const ArgumentName& name : argumentNames)
+        for (const MachineOptionName& name : argumentNames)
             if (option == name.option) {
                 arguments.*name.field = value;
                 known = true;

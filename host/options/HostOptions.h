@@ -4,11 +4,15 @@
 #include "host/options/KeyScript.h"
 #include "platform/VideoModes.h"
 
-#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
+
+namespace CLI {
+class App;
+}
 
 // The front end a run shows itself in.
 enum class VideoChoice : uint8_t {
@@ -43,8 +47,18 @@ struct MachineArguments {
     std::string card, input, rate, video, samples, keys, screenshot, screen, adapter, record;
 };
 
-// Adds --card, --input, --rate, --video, --samples, --keys, --screenshot, --screen, --adapter,
-// --record.
+// One of the emulated PC's options: its name as typed, the argument it fills, its help.
+struct MachineOptionName {
+    const char* option; // "--input"
+    std::string MachineArguments::*field;
+    const char* help;
+};
+
+// --card, --input, --rate, --video, --samples, --keys, --screenshot, --screen, --adapter,
+// --record, in the order --help lists them.
+std::span<const MachineOptionName> machineOptionNames();
+
+// Adds the options of machineOptionNames() to a command line (MachineOptionsCli.cpp).
 void addMachineOptions(CLI::App& app, MachineArguments& arguments);
 
 // Checks the arguments over `defaults`, opening nothing; on a fault returns nothing and says why

@@ -4,6 +4,7 @@
 #include "host/options/HostOptions.h"
 #include "platform/MachineHost.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <png.h>
 
@@ -62,4 +63,17 @@ bool writeScreenshot(const RgbFrame& frame, const std::string& path, std::string
         return false;
     }
     return true;
+}
+
+void saveDatedScreenshot(const RgbFrame& frame, std::ostream* notices) {
+    const std::time_t now = std::time(nullptr);
+    char name[64];
+    std::strftime(name, sizeof name, "chartrec-%Y%m%d-%H%M%S.png", std::localtime(&now));
+    std::string error;
+    const bool written = writeScreenshot(frame, name, error);
+    if (!notices) return;
+    if (written)
+        *notices << "chartrec: screenshot " << name << '\n';
+    else
+        *notices << "chartrec: " << error << '\n';
 }
