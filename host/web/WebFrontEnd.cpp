@@ -35,10 +35,10 @@ extern "C" {
 
 // KeyboardEvent.code and .key, and its Ctrl (1), Alt (2) and AltGr (4) as bits; returns 1 when
 // the key means something to the run, so that the page keeps it from the browser.
-EMSCRIPTEN_KEEPALIVE int chartrec_page_key(WebFrontEnd* frontEnd, const char* code,
-                                           const char* key, int modifiers) {
-    return frontEnd->keyDown({code, key, (modifiers & 1) != 0, (modifiers & 2) != 0,
-                              (modifiers & 4) != 0})
+EMSCRIPTEN_KEEPALIVE int chartrec_page_key(WebFrontEnd* frontEnd, const char* code, const char* key,
+                                           int modifiers) {
+    return frontEnd->keyDown(
+               {code, key, (modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0})
                ? 1
                : 0;
 }

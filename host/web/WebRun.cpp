@@ -32,9 +32,10 @@ EM_JS(void, pageShowEnd, (const char* text), { chartrecPage.showEnd(UTF8ToString
 EM_ASYNC_JS(int, pageOpenMicrophone, (float* slot),
             { return await chartrecPage.openMicrophone(slot); });
 EM_JS(void, pageCloseMicrophone, (), { chartrecPage.closeMicrophone(); });
-EM_JS(int, pageFileLength, (), { return chartrecPage.file ? chartrecPage.file.levels.length : -1; });
+EM_JS(int, pageFileLength, (),
+      { return chartrecPage.file ? chartrecPage.file.levels.length : -1; });
 EM_JS(double, pageFileRate, (), { return chartrecPage.file.rate; });
-EM_JS(void, pageCopyFile, (uint8_t* to), { HEAPU8.set(chartrecPage.file.levels, to); });
+EM_JS(void, pageCopyFile, (uint8_t * to), { HEAPU8.set(chartrecPage.file.levels, to); });
 EM_ASYNC_JS(void, pageWaitForNextRun, (), { await chartrecPage.nextRun(); });
 
 namespace {
