@@ -79,17 +79,27 @@ describe('the page', { skip: why ?? false }, () => {
     test('the title shows the asked rate, held in wall time', async () => {
         for (const rate of [200, 5000]) {
             const page = await openPage(plain.browser, `${server.url}?input=dc:0&rate=${rate}`);
-            // The third figure: a whole second well after the start.
-            let figures = 0, last = '';
-            const state = await waitForState(page, (s) => {
-                if (running(s) && s.title !== last) ++figures;
-                last = s.title;
-                return figures >= 3;
-            }, `three rate figures at ${rate}`);
-            const measured = measuredRate(state);
+            // A figure for a whole second well after the start.
+            await waitForState(page, running, `the run at ${rate}`);
+            await wait(2500);
+            const measured = measuredRate(await waitForState(page, running, 'the title'));
             assert.ok(Math.abs(measured - rate) <= rate * 0.03, `${measured} for ${rate}`);
             await page.close();
         }
+    });
+
+    test('a page in the background keeps sampling at its rate', async () => {
+        const page = await openPage(plain.browser, `${server.url}?input=dc:0&rate=200`);
+        await waitForState(page, running, 'the run');
+        const front = await plain.browser.newPage();
+        await front.bringToFront();
+        assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
+        // The figure for a whole second in the background.
+        await wait(3500);
+        const measured = measuredRate(await waitForState(page, running, 'the title'));
+        assert.ok(Math.abs(measured - 200) <= 6, `${measured} in the background`);
+        await front.close();
+        await page.close();
     });
 
     test('keys from the address and the end of the samples', async () => {
