@@ -112,6 +112,42 @@ describe('the page', { skip: why ?? false }, () => {
         await page.close();
     });
 
+    test("the module's error report waits for a key, then the module ends", async () => {
+        const page = await openPage(plain.browser, `${server.url}?input=dc:0&tail=abc`);
+        const report = /Illegal function call in module CHARTREC at address 1000:0050/;
+        for (const until = Date.now() + 10000; Date.now() < until; await wait(100))
+            if (page.reports.some((line) => report.test(line))) break;
+        assert.ok(page.reports.some((line) => report.test(line)), page.reports.join('\n'));
+        await wait(1500); // past the report's pause: now it waits
+        assert.equal((await waitForState(page, () => true, 'the page')).ended, '');
+        await page.focus('#screen');
+        await page.keyboard.press('x');
+        const state = await waitForState(page, (s) => s.ended !== '', 'the module to end');
+        assert.match(state.ended, /exit code 0/);
+        await page.close();
+    });
+
+    test('the buttons pause, change the rate and go on', async () => {
+        const page = await openPage(plain.browser, `${server.url}?input=dc:0&rate=200`);
+        await waitForState(page, running, 'the run');
+        await page.click('button[data-request="3"]');
+        await waitForState(page, (s) => s.notice === 'chartrec: rate 400 samples per second',
+            'the rate doubled');
+        await page.click('button[data-request="2"]');
+        await page.click('button[data-request="2"]');
+        await waitForState(page, (s) => s.notice === 'chartrec: rate 100 samples per second',
+            'the rate halved twice');
+        await page.click('button[data-request="4"]');
+        await waitForState(page, (s) => s.title === 'chartrec - paused (Pause to go on)', 'pause');
+        await wait(1500);
+        assert.equal((await waitForState(page, () => true, 'the page')).title,
+            'chartrec - paused (Pause to go on)');
+        await page.focus('#screen');
+        await page.keyboard.press('Pause');
+        await waitForState(page, running, 'the run going on');
+        await page.close();
+    });
+
     test('bad options are shown and nothing runs', async () => {
         const cases = [
             ['rate=0', "chartrec: --rate '0' is not a number of samples per second from 1 to 1e9"],
