@@ -127,7 +127,7 @@ describe('the page', { skip: why ?? false }, () => {
         await page.close();
     });
 
-    test('the buttons pause, change the rate and go on', async () => {
+    test('the buttons pause, change the rate, go full screen and on', async () => {
         const page = await openPage(plain.browser, `${server.url}?input=dc:0&rate=200`);
         await waitForState(page, running, 'the run');
         await page.click('button[data-request="3"]');
@@ -145,6 +145,21 @@ describe('the page', { skip: why ?? false }, () => {
         await page.focus('#screen');
         await page.keyboard.press('Pause');
         await waitForState(page, running, 'the run going on');
+        const fullScreen = () => page.evaluate(() => document.fullscreenElement?.id ?? '');
+        await page.click('button[data-request="5"]');
+        for (const until = Date.now() + 5000; await fullScreen() === '' && Date.now() < until;)
+            await wait(50);
+        assert.equal(await fullScreen(), 'display');
+        // Alt+Enter, the window's hotkey, toggles it back; Tab stays the module's key.
+        await page.focus('#screen');
+        await page.keyboard.down('Alt');
+        await page.keyboard.press('Enter');
+        await page.keyboard.up('Alt');
+        for (const until = Date.now() + 5000; await fullScreen() !== '' && Date.now() < until;)
+            await wait(50);
+        assert.equal(await fullScreen(), '');
+        await page.keyboard.press('Tab');
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
         await page.close();
     });
 
