@@ -363,5 +363,8 @@ window.chartrecPage = (() => {
 var Module = {
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
-    onAbort: (what) => window.chartrecPage.showError(`chartrec: the page stopped (${what})`),
+    onAbort: (what) => {
+        window.chartrecPage.detach();
+        window.chartrecPage.showError(`chartrec: the page stopped (${what})`);
+    },
 };
