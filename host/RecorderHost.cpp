@@ -3,11 +3,9 @@
 #include "host/base/ExitCodes.h"
 #include "host/base/MonotonicClock.h"
 #include "host/base/Signals.h"
-#include "host/output/Screenshot.h"
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <limits>
 
 namespace {
@@ -197,18 +195,10 @@ void RecorderHost::setRate(double samplesPerSecond) {
 }
 
 void RecorderHost::saveScreenshot() {
-    const std::time_t wallTime = std::time(nullptr);
-    char stem[64];
-    std::strftime(stem, sizeof stem, "chartrec-%Y%m%d-%H%M%S", std::localtime(&wallTime));
+    if (!parts.saveScreenshot) return;
     RgbFrame frame;
     machine.video.render(frame);
-    std::string error;
-    const std::string name = writeNewScreenshot(frame, stem, error);
-    if (!parts.notices) return;
-    if (!name.empty())
-        *parts.notices << "chartrec: screenshot " << name << '\n';
-    else
-        *parts.notices << "chartrec: " << error << '\n';
+    parts.saveScreenshot(frame);
 }
 
 void RecorderHost::checkStopSignal() const {

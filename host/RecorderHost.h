@@ -27,6 +27,9 @@ struct RunParts {
     std::ostream* out = nullptr;         // what the program writes to its standard output
     std::ostream* notices = nullptr;     // the host's own notices
     std::function<double()> clock;       // wall time in seconds; the monotonic clock when not given
+    // Keeps the screen where the user finds it, when the front end asks for a screenshot: a file
+    // in the current folder, a download in a page. Nothing: the request is ignored.
+    std::function<void(const RgbFrame&)> saveScreenshot;
 };
 
 // The host's side of a run: the emulated PC's one way out. It feeds the card its input and

@@ -87,7 +87,10 @@ int runRecorderMachine(const HostOptions& options, const std::string& commandTai
                                      .keys = options.keys,
                                      .rateChanges = rateChanges,
                                      .out = &held.out(),
-                                     .notices = &err});
+                                     .notices = &err,
+                                     .saveScreenshot = [&err](const RgbFrame& frame) {
+                                         saveDatedScreenshot(frame, &err);
+                                     }});
         auto module = std::make_unique<Module>(*machine);
         run = runModuleFor(*module, options.samples);
     }

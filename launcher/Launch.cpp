@@ -31,14 +31,6 @@ bool hasName(const std::string& entry, const std::string& name) {
 
 } // namespace
 
-std::optional<std::string> launcherCommandTail(unsigned portBase, int rangeCode) {
-    if (portBase > 999 || rangeCode < -2 || rangeCode > 2) return std::nullopt;
-    char tail[32];
-    std::snprintf(tail, sizeof tail, "P:%03u DMA1/R%c%d", portBase, rangeCode < 0 ? '-' : '+',
-                  rangeCode < 0 ? -rangeCode : rangeCode);
-    return std::string(tail);
-}
-
 std::vector<std::string> launcherEnvironment(const std::vector<std::string>& inherited,
                                              const std::string& machineSettings) {
     std::vector<std::string> environment;

@@ -1,13 +1,7 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
-
-// The command tail the suite writes for the module: the base address as three decimal digits at
-// positions 3 to 5, "/" at position 11 and the input-range code at 13 and 14.
-// Empty when the address does not fit three digits or the range is not -2 to +2.
-std::optional<std::string> launcherCommandTail(unsigned portBase, int rangeCode);
 
 // The environment chartrec starts with: this one, with PROMPT set to the launcher token and the
 // emulated PC's settings in their variable.

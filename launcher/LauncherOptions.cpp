@@ -4,6 +4,7 @@
 #include "host/base/ExitCodes.h"
 #include "host/base/Parsing.h"
 #include "host/base/Quoting.h"
+#include "host/options/CommandTail.h"
 #include "launcher/Launch.h"
 
 #include <CLI/CLI.hpp>
@@ -12,38 +13,11 @@
 
 namespace {
 
-std::optional<int> parseRange(const std::string& text) {
-    static const std::vector<std::pair<std::string, int>> codes{
-        {"-2", -2}, {"-1", -1}, {"0", 0}, {"+0", 0}, {"1", 1}, {"+1", 1}, {"2", 2}, {"+2", 2}};
-    for (const auto& [name, value] : codes)
-        if (text == name) return value;
-    return std::nullopt;
-}
-
 // Help and version text must arrive: a full or closed standard output is a failure.
 int printed(int exitCode, std::ostream& out, std::ostream& err) {
     if (out.flush()) return exitCode;
     err << "varn: cannot write to standard output\n";
     return exitHostFailure;
-}
-
-// The card sits where the module is told to look, unless --card says otherwise; where they
-// differ, the module hears no card, and the user should know.
-void placeCard(MachineArguments& machine, const std::string& port, unsigned moduleBase,
-               std::ostream& err) {
-    if (machine.card.empty() && !port.empty()) machine.card = port;
-    const auto card = machine.card.empty()     ? std::optional<uint32_t>(0x220)
-                      : machine.card == "none" ? std::nullopt
-                                               : parseAddress(machine.card);
-    if (card && *card == moduleBase) return;
-    char where[48] = "--card none";
-    if (card) std::snprintf(where, sizeof where, "the card is at 0x%X", unsigned(*card));
-    char message[160];
-    std::snprintf(message, sizeof message,
-                  "varn: no card answers at the module's port 0x%X (%s); the module will hear "
-                  "no card\n",
-                  moduleBase, where);
-    err << message;
 }
 
 } // namespace
@@ -94,24 +68,15 @@ std::optional<LaunchPlan> planLaunch(int argc, const char* const* argv, std::ost
     if (machine.screen.empty()) machine.screen = "suite";
     if (!checkMachineOptions(machine, HostOptions{}, error)) return fail(error);
 
-    std::string commandTail = tail;
-    if (!app.get_option("--tail")->count()) {
-        const auto base = parseAddress(port.empty() ? "0x220" : port);
-        if (!base || *base > 999)
-            return fail("--port " + inQuotes(port) +
-                        " must be an address the command line holds in three "
-                        "decimal digits (0 to 999, 0x3E7)");
-        const auto code = parseRange(range.empty() ? "0" : range);
-        if (!code) return fail("--range " + inQuotes(range) + " is not -2, -1, 0, +1 or +2");
-        commandTail = *launcherCommandTail(*base, *code);
-        placeCard(machine, port, *base, err);
-    } else if (!port.empty() || !range.empty()) {
-        return fail("--tail replaces the whole command line: give it without --port and --range");
-    }
+    const TailArguments tailArguments{port, range, tail, app.get_option("--tail")->count() > 0};
+    const auto commandTail = commandTailFor(tailArguments, error);
+    if (!commandTail) return fail(error);
+    if (const std::string notice = placeCard(machine, tailArguments); !notice.empty())
+        err << "varn: " << notice << '\n';
 
     for (const std::string* value :
          {&machine.input, &machine.keys, &machine.screenshot, &machine.record})
         if (value->find('\n') != std::string::npos)
             return fail("option values cannot hold line breaks");
-    return LaunchPlan{{commandTail}, machine};
+    return LaunchPlan{{*commandTail}, machine};
 }

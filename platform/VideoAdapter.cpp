@@ -230,7 +230,7 @@ void VideoAdapter::render(RgbFrame& frame) const {
             for (int w = 0; w < screen.wordsPerRow; ++w) {
                 const uint64_t word = row[w];
                 for (int i = 0; i < perWord; ++i)
-                    put(colours[(word >> (64 - bpp * (i + 1))) & pixelMask]);
+                    put(colours[size_t((word >> (64 - bpp * (i + 1))) & pixelMask)]);
             }
         }
         return;

@@ -1,15 +1,26 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, where they are missing.
-# Usage: scripts/setup.sh [build|test]
+# Usage: scripts/setup.sh [build|web|test]
+#   build  the desktop programs
+#   web    also the web page (emscripten, node)
+#   test   everything the tests use: the above, the test tools, Chromium, and the page tests'
+#          npm packages (into tests/web/node_modules)
 set -euo pipefail
+cd "$(dirname "$0")/.."
+mode=${1:-build}
 
 build_packages=(cmake g++ make pkg-config python3 libgtest-dev libbenchmark-dev libpng-dev libcli11-dev
                 libsdl2-dev libsndfile1-dev libchafa-dev)
+web_packages=(emscripten googletest)
 test_packages=(xvfb xdotool imagemagick pulseaudio pulseaudio-utils clang
-               libclang-rt-dev python3-pyte)
+               libclang-rt-dev python3-pyte chromium)
 
 wanted=("${build_packages[@]}")
-if [ "${1:-build}" = test ]; then wanted+=("${test_packages[@]}"); fi
+if [ "$mode" = web ] || [ "$mode" = test ]; then wanted+=("${web_packages[@]}"); fi
+if [ "$mode" = test ]; then wanted+=("${test_packages[@]}"); fi
+# Node and npm as Debian has them, unless the machine has its own.
+if [ "$mode" != build ] && ! command -v node >/dev/null; then wanted+=(nodejs); fi
+if [ "$mode" = test ] && ! command -v npm >/dev/null; then wanted+=(npm); fi
 
 missing=()
 for package in "${wanted[@]}"; do
@@ -17,11 +28,18 @@ for package in "${wanted[@]}"; do
         missing+=("$package")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}" >&2
+    sudo_cmd=()
+    if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_cmd[@]}" apt-get update -qq
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
 
-echo "Installing: ${missing[*]}" >&2
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# The page tests drive Chromium with puppeteer-core, kept in the project (never a browser of its
+# own: it uses the system's).
+if [ "$mode" = test ] && [ ! -d tests/web/node_modules/puppeteer-core ]; then
+    echo "Installing the page tests' npm packages into tests/web/node_modules" >&2
+    (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the suite with warnings as errors,
-# the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets
-# briefly on their starting corpus.
+# the web page's build with the module's tests under node and the page in headless Chromium, the
+# suite under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets briefly on
+# their starting corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
@@ -11,6 +12,11 @@ echo "== tests"
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j"$jobs"
 ctest --preset ci -j"$jobs"
+
+echo "== the web page"
+cmake --preset web >/dev/null
+cmake --build --preset web -j"$jobs"
+ctest --preset web -j"$jobs"
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset sanitize >/dev/null

@@ -2,8 +2,9 @@
 
 #include "host/base/Parsing.h"
 
-#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 namespace {
@@ -13,9 +14,18 @@ constexpr std::string_view magic = "chartrec sample log 1";
 } // namespace
 
 std::string rateText(double samplesPerSecond) {
+    // The fewest digits that read back as the same double (not every libc++ has a floating
+    // to_chars).
     char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, samplesPerSecond).ptr;
-    return std::string(text, end);
+    if (samplesPerSecond == std::floor(samplesPerSecond) && std::fabs(samplesPerSecond) < 1e15) {
+        std::snprintf(text, sizeof text, "%.0f", samplesPerSecond);
+        return text;
+    }
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, samplesPerSecond);
+        if (std::strtod(text, nullptr) == samplesPerSecond) break;
+    }
+    return text;
 }
 
 std::string formatLogMetadata(const LogMetadata& metadata) {

@@ -12,15 +12,7 @@
 
 namespace {
 
-using Field = std::string MachineArguments::*;
-
-struct ArgumentName {
-    const char* option;
-    Field field;
-    const char* help;
-};
-
-const std::array<ArgumentName, 10> argumentNames{{
+const std::array<MachineOptionName, 10> argumentNames{{
     {"--card", &MachineArguments::card,
      "where the emulated sound card sits (0x220, 220h or decimal; none: no card) [0x220]"},
     {"--input", &MachineArguments::input, inputHelp},
@@ -92,9 +84,8 @@ bool isScreenshotName(const std::string& path) {
     return extension == ".png" || extension == ".ppm";
 }
 
-void addMachineOptions(CLI::App& app, MachineArguments& arguments) {
-    for (const ArgumentName& name : argumentNames)
-        app.add_option(name.option, arguments.*name.field, name.help);
+std::span<const MachineOptionName> machineOptionNames() {
+    return argumentNames;
 }
 
 std::optional<HostOptions> checkMachineOptions(const MachineArguments& arguments,
@@ -183,24 +174,9 @@ std::optional<HostOptions> checkMachineOptions(const MachineArguments& arguments
     return options;
 }
 
-bool noEmptyValues(const CLI::App& app, std::string& error,
-                   std::initializer_list<std::string_view> mayBeEmpty) {
-    for (const CLI::Option* option : app.get_options()) {
-        if (option->count() == 0 || option->get_type_size_max() == 0) continue;
-        if (std::find(mayBeEmpty.begin(), mayBeEmpty.end(), option->get_name()) != mayBeEmpty.end())
-            continue;
-        for (const std::string& value : option->results())
-            if (value.empty()) {
-                error = option->get_name() + " needs a value";
-                return false;
-            }
-    }
-    return true;
-}
-
 std::string encodeMachineArguments(const MachineArguments& arguments) {
     std::string encoded;
-    for (const ArgumentName& name : argumentNames) {
+    for (const MachineOptionName& name : argumentNames) {
         const std::string& value = arguments.*name.field;
         if (value.empty()) continue;
         encoded.append(name.option).append("\n").append(value).append("\n");
@@ -219,7 +195,7 @@ bool decodeMachineArguments(const std::string& encoded, MachineArguments& argume
             return false;
         }
         bool known = false;
-        for (const ArgumentName& name : argumentNames)
+        for (const MachineOptionName& name : argumentNames)
             if (option == name.option) {
                 arguments.*name.field = value;
                 known = true;

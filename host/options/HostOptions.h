@@ -4,12 +4,16 @@
 #include "host/options/KeyScript.h"
 #include "platform/VideoModes.h"
 
-#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
+
+namespace CLI {
+class App;
+}
 
 // The front end a run shows itself in.
 enum class VideoChoice : uint8_t {
@@ -46,8 +50,19 @@ struct MachineArguments {
     std::string card, input, rate, video, samples, keys, screenshot, screen, adapter, record;
 };
 
-// Adds --card, --input, --rate, --video, --samples, --keys, --screenshot, --screen, --adapter,
-// --record.
+// One of the emulated PC's options: its name as typed, the argument it fills, its help.
+struct MachineOptionName {
+    const char* option; // "--input"
+    std::string MachineArguments::*field;
+    const char* help;
+};
+
+// --card, --input, --rate, --video, --samples, --keys, --screenshot, --screen, --adapter,
+// --record, in the order --help lists them.
+std::span<const MachineOptionName> machineOptionNames();
+
+// Adds the options of machineOptionNames() to a command line (this and the next in
+// MachineOptionsCli.cpp).
 void addMachineOptions(CLI::App& app, MachineArguments& arguments);
 
 // After parsing: false, with the reason, when an option of `app` was given an empty value, which

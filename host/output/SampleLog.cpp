@@ -8,6 +8,7 @@
 #include "platform/MachineHost.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 

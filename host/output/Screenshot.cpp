@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <png.h>
 #include <sys/stat.h>
@@ -110,4 +111,17 @@ std::string writeNewScreenshot(const RgbFrame& frame, const std::string& stem, s
     if (error.empty()) error = "cannot write screenshot " + inQuotes(stem) + ": no free name";
     ::unlink(temporary.c_str());
     return {};
+}
+
+void saveDatedScreenshot(const RgbFrame& frame, std::ostream* notices) {
+    const std::time_t now = std::time(nullptr);
+    char stem[64];
+    std::strftime(stem, sizeof stem, "chartrec-%Y%m%d-%H%M%S", std::localtime(&now));
+    std::string error;
+    const std::string name = writeNewScreenshot(frame, stem, error);
+    if (!notices) return;
+    if (!name.empty())
+        *notices << "chartrec: screenshot " << name << '\n';
+    else
+        *notices << "chartrec: " << error << '\n';
 }

@@ -263,7 +263,7 @@ TEST_F(ChartModeTest, PaletteTakesColourNumbersAndChecksThem) {
     EXPECT_EQ(video.attributeColour(0), (Rgb{0x55, 0x55, 0xFF}));
     for (const auto& [attribute, colour] :
          std::vector<std::pair<int, int>>{{2, 1}, {-1, 1}, {0, 16}, {1, -1}})
-        EXPECT_EQ(failureOf([&] { surface.setPalette(attribute, colour); }),
+        EXPECT_EQ(failureOf([&, a = attribute, c = colour] { surface.setPalette(a, c); }),
                   ErrorCode::IllegalFunctionCall);
 }
 
@@ -271,7 +271,7 @@ TEST_F(ChartModeTest, CursorLimitsAreTheTextGrid) {
     surface.setCursor(25, 80);
     for (const auto& [row, column] :
          std::vector<std::pair<int, int>>{{0, 1}, {26, 1}, {1, 0}, {1, 81}})
-        EXPECT_EQ(failureOf([&] { surface.setCursor(row, column); }),
+        EXPECT_EQ(failureOf([&, r = row, c = column] { surface.setCursor(r, c); }),
                   ErrorCode::IllegalFunctionCall);
 }
 

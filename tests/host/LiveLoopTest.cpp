@@ -4,6 +4,7 @@
 #include "host/RecorderRun.h"
 #include "host/base/ExitCodes.h"
 #include "host/output/SampleLog.h"
+#include "host/output/Screenshot.h"
 #include "host/sources/AudioFileInput.h"
 #include "host/sources/SignalSources.h"
 #include "support/Programs.h"
@@ -83,7 +84,10 @@ struct LiveRun {
                                     .frontEnd = &frontEnd,
                                     .pacer = pacer.get(),
                                     .out = &out,
-                                    .clock = clock});
+                                    .clock = clock,
+                                    .saveScreenshot = [](const RgbFrame& frame) {
+                                        saveDatedScreenshot(frame, nullptr);
+                                    }});
         Module module(machine);
         return runModuleFor(module, samples);
     }

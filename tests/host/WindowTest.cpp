@@ -63,7 +63,9 @@ protected:
 };
 
 TEST_F(WindowTest, KeysRecolourAndRedrawTheChart) {
+    // In the scratch folder, where the screenshot hotkey writes.
     BackgroundProcess recorder(
+        "env -C '" + scratch.path.string() + "' " +
         x(std::string(VARN_PROGRAM) + " --video window --input dc:0 --rate 200 --screenshot '" +
           (scratch / "end.ppm").string() + "' >'" + (scratch / "out.txt").string() + "' 2>&1"));
     const auto found =
@@ -91,8 +93,18 @@ TEST_F(WindowTest, KeysRecolourAndRedrawTheChart) {
     EXPECT_EQ(chartPixel(held, 525, 70), blue);  // new paper from the pen
     EXPECT_EQ(chartPixel(held, 600, 45), blue);  // the colours survived the redraw
     EXPECT_EQ(chartPixel(held, 100, 20), green);
-    keys("key Pause sleep 0.2 key Escape");
+    keys("key Pause key ctrl+F5");
+    const auto dated = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(scratch.path))
+            if (entry.path().filename().string().rfind("chartrec-", 0) == 0) return entry.path();
+        return std::filesystem::path();
+    };
+    ASSERT_TRUE(waitFor([&] { return !dated().empty(); })) << readWholeFile(scratch / "out.txt");
+    EXPECT_EQ(dated().extension(), ".png");
+    keys("sleep 0.2 key Escape");
     EXPECT_EQ(recorder.wait(), 0) << readWholeFile(scratch / "out.txt");
+    EXPECT_NE(readWholeFile(scratch / "out.txt").find("chartrec: screenshot chartrec-"),
+              std::string::npos);
     const PpmImage end = readPpm(scratch / "end.ppm");
     EXPECT_EQ(end.width, 640);
     EXPECT_EQ(end.height, 480);

@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 #include "common/ProcessEnvironment.h"
+#include "host/options/CommandTail.h"
 #include "launcher/Launch.h"
 #include "support/Programs.h"
 #include "support/TestMachine.h"

@@ -1,0 +1,133 @@
+#include "host/web/PageOptions.h"
+
+#include "host/options/CommandTail.h"
+
+#include <array>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// varn's options that mean nothing in a page, and what the page offers instead.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 6> refusedOptions{{
+    {"video", "the page is the front end"},
+    {"screenshot", "the page's Screenshot button downloads the screen"},
+    {"record", "the page writes no files"},
+    {"list-inputs", "the browser chooses the microphone"},
+    {"help", "the page describes its options"},
+    {"version", "the page shows no version"},
+}};
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<std::string> percentDecoded(std::string_view text) {
+    std::string decoded;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            decoded += text[i];
+            continue;
+        }
+        const int high = i + 2 < text.size() ? hexDigit(text[i + 1]) : -1;
+        const int low = high >= 0 ? hexDigit(text[i + 2]) : -1;
+        if (low < 0) return std::nullopt;
+        decoded += char(high * 16 + low);
+        i += 2;
+    }
+    return decoded;
+}
+
+struct QueryOption {
+    std::string name, value;
+    bool hasValue;
+};
+
+std::optional<std::vector<QueryOption>> splitQuery(std::string_view query, std::string& error) {
+    if (!query.empty() && query.front() == '?') query.remove_prefix(1);
+    std::vector<QueryOption> options;
+    while (!query.empty()) {
+        const size_t amp = query.find('&');
+        const std::string_view piece = query.substr(0, amp);
+        query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
+        if (piece.empty()) continue;
+        const size_t equals = piece.find('=');
+        const auto name = percentDecoded(piece.substr(0, equals));
+        const auto value = percentDecoded(
+            equals == std::string_view::npos ? std::string_view{} : piece.substr(equals + 1));
+        if (!name || !value) {
+            error = "'" + std::string(piece) + "' in the address is not percent-encoded properly";
+            return std::nullopt;
+        }
+        if (value->find_first_of(std::string_view("\n\r\0", 3)) != std::string::npos) {
+            error = "option values cannot hold line breaks";
+            return std::nullopt;
+        }
+        options.push_back({*name, *value, equals != std::string_view::npos});
+    }
+    return options;
+}
+
+// The page hears only what the browser hands it: no paths, no device names.
+bool pageCanOpen(const InputSpec& input, std::string& error) {
+    const bool readsPath = input.kind == InputKind::File || input.kind == InputKind::Raw;
+    if (readsPath)
+        error = "--input '" + input.description +
+                "': the page reads no paths; open an audio file on the page, or drop one on it";
+    else if (input.kind == InputKind::Capture && !input.path.empty())
+        error = "--input '" + input.description +
+                "': the page hears the microphone the browser gives it; give capture alone";
+    return error.empty();
+}
+
+} // namespace
+
+std::optional<PagePlan> planPageRun(std::string_view query, std::string& error) {
+    const auto options = splitQuery(query, error);
+    if (!options) return std::nullopt;
+    MachineArguments machine;
+    TailArguments tail;
+    std::vector<std::string> seen;
+    for (const QueryOption& option : *options) {
+        const std::string& name = option.name;
+        for (const std::string& earlier : seen)
+            if (earlier == name) {
+                error = "option '" + name + "' is given twice";
+                return std::nullopt;
+            }
+        seen.push_back(name);
+        for (const auto& [refused, instead] : refusedOptions)
+            if (name == refused) {
+                error = "option '" + name + "' is not for the page: " + std::string(instead);
+                return std::nullopt;
+            }
+        if (!option.hasValue) {
+            error = "option '" + name + "' needs a value (" + name + "=...)";
+            return std::nullopt;
+        }
+        std::string* field = name == "port"    ? &tail.port
+                             : name == "range" ? &tail.range
+                             : name == "tail"  ? &tail.tail
+                                               : nullptr;
+        for (const MachineOptionName& known : machineOptionNames())
+            if ("--" + name == known.option) field = &(machine.*known.field);
+        if (field == nullptr) {
+            error = "unknown option '" + name +
+                    "' (the page takes port, range, tail, card, input, rate, samples, keys, "
+                    "screen and adapter)";
+            return std::nullopt;
+        }
+        *field = option.value;
+        if (name == "tail") tail.tailGiven = true;
+    }
+    // The page stands for the suite, whose screen the module finds, as varn does.
+    if (machine.screen.empty()) machine.screen = "suite";
+    auto checked = checkMachineOptions(machine, HostOptions{}, error);
+    if (!checked || !pageCanOpen(checked->input, error)) return std::nullopt;
+    auto commandTail = commandTailFor(tail, error);
+    if (!commandTail) return std::nullopt;
+    return PagePlan{std::move(*commandTail), std::move(*checked)};
+}

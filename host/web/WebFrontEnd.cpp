@@ -1,0 +1,108 @@
+#include "host/web/WebFrontEnd.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <emscripten.h>
+#include <utility>
+
+// The page's side is host/web/page/page.js (chartrecPage); these are its entry points.
+EM_JS(void, pageAttach, (void* frontEnd), { chartrecPage.attach(frontEnd); });
+EM_JS(void, pageDetach, (), { chartrecPage.detach(); });
+EM_JS(void, pagePresent, (const uint8_t* rgba, int width, int height),
+      { chartrecPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
+EM_JS(void, pageSetTitle, (const char* title), { chartrecPage.setTitle(UTF8ToString(title)); });
+EM_JS(void, pageToggleFullScreen, (), { chartrecPage.toggleFullScreen(); });
+EM_JS(void, pageDownload, (const uint8_t* rgba, int width, int height), {
+    chartrecPage.downloadScreenshot(HEAPU8.subarray(rgba, rgba + width * height * 4), width,
+                                    height);
+});
+// Gives the browser its turn: back after `milliseconds`, or as soon as the page has something
+// for the run when `wakeOnInput` is set; with 0, right after the browser's pending work.
+EM_ASYNC_JS(void, pageSleep, (double milliseconds, int wakeOnInput),
+            { await chartrecPage.sleep(milliseconds, wakeOnInput != 0); });
+
+namespace {
+
+// The hotkeys' requests by the numbers the page's buttons send (page.js: requests).
+constexpr std::array<HostRequest, 6> pageRequests{
+    HostRequest::Quit,   HostRequest::Screenshot,  HostRequest::RateDown,
+    HostRequest::RateUp, HostRequest::TogglePause, HostRequest::FullScreen};
+
+} // namespace
+
+extern "C" {
+
+// KeyboardEvent.code and .key, and its Ctrl (1), Alt (2) and AltGr (4) as bits; returns 1 when
+// the key means something to the run, so that the page keeps it from the browser.
+EMSCRIPTEN_KEEPALIVE int chartrec_page_key(WebFrontEnd* frontEnd, const char* code, const char* key,
+                                           int modifiers) {
+    return frontEnd->keyDown(
+               {code, key, (modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0})
+               ? 1
+               : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void chartrec_page_request(WebFrontEnd* frontEnd, int request) {
+    if (request >= 0 && size_t(request) < pageRequests.size())
+        frontEnd->request(pageRequests[size_t(request)]);
+}
+}
+
+WebFrontEnd::WebFrontEnd() {
+    pageAttach(this);
+}
+
+WebFrontEnd::~WebFrontEnd() {
+    pageDetach();
+}
+
+const std::vector<uint8_t>& WebFrontEnd::rgbaOf(const RgbFrame& rgb) {
+    const size_t pixels = size_t(rgb.width) * size_t(rgb.height);
+    rgba.resize(pixels * 4);
+    for (size_t i = 0; i < pixels; ++i) {
+        rgba[i * 4] = rgb.pixels[i * 3];
+        rgba[i * 4 + 1] = rgb.pixels[i * 3 + 1];
+        rgba[i * 4 + 2] = rgb.pixels[i * 3 + 2];
+        rgba[i * 4 + 3] = 255;
+    }
+    return rgba;
+}
+
+void WebFrontEnd::present(const VideoAdapter& video) {
+    video.render(frame);
+    pagePresent(rgbaOf(frame).data(), frame.width, frame.height);
+}
+
+void WebFrontEnd::setTitle(const std::string& title) {
+    pageSetTitle(title.c_str());
+}
+
+void WebFrontEnd::toggleFullScreen() {
+    pageToggleFullScreen();
+}
+
+void WebFrontEnd::downloadScreenshot(const RgbFrame& shot) {
+    pageDownload(rgbaOf(shot).data(), shot.width, shot.height);
+}
+
+void WebFrontEnd::pollEvents(std::vector<FrontEndEvent>& events) {
+    // The host takes events every few milliseconds of wall time: the browser's turn.
+    pageSleep(0, 0);
+    events.insert(events.end(), pending.begin(), pending.end());
+    pending.clear();
+}
+
+void WebFrontEnd::waitEvents(double seconds, std::vector<FrontEndEvent>& events) {
+    if (pending.empty()) pageSleep(std::clamp(seconds, 0.0, 3600.0) * 1000, 1);
+    events.insert(events.end(), pending.begin(), pending.end());
+    pending.clear();
+}
+
+bool WebFrontEnd::keyDown(const PageKey& key) {
+    return pageKeyEvents(key, pending);
+}
+
+void WebFrontEnd::request(HostRequest what) {
+    pending.push_back(FrontEndEvent::hostRequest(what));
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "host/frontend/FrontEnd.h"
+#include "host/web/PageKeys.h"
+
+#include <string>
+#include <vector>
+
+// The web page: the emulated screen in its <canvas> at the mode's native size (the page's style
+// scales it to 4:3 with crisp pixels), keys typed at the canvas translated as PageKeys says, the
+// page's buttons as the window's hotkeys. While one is open the page's handlers reach it.
+//
+// The run is one long call that never returns to the browser by itself: the front end gives the
+// browser its turn whenever the host takes events (every few milliseconds of wall time, paced or
+// not) and while the host waits, so that the page paints, takes keys and hears the microphone.
+class WebFrontEnd final : public FrontEnd {
+public:
+    WebFrontEnd();
+    ~WebFrontEnd() override;
+    WebFrontEnd(const WebFrontEnd&) = delete;
+    WebFrontEnd& operator=(const WebFrontEnd&) = delete;
+
+    bool interactive() const override { return true; }
+    void present(const VideoAdapter& video) override;
+    void setTitle(const std::string& title) override;
+    void pollEvents(std::vector<FrontEndEvent>& events) override;
+    void waitEvents(double seconds, std::vector<FrontEndEvent>& events) override;
+    void toggleFullScreen() override;
+
+    // The frame as a PNG download, named as the window's screenshots are.
+    void downloadScreenshot(const RgbFrame& frame);
+
+    // From the page's handlers, while the run has given the browser its turn.
+    bool keyDown(const PageKey& key);
+    void request(HostRequest request);
+
+private:
+    const std::vector<uint8_t>& rgbaOf(const RgbFrame& frame);
+
+    std::vector<FrontEndEvent> pending;
+    RgbFrame frame;
+    std::vector<uint8_t> rgba;
+};

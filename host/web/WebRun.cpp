@@ -1,0 +1,185 @@
+#include "host/web/WebRun.h"
+
+#include "BuildConfig.h"
+#include "app/Startup.h"
+#include "host/RecorderHost.h"
+#include "host/base/ExitCodes.h"
+#include "host/sources/Generators.h"
+#include "host/web/PageInputs.h"
+#include "host/web/PageOptions.h"
+#include "host/web/WebFrontEnd.h"
+
+#include <cstdlib>
+#include <emscripten.h>
+#include <iostream>
+#include <memory>
+#include <streambuf>
+#include <string>
+
+// The page's side is host/web/page/page.js (chartrecPage). Texts come back in memory of the
+// C++ heap, which takeText frees.
+EM_JS(char*, pageText, (const char* which), {
+    var text = String(chartrecPage.text(UTF8ToString(which)));
+    var size = lengthBytesUTF8(text) + 1;
+    var copy = _malloc(size);
+    stringToUTF8(text, copy, size);
+    return copy;
+});
+EM_JS(void, pageShowError, (const char* text), { chartrecPage.showError(UTF8ToString(text)); });
+EM_JS(void, pageShowInput, (const char* text), { chartrecPage.showInput(UTF8ToString(text)); });
+EM_JS(void, pageShowNotice, (const char* text), { chartrecPage.showNotice(UTF8ToString(text)); });
+EM_JS(void, pageShowEnd, (const char* text), { chartrecPage.showEnd(UTF8ToString(text)); });
+EM_ASYNC_JS(int, pageOpenMicrophone, (float* slot),
+            { return await chartrecPage.openMicrophone(slot); });
+EM_JS(void, pageCloseMicrophone, (), { chartrecPage.closeMicrophone(); });
+EM_JS(int, pageFileLength, (),
+      { return chartrecPage.file ? chartrecPage.file.levels.length : -1; });
+EM_JS(double, pageFileRate, (), { return chartrecPage.file.rate; });
+EM_JS(void, pageCopyFile, (uint8_t * to), { HEAPU8.set(chartrecPage.file.levels, to); });
+EM_ASYNC_JS(void, pageWaitForNextRun, (), { await chartrecPage.nextRun(); });
+
+namespace {
+
+// A text the page's script made, freed after use.
+std::string takeText(char* text) {
+    std::string copy = text ? text : "";
+    std::free(text);
+    return copy;
+}
+
+// The host's notices as lines on the page.
+class NoticeLines final : public std::streambuf {
+protected:
+    int overflow(int c) override {
+        if (c == traits_type::eof()) return 0;
+        if (c != '\n') {
+            line += char(c);
+            return c;
+        }
+        pageShowNotice(line.c_str());
+        line.clear();
+        return c;
+    }
+
+private:
+    std::string line;
+};
+
+// The microphone while a run hears it; the page stops writing its level before it goes.
+class PageMicrophone {
+public:
+    bool open() { return pageOpenMicrophone(level->slot()) != 0; }
+    ~PageMicrophone() { pageCloseMicrophone(); }
+    std::unique_ptr<HeardLevel> level = std::make_unique<HeardLevel>();
+};
+
+struct PageInput {
+    std::unique_ptr<AnalogInput> input;
+    std::unique_ptr<PageMicrophone> microphone; // when the input is the microphone
+    bool live = false;
+};
+
+// The file chosen on the page, the microphone, or the address's test signal.
+std::optional<PageInput> openPageInput(const InputSpec& asked, std::string& error) {
+    PageInput opened;
+    if (const int length = pageFileLength(); length >= 0) {
+        std::vector<uint8_t> levels(static_cast<size_t>(length));
+        pageCopyFile(levels.data());
+        pageShowInput(("input: file:" + takeText(pageText("fileName"))).c_str());
+        opened.input = std::make_unique<DecodedAudioInput>(std::move(levels), pageFileRate());
+        return opened;
+    }
+    bool heard = false;
+    std::string fault;
+    if (asked.kind == InputKind::Auto || asked.kind == InputKind::Capture) {
+        pageShowInput("input: waiting for the browser to allow the microphone");
+        opened.microphone = std::make_unique<PageMicrophone>();
+        heard = opened.microphone->open();
+        if (!heard) fault = takeText(pageText("microphoneFault"));
+    }
+    const PageInputChoice choice = choosePageInput(asked, heard, fault);
+    if (!choice.error.empty()) {
+        error = choice.error;
+        return std::nullopt;
+    }
+    pageShowInput(choice.line.c_str());
+    if (choice.microphone) {
+        opened.input = std::move(opened.microphone->level);
+        opened.live = true;
+    } else {
+        opened.microphone.reset();
+        opened.input = openGenerator(choice.generator);
+    }
+    return opened;
+}
+
+std::string endText(const ModuleRun& run, const PagePlan& plan) {
+    if (run.halted && run.exitCode == 0 && plan.options.samples)
+        return "The run ended after " + std::to_string(*plan.options.samples) + " samples.";
+    if (run.halted && run.exitCode == exitWindowClosed) return "The run was stopped.";
+    std::string text = "The module ended with exit code " + std::to_string(run.exitCode) + ".";
+    if (!run.reason.empty()) text += " " + run.reason;
+    return text;
+}
+
+// One run, until the module ends or the page stops it; false when it could not start.
+bool runOnce(const PagePlan& plan, NoticeLines& notices) {
+    const HostOptions& options = plan.options;
+    std::string error;
+    auto opened = openPageInput(options.input, error);
+    if (!opened) {
+        pageShowError(("chartrec: " + error).c_str());
+        return false;
+    }
+    std::ostream noticeStream(&notices);
+    MachineConfig config;
+    config.adapter = options.adapter;
+    config.soundCardBase = options.cardBase;
+    config.samplesPerSecond = options.samplesPerSecond;
+    config.commandTail = plan.commandTail;
+    config.environment = {std::string("PROMPT=") + buildLauncherToken};
+    auto machine = std::make_unique<Machine>(config);
+    if (options.screen == StartScreen::Suite) {
+        machine->video.setMode(graphicsMode640x480);
+        machine->video.loadGraphicsFont8x8();
+    }
+    machine->dos.setRedirection(false, false);
+
+    WebFrontEnd frontEnd;
+    std::unique_ptr<Pacer> pacer;
+    if (!options.unpaced) pacer = std::make_unique<Pacer>(options.samplesPerSecond);
+    ModuleRun run;
+    {
+        RecorderHost host(*machine, {.input = opened->input.get(),
+                                     .frontEnd = &frontEnd,
+                                     .pacer = pacer.get(),
+                                     .wallClockInput = options.unpaced,
+                                     .keys = options.keys,
+                                     .out = &std::cout,
+                                     .notices = &noticeStream,
+                                     .saveScreenshot = [&frontEnd](const RgbFrame& frame) {
+                                         frontEnd.downloadScreenshot(frame);
+                                     }});
+        auto module = std::make_unique<Module>(*machine);
+        run = runModuleFor(*module, options.samples);
+    }
+    std::cout.flush();
+    pageShowEnd(endText(run, plan).c_str());
+    return true;
+}
+
+} // namespace
+
+int runPage() {
+    std::string error;
+    const auto plan = planPageRun(takeText(pageText("query")), error);
+    if (!plan) {
+        pageShowError(("chartrec: " + error).c_str());
+        return exitBadSettings;
+    }
+    NoticeLines notices;
+    for (;;) {
+        if (!runOnce(*plan, notices)) return exitBadSettings;
+        pageWaitForNextRun();
+    }
+}

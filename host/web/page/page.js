@@ -1,0 +1,370 @@
+'use strict';
+// The page around the recorder: what host/web/WebFrontEnd.cpp and WebRun.cpp call (showing
+// frames, giving the browser its turn, the microphone, audio files) and the page's own handlers
+// (keys at the canvas, the buttons, files chosen or dropped), which hand what they get to the
+// running front end. The recorder itself, options and keys included, is all in the C++.
+
+window.chartrecPage = (() => {
+    const canvas = document.getElementById('screen');
+    const screen = canvas.getContext('2d', { alpha: false });
+    const display = document.getElementById('display');
+    const element = (id) => document.getElementById(id);
+
+    let frontEnd = 0;  // the running WebFrontEnd, while a run goes
+    let wake = null;   // ends the run's current wait early, when it waits for input
+    let image = null;  // the ImageData frames are put through, at the screen's size
+
+    // ---- Giving the browser its turn --------------------------------------------------------
+    // A zero wait goes through a message channel: unlike a timer it is not held to 4 ms, nor
+    // slowed in a background tab. Longer waits time out in a worker, whose timers a background
+    // tab does not throttle either; the page's own timer where a worker cannot start.
+    const turn = new MessageChannel();
+    const turnWaiters = [];
+    turn.port1.onmessage = () => turnWaiters.shift()();
+    const timerWaiters = new Map();
+    let timerId = 0;
+    let timer = null;
+    try {
+        const source = 'onmessage = (m) => setTimeout(() => postMessage(m.data.id), m.data.ms);';
+        timer = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+        timer.onmessage = (m) => {
+            const done = timerWaiters.get(m.data);
+            timerWaiters.delete(m.data);
+            if (done) done();
+        };
+    } catch (e) {
+        timer = null;
+    }
+
+    function sleep(milliseconds, wakeOnInput) {
+        return new Promise((resolve) => {
+            if (!(milliseconds > 0)) {
+                turnWaiters.push(resolve);
+                turn.port2.postMessage(0);
+                return;
+            }
+            const id = ++timerId;
+            let done = false;
+            const finish = () => {
+                if (done) return;
+                done = true;
+                if (wake === finish) wake = null;
+                timerWaiters.delete(id);
+                resolve();
+            };
+            if (wakeOnInput) wake = finish;
+            if (timer) {
+                timerWaiters.set(id, finish);
+                timer.postMessage({ id, ms: milliseconds });
+            } else {
+                setTimeout(finish, milliseconds);
+            }
+        });
+    }
+
+    function wakeRun() {
+        if (wake) wake();
+    }
+
+    // ---- The screen -------------------------------------------------------------------------
+    function present(rgba, width, height) {
+        if (canvas.width !== width || canvas.height !== height) {
+            canvas.width = width;
+            canvas.height = height;
+        }
+        if (!image || image.width !== width || image.height !== height)
+            image = screen.createImageData(width, height);
+        image.data.set(rgba);
+        screen.putImageData(image, 0, 0);
+    }
+
+    function dated(prefix, extension) {
+        const now = new Date();
+        const two = (n) => String(n).padStart(2, '0');
+        return `${prefix}-${now.getFullYear()}${two(now.getMonth() + 1)}${two(now.getDate())}-` +
+            `${two(now.getHours())}${two(now.getMinutes())}${two(now.getSeconds())}${extension}`;
+    }
+
+    function download(blob, name) {
+        const link = document.createElement('a');
+        link.href = URL.createObjectURL(blob);
+        link.download = name;
+        document.body.appendChild(link);
+        link.click();
+        link.remove();
+        setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    }
+
+    function downloadScreenshot(rgba, width, height) {
+        const shot = document.createElement('canvas');
+        shot.width = width;
+        shot.height = height;
+        const context = shot.getContext('2d');
+        const data = context.createImageData(width, height);
+        data.data.set(rgba);
+        context.putImageData(data, 0, 0);
+        const name = dated('chartrec', '.png');
+        shot.toBlob((blob) => {
+            if (blob) {
+                download(blob, name);
+                showNotice(`chartrec: screenshot ${name}`);
+            } else {
+                showNotice('chartrec: the browser could not make the screenshot');
+            }
+        }, 'image/png');
+    }
+
+    function toggleFullScreen() {
+        if (document.fullscreenElement) {
+            document.exitFullscreen();
+        } else if (display.requestFullscreen) {
+            display.requestFullscreen().then(() => canvas.focus()).catch(
+                (e) => showNotice(`chartrec: no full screen (${e.message})`));
+        }
+    }
+
+    // ---- Lines on the page ------------------------------------------------------------------
+    function showLine(id, text) {
+        const line = element(id);
+        line.textContent = text;
+        line.hidden = false;
+    }
+    function showError(text) {
+        showLine('error', text);
+        element('input-line').hidden = true;
+    }
+    const showInput = (text) => showLine('input-line', text);
+    const showNotice = (text) => showLine('notice', text);
+    function showEnd(text) {
+        showLine('ended', text);
+        element('run-again').hidden = false;
+    }
+
+    // ---- Keys and buttons -------------------------------------------------------------------
+    // The numbers WebFrontEnd.cpp knows the requests by.
+    const requests = { stop: 0 };
+
+    function attach(running) {
+        frontEnd = running;
+        element('ended').hidden = true;
+        element('run-again').hidden = true;
+        // A file chosen while the browser was still asking for the microphone.
+        if (restartPending) request(requests.stop);
+    }
+
+    function detach() {
+        frontEnd = 0;
+    }
+
+    canvas.addEventListener('keydown', (event) => {
+        if (!frontEnd) return;
+        const modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) |
+            (event.getModifierState && event.getModifierState('AltGraph') ? 4 : 0);
+        const meant = Module.ccall('chartrec_page_key', 'number',
+            ['number', 'string', 'string', 'number'], [frontEnd, event.code, event.key, modifiers]);
+        // A key the run took is the run's alone: no browser shortcut acts on it.
+        if (meant) {
+            event.preventDefault();
+            wakeRun();
+        }
+    });
+
+    function request(number) {
+        if (!frontEnd) return;
+        Module.ccall('chartrec_page_request', null, ['number', 'number'], [frontEnd, number]);
+        wakeRun();
+    }
+
+    for (const button of document.querySelectorAll('button[data-request]')) {
+        button.addEventListener('click', () => {
+            request(Number(button.dataset.request));
+            canvas.focus();
+        });
+    }
+    canvas.addEventListener('pointerdown', () => canvas.focus());
+
+    // ---- The microphone ---------------------------------------------------------------------
+    // The level of the last frame of each block of sound, mixed to mono; the run reads the
+    // latest at each conversion, as the window's capture does.
+    const tapSource = `
+        class LevelTap extends AudioWorkletProcessor {
+            process(inputs) {
+                const channels = inputs[0];
+                if (channels && channels.length && channels[0].length) {
+                    const last = channels[0].length - 1;
+                    let sum = 0;
+                    for (const channel of channels) sum += channel[last];
+                    this.port.postMessage(sum / channels.length);
+                }
+                return true;
+            }
+        }
+        registerProcessor('level-tap', LevelTap);`;
+    let microphone = null; // { stream, audio }
+
+    function resumeOnGesture(audio) {
+        const resume = () => {
+            audio.resume().then(() => {
+                if (audio.state === 'running') {
+                    document.removeEventListener('pointerdown', resume, true);
+                    document.removeEventListener('keydown', resume, true);
+                    showNotice('');
+                }
+            });
+        };
+        document.addEventListener('pointerdown', resume, true);
+        document.addEventListener('keydown', resume, true);
+        showNotice('chartrec: click the page to let it hear the microphone');
+    }
+
+    async function openMicrophone(slot) {
+        const page = window.chartrecPage;
+        if (!navigator.mediaDevices || !navigator.mediaDevices.getUserMedia) {
+            page.microphoneFault = 'the browser gives this page no microphone (it needs https)';
+            return 0;
+        }
+        let stream;
+        try {
+            // The browser's voice processing changes the level: all of it off.
+            stream = await navigator.mediaDevices.getUserMedia({
+                audio: { echoCancellation: false, noiseSuppression: false, autoGainControl: false },
+            });
+        } catch (e) {
+            page.microphoneFault = e.name === 'NotAllowedError' ? 'the microphone is not allowed'
+                : e.name === 'NotFoundError' ? 'no microphone was found'
+                    : `${e.name}: ${e.message}`;
+            return 0;
+        }
+        try {
+            const audio = new AudioContext();
+            const module = URL.createObjectURL(new Blob([tapSource], { type: 'text/javascript' }));
+            await audio.audioWorklet.addModule(module);
+            const tap = new AudioWorkletNode(audio, 'level-tap');
+            tap.port.onmessage = (m) => {
+                if (microphone && microphone.slot) Module.HEAPF32[microphone.slot >> 2] = m.data;
+            };
+            audio.createMediaStreamSource(stream).connect(tap);
+            tap.connect(audio.destination); // silent, but pulls the sound through the tap
+            microphone = { stream, audio, slot };
+            for (const track of stream.getAudioTracks()) {
+                track.addEventListener('ended', () => {
+                    if (!microphone || microphone.stream !== stream) return;
+                    microphone.slot = 0;
+                    Module.HEAPF32[slot >> 2] = 0;
+                    showNotice('chartrec: the microphone is gone; the input is silent');
+                });
+            }
+            if (audio.state !== 'running') resumeOnGesture(audio);
+            return 1;
+        } catch (e) {
+            for (const track of stream.getTracks()) track.stop();
+            page.microphoneFault = `the browser cannot take its sound (${e.message})`;
+            return 0;
+        }
+    }
+
+    function closeMicrophone() {
+        if (!microphone) return;
+        microphone.slot = 0;
+        for (const track of microphone.stream.getTracks()) track.stop();
+        microphone.audio.close();
+        microphone = null;
+    }
+
+    // ---- Audio files and the next run -------------------------------------------------------
+    let nextRunWaiter = null;
+    let restartPending = false;
+
+    function restart() {
+        restartPending = true;
+        request(requests.stop);
+        if (nextRunWaiter) {
+            const go = nextRunWaiter;
+            nextRunWaiter = null;
+            restartPending = false;
+            go();
+        }
+    }
+
+    function nextRun() {
+        return new Promise((resolve) => {
+            if (restartPending) {
+                restartPending = false;
+                resolve();
+            } else {
+                nextRunWaiter = resolve;
+            }
+        });
+    }
+
+    // Mixed to mono and scaled as audio files are: 128 + 128 x level, rounded, clamped.
+    async function openFile(file) {
+        try {
+            const decoder = new OfflineAudioContext(1, 1, 48000);
+            const decoded = await decoder.decodeAudioData(await file.arrayBuffer());
+            const channels = [];
+            for (let c = 0; c < decoded.numberOfChannels; ++c)
+                channels.push(decoded.getChannelData(c));
+            const levels = new Uint8Array(decoded.length);
+            for (let i = 0; i < levels.length; ++i) {
+                let sum = 0;
+                for (const channel of channels) sum += channel[i];
+                const value = Math.round(128 + 128 * sum / channels.length);
+                levels[i] = Number.isNaN(value) ? 128 : value < 0 ? 0 : value > 255 ? 255 : value;
+            }
+            window.chartrecPage.file = { name: file.name, levels, rate: decoded.sampleRate };
+            restart();
+        } catch (e) {
+            showNotice(`chartrec: cannot open audio file '${file.name}': ` +
+                `the browser cannot decode it (${e.message || e.name})`);
+        }
+    }
+
+    element('audio-file').addEventListener('change', (event) => {
+        const file = event.target.files[0];
+        event.target.value = '';
+        if (file) openFile(file);
+    });
+    element('run-again').addEventListener('click', () => {
+        restart();
+        canvas.focus();
+    });
+    document.addEventListener('dragover', (event) => {
+        event.preventDefault();
+        document.body.classList.add('dropping');
+    });
+    document.addEventListener('dragleave', () => document.body.classList.remove('dropping'));
+    document.addEventListener('drop', (event) => {
+        event.preventDefault();
+        document.body.classList.remove('dropping');
+        const file = event.dataTransfer.files[0];
+        if (file) openFile(file);
+    });
+
+    // The texts the run asks for by name.
+    function text(which) {
+        const page = window.chartrecPage;
+        if (which === 'query') return location.search;
+        if (which === 'microphoneFault') return page.microphoneFault;
+        if (which === 'fileName') return page.file ? page.file.name : '';
+        return '';
+    }
+
+    canvas.focus();
+    return {
+        text,
+        attach, detach, present, setTitle: (title) => { document.title = title; },
+        toggleFullScreen, downloadScreenshot, sleep, showError, showInput, showNotice, showEnd,
+        openMicrophone, closeMicrophone, nextRun, microphoneFault: '', file: null,
+    };
+})();
+
+// What the emscripten runtime reads before it starts.
+var Module = {
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    onAbort: (what) => {
+        window.chartrecPage.detach();
+        window.chartrecPage.showError(`chartrec: the page stopped (${what})`);
+    },
+};
