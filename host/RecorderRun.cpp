@@ -3,12 +3,17 @@
 #include "app/Startup.h"
 #include "host/RecorderHost.h"
 #include "host/base/ExitCodes.h"
+#include "host/base/FileNames.h"
 #include "host/base/Quoting.h"
 #include "host/frontend/WindowFrontEnd.h"
 #include "host/output/SampleLog.h"
 #include "host/output/Screenshot.h"
+#include "host/roll/RollExport.h"
 #include "host/sources/SignalSources.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <sys/stat.h>
@@ -53,6 +58,31 @@ bool sameFile(const std::string& a, const std::string& b) {
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Whether `path` is one of the numbered pages a roll of PNG pages at `roll` writes: in the same
+// folder, named as its stem with -NNN.png.
+bool isRollPage(const std::string& path, const std::string& roll) {
+    const std::string first = rollPageName(roll, 0);
+    const size_t stemEnd = first.rfind("-001");
+    const std::string stem = first.substr(first.rfind('/') + 1, stemEnd - first.rfind('/') - 1);
+    const std::string name = path.substr(path.rfind('/') + 1);
+    if (name.size() < stem.size() + 8 || name.compare(0, stem.size() + 1, stem + "-") != 0)
+        return false;
+    const std::string extension = name.substr(name.size() - 4);
+    const std::string digits = name.substr(stem.size() + 1, name.size() - stem.size() - 5);
+    if (digits.size() < 3 || !std::all_of(digits.begin(), digits.end(), ::isdigit) ||
+        (extension != ".png" && extension != ".PNG"))
+        return false;
+    char a[PATH_MAX], b[PATH_MAX];
+    return ::realpath(folderOf(path).c_str(), a) && ::realpath(folderOf(roll).c_str(), b) &&
+           std::string(a) == b;
+}
+
 // No output may be the input, or another output: the run would destroy it. Checked by what the
 // names lead to, so that links and other spellings of one file are caught.
 bool outputsAreSafe(const HostOptions& options, std::ostream& err) {
@@ -61,6 +91,19 @@ bool outputsAreSafe(const HostOptions& options, std::ostream& err) {
         files.push_back({"the input", options.input.path});
     if (!options.record.empty()) files.push_back({"--record", options.record});
     if (!options.screenshot.empty()) files.push_back({"--screenshot", options.screenshot});
+    const bool rollPages = !options.roll.empty() && options.rollForm == RollForm::Pages &&
+                           lowerExtension(options.roll) == ".png";
+    if (rollPages) {
+        for (const NamedFile& file : files)
+            if (isRollPage(file.path, options.roll)) {
+                err << "chartrec: --roll " << inQuotes(options.roll) << " writes its pages as "
+                    << inQuotes(rollPageName(options.roll, 0)) << " and on, and " << file.role
+                    << ' ' << inQuotes(file.path) << " is one of them\n";
+                return false;
+            }
+    } else if (!options.roll.empty()) {
+        files.push_back({"--roll", options.roll});
+    }
     for (size_t output = 0; output < files.size(); ++output)
         for (size_t other = 0; other < output; ++other)
             if (std::string(files[output].role) != "the input" &&
@@ -100,14 +143,44 @@ int runRecorderMachine(const HostOptions& options, const std::string& commandTai
         rateChanges = source->recorded->rateChanges;
 
     // Everything that can fail to start has started: only now are the outputs made.
+    const std::time_t started = std::time(nullptr);
     std::unique_ptr<SampleLog> log;
     if (!options.record.empty()) {
-        log = openSampleLog(options.record, rate, std::time(nullptr), error);
+        log = openSampleLog(options.record, rate, started, error);
         if (!log) {
             err << "chartrec: " << error << '\n';
             return exitBadSettings;
         }
     }
+
+    // The roll: asked for, or kept for the window's viewer, in the roll's folder or the
+    // temporary one.
+    std::unique_ptr<RollRecorder> roll;
+    if (!options.roll.empty() || interactive) {
+        roll = std::make_unique<RollRecorder>();
+        const char* temporary = std::getenv("TMPDIR");
+        const std::string folder = !options.roll.empty()     ? folderOf(options.roll)
+                                   : temporary && *temporary ? temporary
+                                                             : "/tmp";
+        if (!roll->open(folder, error)) {
+            err << "chartrec: " << error << '\n';
+            if (!options.roll.empty()) return exitBadSettings;
+            roll.reset(); // only the viewer goes without
+        }
+    }
+    if (roll) {
+        RollFacts& facts = roll->facts();
+        facts.samplesPerSecond = rate;
+        // A replayed log's roll is the roll of its run: its start and its marks.
+        facts.start = source->recorded && !source->recorded->start.empty() ? source->recorded->start
+                                                                           : isoLocalTime(started);
+    }
+    std::vector<ScriptedMark> marks = options.marks;
+    if (source->recorded)
+        for (const LoggedMark& mark : source->recorded->marks)
+            marks.push_back({mark.sample + 1, mark.text});
+    std::stable_sort(marks.begin(), marks.end(),
+                     [](const ScriptedMark& a, const ScriptedMark& b) { return a.pass < b.pass; });
 
     MachineConfig config;
     config.adapter = options.adapter;
@@ -126,16 +199,20 @@ int runRecorderMachine(const HostOptions& options, const std::string& commandTai
     if (paced) pacer = std::make_unique<Pacer>(rate);
     ModuleRun run;
     {
+        auto module = std::make_unique<Module>(*machine);
         RecorderHost host(*machine, {.input = source->input.get(),
                                      .log = log.get(),
                                      .frontEnd = frontEnd.get(),
                                      .pacer = pacer.get(),
                                      .wallClockInput = options.unpaced,
                                      .keys = options.keys,
+                                     .marks = std::move(marks),
+                                     .roll = roll.get(),
+                                     .rollRequired = !options.roll.empty(),
+                                     .state = &module->state,
                                      .rateChanges = rateChanges,
                                      .out = &out,
                                      .notices = &err});
-        auto module = std::make_unique<Module>(*machine);
         run = runModuleFor(*module, options.samples);
     }
     if (!run.reason.empty()) err << "chartrec: " << run.reason << '\n';
@@ -152,6 +229,13 @@ int runRecorderMachine(const HostOptions& options, const std::string& commandTai
             err << "chartrec: " << error << '\n';
             if (exitCode == 0) exitCode = exitHostFailure;
         }
+    }
+    // Last, as it may take longest: the roll, however the run ended.
+    if (roll && !options.roll.empty() &&
+        !exportRoll(roll->store(), roll->facts(),
+                    {options.roll, options.rollForm, options.rollRowSeconds}, error)) {
+        err << "chartrec: " << error << '\n';
+        if (exitCode == 0) exitCode = exitHostFailure;
     }
     return exitCode;
 }

@@ -108,8 +108,8 @@ std::optional<LaunchPlan> planLaunch(int argc, const char* const* argv, std::ost
         return fail("--tail replaces the whole command line: give it without --port and --range");
     }
 
-    for (const std::string* value :
-         {&machine.input, &machine.keys, &machine.screenshot, &machine.record})
+    for (const std::string* value : {&machine.input, &machine.keys, &machine.screenshot,
+                                     &machine.record, &machine.roll, &machine.marks})
         if (value->find('\n') != std::string::npos)
             return fail("option values cannot hold line breaks");
     return LaunchPlan{{commandTail}, machine};

@@ -4,9 +4,9 @@
 set -euo pipefail
 
 build_packages=(cmake g++ make pkg-config python3 libgtest-dev libbenchmark-dev libpng-dev libcli11-dev
-                libsdl2-dev libsndfile1-dev)
+                libsdl2-dev libsndfile1-dev libcairo2-dev fonts-dejavu-core)
 test_packages=(xvfb xdotool imagemagick pulseaudio pulseaudio-utils clang
-               libclang-rt-dev)
+               libclang-rt-dev poppler-utils libxml2-utils)
 
 wanted=("${build_packages[@]}")
 if [ "${1:-build}" = test ]; then wanted+=("${test_packages[@]}"); fi

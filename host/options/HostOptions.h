@@ -2,6 +2,7 @@
 
 #include "host/options/InputSpec.h"
 #include "host/options/KeyScript.h"
+#include "host/options/MarkScript.h"
 #include "platform/VideoModes.h"
 
 #include <CLI/CLI.hpp>
@@ -24,6 +25,9 @@ enum class StartScreen : uint8_t {
     Suite, // the suite's 640x480 screen with 60 text rows
 };
 
+// How the roll is written: rows on pages for people, or the strip exactly, for tools.
+enum class RollForm : uint8_t { Pages, Strip };
+
 // The emulated PC's settings and how the host runs it, as varn's options give them.
 struct HostOptions {
     std::optional<uint16_t> cardBase = 0x220; // empty: no card
@@ -38,15 +42,20 @@ struct HostOptions {
     std::string screenshot;
     StartScreen screen = StartScreen::Text;
     AdapterKind adapter = AdapterKind::Vga;
+    std::string roll; // the paper of the whole run, written when it ends
+    RollForm rollForm = RollForm::Pages;
+    double rollRowSeconds = 60;
+    std::vector<ScriptedMark> marks;
 };
 
 // The options as typed, before they are checked; empty means not given.
 struct MachineArguments {
     std::string card, input, rate, video, samples, keys, screenshot, screen, adapter, record;
+    std::string roll, rollLayout, rollRow, marks;
 };
 
 // Adds --card, --input, --rate, --video, --samples, --keys, --screenshot, --screen, --adapter,
-// --record.
+// --record, --roll, --roll-layout, --roll-row, --marks.
 void addMachineOptions(CLI::App& app, MachineArguments& arguments);
 
 // After parsing: false, with the reason, when an option of `app` was given an empty value, which
@@ -63,6 +72,8 @@ std::optional<HostOptions> checkMachineOptions(const MachineArguments& arguments
 // Whether a name asks for a format we write: .csv or .wav logs, .png or .ppm screenshots.
 bool isSampleLogName(const std::string& path);
 bool isScreenshotName(const std::string& path);
+// .pbm or .png for the strip; .pdf, .svg or .png for pages.
+bool isRollName(const std::string& path, RollForm form);
 
 // The given arguments as the value of the environment variable that carries them from the
 // launcher to chartrec: "--option" and value lines. A value may not hold a line break.
