@@ -41,8 +41,9 @@ void text(cairo_t* cr, double x, double y, double size, bool bold, const std::st
     cairo_show_text(cr, words.c_str());
 }
 
-double textWidth(cairo_t* cr, double size, const std::string& words) {
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+double textWidth(cairo_t* cr, double size, bool bold, const std::string& words) {
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, size);
     cairo_text_extents_t extents{};
     cairo_text_extents(cr, words.c_str(), &extents);
@@ -134,9 +135,10 @@ bool drawRow(cairo_t* cr, const RollStore& store, const RollFacts& facts, double
         cairo_move_to(cr, x, top + 2);
         cairo_line_to(cr, x, y + stripHeight);
         cairo_stroke(cr);
-        const double width = textWidth(cr, 7, event.text);
+        const bool bold = event.kind == RowEvent::Kind::Mark;
+        const double width = textWidth(cr, 7, bold, event.text);
         const double at = x + 2 + width > pageWidth - margin ? x - 2 - width : x + 2;
-        text(cr, at, top + 9, 7, event.kind == RowEvent::Kind::Mark, event.text);
+        text(cr, at, top + 9, 7, bold, event.text);
     }
     return true;
 }
@@ -158,7 +160,7 @@ void drawHeader(cairo_t* cr, const RollFacts& facts, double rowSeconds, uint64_t
              rateText(rowSeconds) + " s");
     const std::string pageText =
         "page " + std::to_string(page + 1) + " of " + std::to_string(pages);
-    text(cr, pageWidth - margin - textWidth(cr, 9, pageText), 38, 9, false, pageText);
+    text(cr, pageWidth - margin - textWidth(cr, 9, false, pageText), 38, 9, false, pageText);
     // The paper and rate in force where the page starts.
     const double start = double(firstRow) * rowSeconds;
     const uint64_t column = std::min(firstColumnFrom(facts, start), facts.columns - 1);
