@@ -121,7 +121,7 @@ void renderRollView(const RollStore& store, const RollFacts& facts, const RollVi
     canvas.text(8, 4, "ROLL  " + std::string(view.following ? "following the pen" : "held"), white);
     canvas.text(frameWidth - 8 - 8 * 23, 4, "Ctrl+R or Esc: recorder", white);
     std::string start = wallClockText(facts, 0, true);
-    canvas.text(8, 24, start.empty() ? "start not known" : "started " + start, label);
+    canvas.text(8, 420, start.empty() ? "start not known" : "started " + start, label);
     std::vector<uint8_t> bits((rollViewStripColumns + 7) / 8);
     // Marks by the column where the pen was when they were made.
     std::vector<std::pair<uint64_t, const RollMark*>> marks;
@@ -182,14 +182,20 @@ void renderRollView(const RollStore& store, const RollFacts& facts, const RollVi
                                       speedColour) +
                           8;
         }
+        // Mark texts on two lines, so that marks close together both stay readable.
+        std::array<int, 2> markTextEnd{};
         for (const auto& [column, mark] : marks) {
             if (column < from || column >= from + count) continue;
             const int x = stripLeft + int(column - from);
-            canvas.box(x, top - 22, x, top + rollRows * stripScale, markColour);
+            const size_t line = x >= markTextEnd[0] ? 0 : x >= markTextEnd[1] ? 1 : 0;
+            const int y = top - 22 - 10 * int(line);
+            canvas.box(x, y, x, top + rollRows * stripScale, markColour);
             const double at = secondsAtSample(facts, double(std::max<uint64_t>(mark->pass, 1) - 1));
             const std::string clock = wallClockText(facts, at, false);
-            canvas.text(x + 3, top - 22,
-                        mark->text + " " + (clock.empty() ? elapsedText(at) : clock), markColour);
+            markTextEnd[line] =
+                canvas.text(x + 3, y, mark->text + " " + (clock.empty() ? elapsedText(at) : clock),
+                            markColour) +
+                8;
         }
     }
     // Where the view stands in the whole roll.
@@ -208,6 +214,6 @@ void renderRollView(const RollStore& store, const RollFacts& facts, const RollVi
                  elapsedText(paperSeconds(facts, last - 1)) + ", column " + std::to_string(last) +
                  " of " + std::to_string(facts.columns);
     }
-    canvas.text(8, 430, status, label);
+    canvas.text(8, 434, status, label);
     canvas.text(8, 464, "Arrows, PgUp PgDn, Home End, wheel or drag: move in time", label);
 }
