@@ -121,7 +121,7 @@ void renderRollView(const RollStore& store, const RollFacts& facts, const RollVi
     canvas.text(8, 4, "ROLL  " + std::string(view.following ? "following the pen" : "held"), white);
     canvas.text(frameWidth - 8 - 8 * 23, 4, "Ctrl+R or Esc: recorder", white);
     std::string start = wallClockText(facts, 0, true);
-    canvas.text(8, 420, start.empty() ? "start not known" : "started " + start, label);
+    canvas.text(8, 438, start.empty() ? "start not known" : "started " + start, label);
     std::vector<uint8_t> bits((rollViewStripColumns + 7) / 8);
     // Marks by the column where the pen was when they were made.
     std::vector<std::pair<uint64_t, const RollMark*>> marks;
@@ -199,7 +199,7 @@ void renderRollView(const RollStore& store, const RollFacts& facts, const RollVi
         }
     }
     // Where the view stands in the whole roll.
-    const int barTop = 452;
+    const int barTop = 459;
     canvas.box(stripLeft, barTop, frameWidth - stripLeft, barTop + 5, noPaper);
     if (facts.columns > 0) {
         const double scale = double(frameWidth - 2 * stripLeft) / double(facts.columns);
@@ -214,6 +214,6 @@ void renderRollView(const RollStore& store, const RollFacts& facts, const RollVi
                  elapsedText(paperSeconds(facts, last - 1)) + ", column " + std::to_string(last) +
                  " of " + std::to_string(facts.columns);
     }
-    canvas.text(8, 434, status, label);
-    canvas.text(8, 464, "Arrows, PgUp PgDn, Home End, wheel or drag: move in time", label);
+    canvas.text(8, 448, status, label);
+    canvas.text(8, 470, "Arrows, PgUp PgDn, Home End, wheel or drag: move in time", label);
 }
