@@ -75,6 +75,8 @@ uint64_t RecorderHost::beforeKeyPoll(uint64_t sample) {
     // The paper this pass made final is taken first, so that a stop now still leaves it on the
     // roll.
     if (sample >= nextRollLook) lookAtRoll(sample);
+    // Called for the roll alone: nothing else is due yet.
+    if (sample < nextCall) return std::min(nextCall, nextRollLook);
     checkStopSignal();
     const std::vector<ScriptedKey>& keys = parts.keys;
     for (; nextKey < keys.size() && keys[nextKey].pass <= sample; ++nextKey)
@@ -97,6 +99,7 @@ uint64_t RecorderHost::beforeKeyPoll(uint64_t sample) {
     if (nextKey < keys.size()) next = std::min(next, keys[nextKey].pass);
     if (nextRateChange < rates.size()) next = std::min(next, rates[nextRateChange].fromSample);
     if (nextMark < marks.size()) next = std::min(next, marks[nextMark].pass);
+    nextCall = next;
     return std::min(next, nextRollLook);
 }
 

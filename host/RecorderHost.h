@@ -85,6 +85,7 @@ private:
     uint64_t marksMade = 0;
     bool markRoomReported = false;
     uint64_t nextRollLook = 1;
+    uint64_t nextCall = 0; // when the host has more than the roll to do
     bool rollFailureReported = false;
     bool viewing = false;
     RollView view;

@@ -57,6 +57,10 @@ bool LogFile::writeAt(off_t offset, const void* data, size_t size) {
     return false;
 }
 
+void LogFile::cutTo(uint64_t size) {
+    if (::ftruncate(fd, off_t(size)) == 0) written = size;
+}
+
 bool LogFile::sync() {
     if (::fdatasync(fd) == 0) return true;
     if (!failed()) failure = std::strerror(errno);

@@ -24,6 +24,9 @@ public:
     bool writeThrough();
     // Writes bytes at an offset (a header): false when they did not all go.
     bool writeAt(off_t offset, const void* data, size_t size);
+    // Cuts the file to `size` bytes, what it holds then (after a failure, to end on a whole
+    // record).
+    void cutTo(uint64_t size);
     // Asks the system to put what it holds on the disk.
     bool sync();
     // Writes what is buffered, syncs and closes; false with the reason when anything failed and

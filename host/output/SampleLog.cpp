@@ -74,9 +74,9 @@ public:
         return true;
     }
     void add(uint64_t, double, uint8_t raw) override {
-        if (!file.append(&raw, 1)) stopOnFailure(file);
+        if (!file.append(&raw, 1)) stopWhole();
         // A full buffer went to the file: say so in the header too.
-        if (file.size() != sizedAt && !updateSizes()) stopOnFailure(file);
+        if (file.size() != sizedAt && !updateSizes()) stopWhole();
     }
     void rateChanged(uint64_t fromSample, double samplesPerSecond) override {
         metadata.rateChanges.push_back({fromSample, samplesPerSecond});
@@ -90,7 +90,7 @@ public:
         return false;
     }
     void writeThrough() override {
-        if (!file.writeThrough() || !updateSizes() || !file.sync()) stopOnFailure(file);
+        if (!file.writeThrough() || !updateSizes() || !file.sync()) stopWhole();
     }
     bool finish(std::string& error) override {
         if (file.writeThrough()) updateSizes();
@@ -98,6 +98,19 @@ public:
     }
 
 private:
+    // A write failed and the file was cut back to its last whole write, which may have taken the
+    // pad byte an odd data chunk needs: the sizes are made right again, with the pad, or without
+    // the last sample where even the pad no longer fits. Then the run stops.
+    [[noreturn]] void stopWhole() {
+        const uint64_t data = file.size() - dataOffset;
+        if (data % 2 == 1 && !file.writeAt(off_t(file.size()), "", 1)) file.cutTo(file.size() - 1);
+        const auto sizes =
+            riffSizes(uint32_t(std::min<uint64_t>(file.size() - dataOffset, maxDataBytes)));
+        file.writeAt(dataSizeOffset, &sizes.data, 4);
+        file.writeAt(riffSizeOffset, &sizes.riff, 4);
+        stopOnFailure(file);
+    }
+
     // The whole region in one write, so that the file is valid after it; false when the
     // metadata no longer fits.
     bool rewriteMetadata() {

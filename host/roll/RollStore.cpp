@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 RollStore::~RollStore() {
@@ -27,62 +26,66 @@ bool RollStore::open(const std::string& folder, std::string& error) {
 
 bool RollStore::append(const RollRowBits& bits, int columnsToAdd) {
     if (!failed.empty()) return false;
-    const uint64_t inBlock = count % blockColumns;
-    const size_t byte = size_t(inBlock / 8);
-    const int shift = int(inBlock % 8);
-    const auto keep = uint8_t(0xFF00u >> shift);
-    const unsigned wanted = 0xFF00u >> columnsToAdd;
+    const auto n = unsigned(columnsToAdd);
+    const auto position = unsigned(count % 64);
+    // The part that fits this word, then, past its end, the rest in a new word.
+    const unsigned first = std::min(n, 64 - position);
     for (int row = 0; row < rollRows; ++row) {
-        uint8_t* at = block.data() + size_t(row) * memoryStride + byte;
-        const unsigned value = unsigned(bits[size_t(row)]) & wanted;
-        at[0] = uint8_t((at[0] & keep) | (value >> shift));
-        if (shift + columnsToAdd > 8) at[1] = uint8_t(value << (8 - shift));
+        const uint64_t value = bits[size_t(row)] >> (8 - n);
+        filling[size_t(row)] |= (value >> (n - first)) << (64 - position - first);
     }
-    count += uint64_t(columnsToAdd);
-    if (count / blockColumns > blocksWritten) return writeBlock();
-    return failed.empty();
+    count += first;
+    if (count % 64 == 0) {
+        storeWords();
+        filling.fill(0);
+        if (count % blockColumns == 0 && !writeBlock()) return false;
+        if (first < n) {
+            for (int row = 0; row < rollRows; ++row) {
+                const uint64_t value = bits[size_t(row)] >> (8 - n);
+                filling[size_t(row)] = value << (64 - (n - first));
+            }
+            count += n - first;
+        }
+    }
+    return true;
 }
 
-// A whole block to the file, its rows one after another; the columns that spilled past its end
-// begin the next one.
+// The word being filled into its place in the block, most significant byte first; stored again
+// as it fills, so that a read of the block sees it.
+void RollStore::storeWords() const {
+    const size_t word =
+        size_t((count - (count % 64 == 0 && count > 0 ? 64 : 0)) % blockColumns / 64);
+    for (int row = 0; row < rollRows; ++row) {
+        uint8_t* at = block.data() + size_t(row) * blockRowBytes + word * 8;
+        const uint64_t value = filling[size_t(row)];
+        for (int i = 0; i < 8; ++i)
+            at[i] = uint8_t(value >> (56 - 8 * i));
+    }
+}
+
+// A whole block to the file, its rows one after another.
 bool RollStore::writeBlock() {
-    std::array<iovec, rollRows> rows{};
-    for (int row = 0; row < rollRows; ++row)
-        rows[size_t(row)] = {block.data() + size_t(row) * memoryStride, blockRowBytes};
     size_t done = 0;
     while (done < blockBytes) {
-        // Whole rows go in one call; after a short write the rest goes row by row.
-        ssize_t wrote;
-        if (done == 0) {
-            wrote = ::pwritev(fd, rows.data(), rollRows, off_t(blocksWritten * blockBytes));
-        } else {
-            const size_t row = done / blockRowBytes, inRow = done % blockRowBytes;
-            wrote = ::pwrite(fd, block.data() + row * memoryStride + inRow, blockRowBytes - inRow,
-                             off_t(blocksWritten * blockBytes + done));
-        }
+        const ssize_t wrote = ::pwrite(fd, block.data() + done, blockBytes - done,
+                                       off_t(blocksWritten * blockBytes + done));
         if (wrote < 0 && errno == EINTR) continue;
         if (wrote <= 0) {
             failed = std::strerror(wrote < 0 ? errno : ENOSPC);
-            // The block stays in memory and readable; the few columns past it are let go.
-            count = (blocksWritten + 1) * blockColumns;
-            return false;
+            return false; // the block stays in memory, and readable
         }
         done += size_t(wrote);
     }
     ++blocksWritten;
-    for (int row = 0; row < rollRows; ++row) {
-        uint8_t* at = block.data() + size_t(row) * memoryStride;
-        const uint8_t spilled = at[blockRowBytes];
-        std::memset(at, 0, memoryStride);
-        at[0] = spilled;
-    }
+    std::fill(block.begin(), block.end(), 0);
     return true;
 }
 
 bool RollStore::readBlockBytes(uint64_t blockIndex, int row, size_t byte, size_t length,
                                uint8_t* out) const {
     if (blockIndex == blocksWritten) {
-        std::memcpy(out, block.data() + size_t(row) * memoryStride + byte, length);
+        if (count % 64 != 0) storeWords();
+        std::memcpy(out, block.data() + size_t(row) * blockRowBytes + byte, length);
         return true;
     }
     size_t done = 0;

@@ -47,11 +47,13 @@ private:
     // A row's bytes [byte, byte + length) of block `block`, from memory or the file.
     bool readBlockBytes(uint64_t block, int row, size_t byte, size_t length, uint8_t* out) const;
 
-    // In memory each row has one byte more, where columns past the block's end wait.
-    static constexpr size_t memoryStride = blockRowBytes + 1;
+    // The 64 columns being filled, one word a row: appends touch these 584 bytes only, and
+    // each filled word goes to its place in the block.
+    void storeWords() const;
 
     int fd = -1;
-    std::vector<uint8_t> block = std::vector<uint8_t>(memoryStride * rollRows, 0);
+    mutable std::vector<uint8_t> block = std::vector<uint8_t>(blockBytes, 0);
+    std::array<uint64_t, rollRows> filling{};
     mutable std::vector<uint8_t> scratch;
     uint64_t count = 0;
     uint64_t blocksWritten = 0;

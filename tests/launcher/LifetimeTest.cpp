@@ -167,7 +167,7 @@ TEST(Lifetime, StreamsOfAnyKindAreReadAsTheyComeInConstantMemory) {
         const auto [exitCode, megabytes] =
             runMeasured(varn + "--input raw:" + input + " --samples 3000000 2>/dev/null");
         EXPECT_EQ(exitCode, 0) << input;
-        EXPECT_LT(megabytes, 20) << input;
+        EXPECT_LT(megabytes, peakMegabytesAllowed) << input;
     }
 }
 

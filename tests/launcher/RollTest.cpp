@@ -225,6 +225,9 @@ double peakMegabytes(const std::string& command) {
 
 TEST(Roll, MemoryOfALongRunWithARollStaysFlat) {
     ScratchFolder scratch;
+    // In the sanitizers' build, memory freed is held back for a while to catch its use: not
+    // what a run keeps, so held back only briefly here.
+    const std::string varn = "env ASAN_OPTIONS=quarantine_size_mb=1 " + ::varn;
     const auto run = [&](const char* samples, const char* roll) {
         return peakMegabytes(varn + "--input noise --keys '1000:]' --samples " + samples +
                              " --roll " + quoted(scratch / roll) + " 2>/dev/null");
@@ -232,14 +235,18 @@ TEST(Roll, MemoryOfALongRunWithARollStaysFlat) {
     const double shortRun = run("200000", "short.pdf"), longRun = run("2000000", "long.pdf");
     ASSERT_GT(shortRun, 0);
     ASSERT_GT(longRun, 0);
-    EXPECT_LT(longRun, 20);
+#if !defined(__SANITIZE_ADDRESS__) // where the sanitizers' own memory is not counted in
+    EXPECT_LT(longRun, peakMegabytesAllowed);
+#endif
     EXPECT_LT(longRun - shortRun, 3) << shortRun << " MB, then " << longRun << " MB";
     const double strip = peakMegabytes(varn +
                                        "--input noise --samples 2000000 --roll-layout strip "
                                        "--roll " +
                                        quoted(scratch / "long.pbm") + " 2>/dev/null");
     EXPECT_GT(strip, 0);
-    EXPECT_LT(strip, 20);
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(strip, peakMegabytesAllowed);
+#endif
 }
 
 TEST(Roll, OutputsThatClashOrCannotBeMadeAreClearErrors) {
