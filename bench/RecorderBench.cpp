@@ -2,10 +2,15 @@
 //   samples/s of the whole recorder, unpaced and headless (module, emulated PC, DSP, key poll)
 //   the same with the window's conversion of frames to RGB, 60 a second of emulated time
 //   the floor: the 541x73 band moved with memmove alone once per five samples
+//   the recorder's own host, unpaced and headless, without and with the roll
 //   wall time and peak memory of a 10-million-sample headless run of varn
+//   wall time of making a day's roll (17.28 million samples at 200/s) from its WAV log
 #include "BuildConfig.h"
 #include "app/Startup.h"
 #include "common/Module.h"
+#include "host/RecorderHost.h"
+#include "host/roll/RollRecorder.h"
+#include "host/sources/SignalSources.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -90,6 +95,40 @@ void BM_RecorderWithFrames(benchmark::State& state) {
     runRecorder(state, true);
 }
 
+// The recorder's own host, headless and unpaced, as chartrec runs it: with the roll it is called
+// at every advance to take the paper made final.
+void runHost(benchmark::State& state, bool withRoll) {
+    uint64_t columns = 0;
+    for (auto _ : state) {
+        MachineConfig config;
+        config.commandTail = "P:544 DMA1/R+0";
+        config.environment = {std::string("PROMPT=") + buildLauncherToken};
+        Machine machine(config);
+        machine.dos.setRedirection(true, true);
+        std::string error;
+        auto source = openSignalSource("sine:997", {}, error);
+        auto module = std::make_unique<Module>(machine);
+        RollRecorder roll;
+        if (withRoll && !roll.open("/tmp", error)) state.SkipWithError(error.c_str());
+        {
+            RecorderHost host(machine, {.input = source->input.get(),
+                                        .roll = withRoll ? &roll : nullptr,
+                                        .state = &module->state});
+            runModuleFor(*module, uint64_t(samplesPerRun));
+        }
+        columns += roll.facts().columns;
+    }
+    state.SetItemsProcessed(state.iterations() * samplesPerRun);
+    if (withRoll) state.counters["columns"] = double(columns) / double(state.iterations());
+}
+
+void BM_HostUnpaced(benchmark::State& state) {
+    runHost(state, false);
+}
+void BM_HostWithRoll(benchmark::State& state) {
+    runHost(state, true);
+}
+
 // The band moved with memmove alone, once per five samples, on the same plane layout: 73 rows
 // of 10 words, each row's 68 bytes moved by one byte.
 void BM_BandMemmoveFloor(benchmark::State& state) {
@@ -156,6 +195,8 @@ BENCHMARK(BM_PartPenArm);
 BENCHMARK(BM_RecorderUnpaced)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_RecorderWithFrames)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_BandMemmoveFloor)->MinTime(1);
+BENCHMARK(BM_HostUnpaced)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_HostWithRoll)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // Keeps each benchmark's rate for the summary.
 class RateCollector final : public benchmark::ConsoleReporter {
@@ -176,16 +217,8 @@ struct VarnRun {
     int exitCode = -1;
 };
 
-// varn, headless, 10 million samples of a raw sine file, timed from outside.
-VarnRun timeVarn() {
-    const std::string raw = "/tmp/chartrec-bench-sine.raw";
-    {
-        std::ofstream file(raw, std::ios::binary);
-        for (int i = 0; i < 997; ++i)
-            file.put(char(std::lround(128 + 127 * std::sin(2 * std::numbers::pi * i / 997))));
-    }
-    std::vector<std::string> arguments{VARN_PROGRAM, "--video",   "headless", "--input",
-                                       "raw:" + raw, "--samples", "10000000"};
+// varn with these arguments, timed from outside.
+VarnRun timeVarnRun(std::vector<std::string> arguments) {
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
@@ -200,6 +233,32 @@ VarnRun timeVarn() {
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
+    return run;
+}
+
+// A day's roll from its log: the log made first (a day of a slow sine at 200 samples/s), then
+// the replay that makes the roll, timed.
+VarnRun timeDayRoll(const std::string& roll) {
+    const std::string log = "/tmp/chartrec-bench-day.wav";
+    timeVarnRun({VARN_PROGRAM, "--video", "headless", "--input", "sine:0.05,0.8", "--samples",
+                 "17280000", "--record", log});
+    VarnRun run = timeVarnRun(
+        {VARN_PROGRAM, "--video", "headless", "--input", "file:" + log, "--roll", roll});
+    std::remove(log.c_str());
+    std::remove(roll.c_str());
+    return run;
+}
+
+// varn, headless, 10 million samples of a raw sine file, timed from outside.
+VarnRun timeVarn() {
+    const std::string raw = "/tmp/chartrec-bench-sine.raw";
+    {
+        std::ofstream file(raw, std::ios::binary);
+        for (int i = 0; i < 997; ++i)
+            file.put(char(std::lround(128 + 127 * std::sin(2 * std::numbers::pi * i / 997))));
+    }
+    const VarnRun run = timeVarnRun(
+        {VARN_PROGRAM, "--video", "headless", "--input", "raw:" + raw, "--samples", "10000000"});
     std::remove(raw.c_str());
     return run;
 }
@@ -226,6 +285,9 @@ int main(int argc, char** argv) {
     const double withFrames = reporter.rates["BM_RecorderWithFrames/min_time:2.000"];
     const double floor = reporter.rates["BM_BandMemmoveFloor/min_time:1.000"];
     const VarnRun varn = timeVarn();
+    const double host = reporter.rates["BM_HostUnpaced/min_time:2.000"];
+    const double withRoll = reporter.rates["BM_HostWithRoll/min_time:2.000"];
+    const VarnRun day = timeDayRoll("/tmp/chartrec-bench-day.pdf");
 
     std::printf("\nSummary (one thread; compare within this run)\n");
     printLine("recorder, unpaced, headless", millions(recorder), ">= 5 M samples/s",
@@ -244,6 +306,15 @@ int main(int argc, char** argv) {
     std::snprintf(megabytes, sizeof megabytes, "%.1f MB", varn.peakMegabytes);
     printLine("peak memory of that run", megabytes, "< 20 MB",
               varn.exitCode == 0 && varn.peakMegabytes < 20);
+    char rollRatio[48];
+    std::snprintf(rollRatio, sizeof rollRatio, "%.3f (%s)", withRoll / host,
+                  millions(withRoll).c_str());
+    printLine("recorder with the roll against without", rollRatio, ">= 0.9",
+              withRoll >= 0.9 * host);
+    char daySeconds[32];
+    std::snprintf(daySeconds, sizeof daySeconds, "%.1f s, %.1f MB", day.seconds, day.peakMegabytes);
+    printLine("a day's roll (PDF) from its WAV log", daySeconds, "< 60 s, < 20 MB",
+              day.exitCode == 0 && day.seconds < 60 && day.peakMegabytes < 20);
     benchmark::Shutdown();
     return 0;
 }

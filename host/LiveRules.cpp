@@ -2,18 +2,26 @@
 
 #include <algorithm>
 
-EventAction actionFor(HostState state, const FrontEndEvent& event) {
-    if (event.kind == FrontEndEvent::Kind::Key) return EventAction::PressKey;
+EventAction actionFor(HostState state, const FrontEndEvent& event, bool viewing) {
+    switch (event.kind) {
+    case FrontEndEvent::Kind::Key: return viewing ? EventAction::ViewerKey : EventAction::PressKey;
+    case FrontEndEvent::Kind::Wheel:
+        return viewing ? EventAction::ViewerWheel : EventAction::Ignore;
+    case FrontEndEvent::Kind::Drag: return viewing ? EventAction::ViewerDrag : EventAction::Ignore;
+    case FrontEndEvent::Kind::Request: break;
+    }
     switch (event.request) {
     case HostRequest::Quit: return EventAction::Quit;
     case HostRequest::Screenshot: return EventAction::Screenshot;
     case HostRequest::RateDown: return EventAction::RateDown;
     case HostRequest::RateUp: return EventAction::RateUp;
     case HostRequest::FullScreen: return EventAction::FullScreen;
+    case HostRequest::Mark: return EventAction::Mark;
+    case HostRequest::RollViewer: return EventAction::ToggleViewer;
     case HostRequest::TogglePause:
         return state == HostState::Paused ? EventAction::Resume : EventAction::Pause;
     }
-    return EventAction::PressKey;
+    return EventAction::Ignore;
 }
 
 LiveStep nextLiveStep(const LiveTimes& t) {

@@ -22,12 +22,20 @@ enum class EventAction : uint8_t {
     Pause,
     Resume,
     FullScreen,
+    Mark,         // an event mark at the current sample
+    ToggleViewer, // the roll viewer on or off
+    ViewerKey,    // a key for the roll viewer
+    ViewerWheel,  // the wheel turned over the roll viewer
+    ViewerDrag,   // the roll viewer's paper dragged
+    Ignore,
 };
 
 // The same rules in every state: a key goes into the PC's keyboard buffer (keys typed while
 // paused wait there; keys typed during the program's pause are discarded with the rest of the
-// type-ahead, as the program asks), and every hotkey works, Pause toggling.
-EventAction actionFor(HostState state, const FrontEndEvent& event);
+// type-ahead, as the program asks), and every hotkey works, Pause toggling. While the roll
+// viewer is shown, keys, the wheel and drags go to the viewer and never reach the PC; otherwise
+// the wheel and drags mean nothing.
+EventAction actionFor(HostState state, const FrontEndEvent& event, bool viewing = false);
 
 // Where the live loop stands in time, in seconds of wall time.
 struct LiveTimes {

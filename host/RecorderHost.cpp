@@ -2,9 +2,11 @@
 
 #include "host/base/ExitCodes.h"
 #include "host/base/MonotonicClock.h"
+#include "host/base/Quoting.h"
 #include "host/base/Signals.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -16,6 +18,19 @@ constexpr double minimumRate = 1, maximumRate = 1e9; // as --rate allows
 constexpr uint64_t headlessInterval = 4096;          // unpaced headless: signals and keys only
 constexpr uint64_t windowInterval = 256;             // unpaced live: events and frames
 constexpr double logPeriod = 1.0;                    // the most wall time a log keeps in memory
+
+// The input range as the module chose it from its command line, by its gain.
+std::string rangeText(const RecorderState& state) {
+    constexpr std::array<std::pair<float, const char*>, 4> names{{{0.5f, "-1 (half)"},
+                                                                  {0.25f, "-2 (a quarter)"},
+                                                                  {2.0f, "+1 (double)"},
+                                                                  {3.0f, "+2 (triple)"}}};
+    for (const GainPreset& preset : gainPresets)
+        for (const auto& [gain, name] : names)
+            if (preset.gain == gain && state.gain == gain && state.offset == preset.offset)
+                return name;
+    return "0 (as is)";
+}
 
 uint64_t pacedInterval(double rate) {
     // About a thousand visits a second of wall time.
@@ -55,10 +70,18 @@ uint8_t RecorderHost::convert(uint64_t conversion, double seconds) {
 }
 
 uint64_t RecorderHost::beforeKeyPoll(uint64_t sample) {
+    // The paper this pass made final is taken first, so that a stop now still leaves it on the
+    // roll.
+    if (sample >= nextRollLook) lookAtRoll(sample);
+    // Called for the roll alone: nothing else is due yet.
+    if (sample < nextCall) return std::min(nextCall, nextRollLook);
     checkStopSignal();
     const std::vector<ScriptedKey>& keys = parts.keys;
     for (; nextKey < keys.size() && keys[nextKey].pass <= sample; ++nextKey)
         if (keys[nextKey].pass == sample) machine.keyboard.press(keys[nextKey].key);
+    const std::vector<ScriptedMark>& marks = parts.marks;
+    for (; nextMark < marks.size() && marks[nextMark].pass <= sample; ++nextMark)
+        if (marks[nextMark].pass == sample) addMark(sample, marks[nextMark].text);
     const std::vector<RateChange>& rates = parts.rateChanges;
     for (; nextRateChange < rates.size() && rates[nextRateChange].fromSample <= sample;
          ++nextRateChange)
@@ -73,7 +96,56 @@ uint64_t RecorderHost::beforeKeyPoll(uint64_t sample) {
     uint64_t next = sample + pollInterval;
     if (nextKey < keys.size()) next = std::min(next, keys[nextKey].pass);
     if (nextRateChange < rates.size()) next = std::min(next, rates[nextRateChange].fromSample);
-    return next;
+    if (nextMark < marks.size()) next = std::min(next, marks[nextMark].pass);
+    nextCall = next;
+    return std::min(next, nextRollLook);
+}
+
+void RecorderHost::lookAtRoll(uint64_t sample) {
+    if (!parts.roll || !parts.state) {
+        nextRollLook = UINT64_MAX;
+        return;
+    }
+    const RecorderState& state = *parts.state;
+    RollFacts& facts = parts.roll->facts();
+    if (facts.range.empty() && state.gain != 0) facts.range = rangeText(state);
+    nextRollLook = parts.roll->look(sample, state.penX, state.scrollStep, machine.video);
+    if (!parts.roll->failed() || rollFailureReported) return;
+    rollFailureReported = true;
+    nextRollLook = UINT64_MAX;
+    const std::string why = "keeping the roll failed: " + parts.roll->store().failure();
+    if (parts.rollRequired) throw MachineHalt{exitHostFailure, why + "; the roll ends there"};
+    if (parts.notices)
+        *parts.notices << "chartrec: " << why << "; the viewer shows what came before\n";
+}
+
+// A mark at the key poll of `pass`: after its sample in the log, at its column on the roll.
+void RecorderHost::addMark(uint64_t pass, const std::string& text) {
+    ++marksMade;
+    if (parts.roll) parts.roll->mark(pass, text);
+    const uint64_t sample = pass > 0 ? pass - 1 : 0;
+    if (parts.log && !parts.log->marked(sample, text) && !markRoomReported) {
+        markRoomReported = true;
+        if (parts.notices)
+            *parts.notices << "chartrec: the sample log has no room for more marks; mark "
+                           << inQuotes(text) << " and those after it are on the roll only\n";
+    }
+}
+
+void RecorderHost::toggleViewer() {
+    if (!parts.roll) {
+        if (parts.notices) *parts.notices << "chartrec: this run keeps no roll to view\n";
+        return;
+    }
+    viewing = !viewing;
+    if (viewing) view = {parts.roll->facts().columns, true};
+    presentedRoll = presentedChange = UINT64_MAX; // whichever is shown now is drawn afresh
+    frontEnd.setTitle(viewing ? "chartrec - roll (Ctrl+R or Esc: back)" : "chartrec");
+}
+
+void RecorderHost::moveViewer(const ViewMove& move) {
+    view = moveView(view, move, parts.roll->facts().columns, rollViewSpan);
+    presentedRoll = UINT64_MAX;
 }
 
 void RecorderHost::keepLogCurrent(double time) {
@@ -114,7 +186,8 @@ void RecorderHost::serviceUntil(HostState state, double dueAt, bool untilKey) {
     for (;;) {
         checkStopSignal();
         const double time = now();
-        const bool changed = machine.video.changeCount() != presentedChange;
+        const bool changed = viewing ? parts.roll->changeCount() != presentedRoll
+                                     : machine.video.changeCount() != presentedChange;
         const LiveStep step =
             nextLiveStep({time, untilKey ? std::numeric_limits<double>::infinity() : dueAt,
                           nextFrame, nextEvents, changed, paused});
@@ -135,7 +208,7 @@ void RecorderHost::serviceUntil(HostState state, double dueAt, bool untilKey) {
 void RecorderHost::handle(HostState state, std::vector<FrontEndEvent>& pending) {
     for (size_t i = 0; i < pending.size(); ++i) {
         const FrontEndEvent event = pending[i];
-        switch (actionFor(paused ? HostState::Paused : state, event)) {
+        switch (actionFor(paused ? HostState::Paused : state, event, viewing)) {
         case EventAction::PressKey: machine.keyboard.press(event.key); break;
         case EventAction::Quit: pending.clear(); throw MachineHalt{exitWindowClosed, {}};
         case EventAction::Screenshot: saveScreenshot(); break;
@@ -146,6 +219,32 @@ void RecorderHost::handle(HostState state, std::vector<FrontEndEvent>& pending) 
             paused = true;
             frontEnd.setTitle("chartrec - paused");
             break;
+        case EventAction::Mark: {
+            const uint64_t pass = machine.clock.samples();
+            const std::string text = "M" + std::to_string(marksMade + 1);
+            addMark(pass, text);
+            if (parts.notices)
+                *parts.notices << "chartrec: mark " << text << " after sample "
+                               << (pass > 0 ? pass - 1 : 0) << '\n';
+            break;
+        }
+        case EventAction::ToggleViewer: toggleViewer(); break;
+        case EventAction::ViewerKey: {
+            const ViewerKey meaning = viewerKeyFor(event.key);
+            if (meaning.back) toggleViewer();
+            if (meaning.moves) moveViewer(meaning.move);
+            break;
+        }
+        case EventAction::ViewerWheel:
+            // Turned away from the user, the wheel looks back in time.
+            moveViewer({ViewMove::Kind::Columns,
+                        -int64_t(std::clamp(event.amount, -100, 100)) * int64_t(rollViewSpan / 8)});
+            break;
+        case EventAction::ViewerDrag:
+            // The paper follows the mouse: dragged to the right, older paper comes into view.
+            moveViewer({ViewMove::Kind::Columns, -int64_t(event.amount)});
+            break;
+        case EventAction::Ignore: break;
         case EventAction::Resume:
             paused = false;
             if (parts.pacer) parts.pacer->restart(machine.clock.samples());
@@ -158,8 +257,15 @@ void RecorderHost::handle(HostState state, std::vector<FrontEndEvent>& pending) 
 }
 
 void RecorderHost::present(double time) {
-    frontEnd.present(machine.video);
-    presentedChange = machine.video.changeCount();
+    if (viewing) {
+        view = followRoll(view, parts.roll->facts().columns);
+        renderRollView(parts.roll->store(), parts.roll->facts(), view, viewerFrame);
+        frontEnd.presentFrame(viewerFrame);
+        presentedRoll = parts.roll->changeCount();
+    } else {
+        frontEnd.present(machine.video);
+        presentedChange = machine.video.changeCount();
+    }
     nextFrame = std::max(nextFrame + framePeriod, time);
 }
 
@@ -168,7 +274,9 @@ void RecorderHost::updateTitle(double time) {
     const uint64_t sample = machine.clock.samples();
     const double measured = double(sample - titleSample) / (time - titleTime);
     char title[96];
-    std::snprintf(title, sizeof title, "chartrec - %.0f samples/s", measured);
+    std::snprintf(title, sizeof title,
+                  viewing ? "chartrec - roll - %.0f samples/s" : "chartrec - %.0f samples/s",
+                  measured);
     frontEnd.setTitle(title);
     titleTime = time;
     titleSample = sample;
@@ -192,6 +300,7 @@ void RecorderHost::setRate(double samplesPerSecond) {
         pollInterval = pacedInterval(samplesPerSecond);
     }
     if (parts.log) parts.log->rateChanged(sample, samplesPerSecond);
+    if (parts.roll) parts.roll->rateChanged(sample, samplesPerSecond);
 }
 
 void RecorderHost::saveScreenshot() {

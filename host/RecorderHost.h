@@ -1,11 +1,15 @@
 #pragma once
 
+#include "common/RecorderState.h"
 #include "host/LiveRules.h"
 #include "host/Pacer.h"
 #include "host/base/LogMetadata.h"
 #include "host/frontend/FrontEnd.h"
 #include "host/options/KeyScript.h"
+#include "host/options/MarkScript.h"
 #include "host/output/SampleLog.h"
+#include "host/roll/RollRecorder.h"
+#include "host/roll/RollViewer.h"
 #include "host/sources/AnalogInput.h"
 #include "platform/Machine.h"
 
@@ -23,10 +27,14 @@ struct RunParts {
     Pacer* pacer = nullptr;       // nothing: unpaced
     bool wallClockInput = false;  // the input is heard in wall time (unpaced, --rate max)
     std::vector<ScriptedKey> keys;
-    std::vector<RateChange> rateChanges; // a replayed run's changes of rate, made again
-    std::ostream* out = nullptr;         // what the program writes to its standard output
-    std::ostream* notices = nullptr;     // the host's own notices
-    std::function<double()> clock;       // wall time in seconds; the monotonic clock when not given
+    std::vector<ScriptedMark> marks;      // event marks due at their passes
+    RollRecorder* roll = nullptr;         // the roll, when one is kept
+    bool rollRequired = false;            // asked for (--roll): losing it stops the run
+    const RecorderState* state = nullptr; // the module's variables: the pen, for the roll
+    std::vector<RateChange> rateChanges;  // a replayed run's changes of rate, made again
+    std::ostream* out = nullptr;          // what the program writes to its standard output
+    std::ostream* notices = nullptr;      // the host's own notices
+    std::function<double()> clock; // wall time in seconds; the monotonic clock when not given
     // Keeps the screen where the user finds it, when the front end asks for a screenshot: a file
     // in the current folder, a download in a page. Nothing: the request is ignored.
     std::function<void(const RgbFrame&)> saveScreenshot;
@@ -60,6 +68,10 @@ private:
     void present(double now);
     void updateTitle(double now);
     void changeRate(double factor);
+    void lookAtRoll(uint64_t sample);
+    void addMark(uint64_t pass, const std::string& text);
+    void toggleViewer();
+    void moveViewer(const ViewMove& move);
     void setRate(double samplesPerSecond);
     void keepLogCurrent(double time);
     void saveScreenshot();
@@ -72,6 +84,16 @@ private:
     FrontEnd& frontEnd;
     size_t nextKey = 0;
     size_t nextRateChange = 0;
+    size_t nextMark = 0;
+    uint64_t marksMade = 0;
+    bool markRoomReported = false;
+    uint64_t nextRollLook = 1;
+    uint64_t nextCall = 0; // when the host has more than the roll to do
+    bool rollFailureReported = false;
+    bool viewing = false;
+    RollView view;
+    RgbFrame viewerFrame;
+    uint64_t presentedRoll = UINT64_MAX;
     double logWrittenAt = 0;
     uint64_t pollInterval;
     std::vector<FrontEndEvent> events;

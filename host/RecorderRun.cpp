@@ -7,8 +7,11 @@
 #include "host/base/ExitCodes.h"
 #include "host/output/SampleLog.h"
 #include "host/output/Screenshot.h"
+#include "host/roll/RollExport.h"
 #include "host/sources/SignalSources.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 
@@ -19,6 +22,34 @@ void prepareStartScreen(VideoAdapter& video, StartScreen screen) {
         video.setMode(graphicsMode640x480);
         video.loadGraphicsFont8x8();
     }
+}
+
+// The roll: asked for, or kept for an interactive front end's viewer, in the roll's folder or
+// the temporary one. False when one was asked for and cannot be kept.
+bool openRoll(const HostOptions& options, bool interactive, std::unique_ptr<RollRecorder>& roll,
+              std::ostream& err) {
+    if (options.roll.empty() && !interactive) return true;
+    roll = std::make_unique<RollRecorder>();
+    const char* temporary = std::getenv("TMPDIR");
+    const std::string folder = !options.roll.empty()     ? folderOf(options.roll)
+                               : temporary && *temporary ? temporary
+                                                         : "/tmp";
+    std::string error;
+    if (roll->open(folder, error)) return true;
+    err << "chartrec: " << error << '\n';
+    roll.reset(); // without --roll, only the viewer goes without
+    return options.roll.empty();
+}
+
+// Scripted marks, and a replayed log's own, in pass order.
+std::vector<ScriptedMark> marksFor(const HostOptions& options, const OpenedSource& source) {
+    std::vector<ScriptedMark> marks = options.marks;
+    if (source.recorded)
+        for (const LoggedMark& mark : source.recorded->marks)
+            marks.push_back({mark.sample + 1, mark.text});
+    std::stable_sort(marks.begin(), marks.end(),
+                     [](const ScriptedMark& a, const ScriptedMark& b) { return a.pass < b.pass; });
+    return marks;
 }
 
 } // namespace
@@ -53,13 +84,23 @@ int runRecorderMachine(const HostOptions& options, const std::string& commandTai
         rateChanges = source->recorded->rateChanges;
 
     // Everything that can fail to start has started: only now are the outputs made.
+    const std::time_t started = std::time(nullptr);
     std::unique_ptr<SampleLog> log;
     if (!options.record.empty()) {
-        log = openSampleLog(options.record, rate, std::time(nullptr), error);
+        log = openSampleLog(options.record, rate, started, error);
         if (!log) {
             err << "chartrec: " << error << '\n';
             return exitBadSettings;
         }
+    }
+    std::unique_ptr<RollRecorder> roll;
+    if (!openRoll(options, interactive, roll, err)) return exitBadSettings;
+    if (roll) {
+        RollFacts& facts = roll->facts();
+        facts.samplesPerSecond = rate;
+        // A replayed log's roll is the roll of its run: its start and its marks.
+        facts.start = source->recorded && !source->recorded->start.empty() ? source->recorded->start
+                                                                           : isoLocalTime(started);
     }
 
     MachineConfig config;
@@ -79,36 +120,43 @@ int runRecorderMachine(const HostOptions& options, const std::string& commandTai
     if (paced) pacer = std::make_unique<Pacer>(rate);
     ModuleRun run;
     {
+        auto module = std::make_unique<Module>(*machine);
         RecorderHost host(*machine, {.input = source->input.get(),
                                      .log = log.get(),
                                      .frontEnd = frontEnd,
                                      .pacer = pacer.get(),
                                      .wallClockInput = options.unpaced,
                                      .keys = options.keys,
+                                     .marks = marksFor(options, *source),
+                                     .roll = roll.get(),
+                                     .rollRequired = !options.roll.empty(),
+                                     .state = &module->state,
                                      .rateChanges = rateChanges,
                                      .out = &held.out(),
                                      .notices = &err,
                                      .saveScreenshot = [&err](const RgbFrame& frame) {
                                          saveDatedScreenshot(frame, &err);
                                      }});
-        auto module = std::make_unique<Module>(*machine);
         run = runModuleFor(*module, options.samples);
     }
     held.release();
     if (!run.reason.empty()) realErr << "chartrec: " << run.reason << '\n';
     int exitCode = run.exitCode;
     out.flush();
-    if (log && !log->finish(error)) {
-        if (!error.empty()) realErr << "chartrec: " << error << '\n';
+    const auto failed = [&](const std::string& message) {
+        if (!message.empty()) realErr << "chartrec: " << message << '\n';
         if (exitCode == 0) exitCode = exitHostFailure;
-    }
+    };
+    if (log && !log->finish(error)) failed(error);
     if (!options.screenshot.empty()) {
         RgbFrame frame;
         machine->video.render(frame);
-        if (!writeScreenshot(frame, options.screenshot, error)) {
-            realErr << "chartrec: " << error << '\n';
-            if (exitCode == 0) exitCode = exitHostFailure;
-        }
+        if (!writeScreenshot(frame, options.screenshot, error)) failed(error);
     }
+    // Last, as it may take longest: the roll, however the run ended.
+    if (roll && !options.roll.empty() &&
+        !exportRoll(roll->store(), roll->facts(),
+                    {options.roll, options.rollForm, options.rollRowSeconds}, error))
+        failed(error);
     return exitCode;
 }

@@ -1,7 +1,13 @@
 #include "host/RunFiles.h"
 
+#include "host/base/FileNames.h"
 #include "host/base/Quoting.h"
+#include "host/roll/RollExport.h"
 
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -22,7 +28,33 @@ bool sameFile(const std::string& a, const std::string& b) {
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+// Whether `path` is one of the numbered pages a roll of PNG pages at `roll` writes: in the same
+// folder, named as its stem with -NNN.png.
+bool isRollPage(const std::string& path, const std::string& roll) {
+    const std::string first = rollPageName(roll, 0);
+    const size_t stemEnd = first.rfind("-001");
+    const std::string stem = first.substr(first.rfind('/') + 1, stemEnd - first.rfind('/') - 1);
+    const std::string name = path.substr(path.rfind('/') + 1);
+    if (name.size() < stem.size() + 8 || name.compare(0, stem.size() + 1, stem + "-") != 0)
+        return false;
+    const std::string extension = name.substr(name.size() - 4);
+    const std::string digits = name.substr(stem.size() + 1, name.size() - stem.size() - 5);
+    if (digits.size() < 3 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(c) != 0; }) ||
+        (extension != ".png" && extension != ".PNG"))
+        return false;
+    char a[PATH_MAX], b[PATH_MAX];
+    return ::realpath(folderOf(path).c_str(), a) && ::realpath(folderOf(roll).c_str(), b) &&
+           std::string(a) == b;
+}
+
 } // namespace
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 bool outputsAreSafe(const HostOptions& options, std::ostream& err) {
     std::vector<NamedFile> files;
@@ -30,6 +62,19 @@ bool outputsAreSafe(const HostOptions& options, std::ostream& err) {
         files.push_back({"the input", options.input.path, false});
     if (!options.record.empty()) files.push_back({"--record", options.record, true});
     if (!options.screenshot.empty()) files.push_back({"--screenshot", options.screenshot, true});
+    const bool rollPages = !options.roll.empty() && options.rollForm == RollForm::Pages &&
+                           lowerExtension(options.roll) == ".png";
+    if (rollPages) {
+        for (const NamedFile& file : files)
+            if (isRollPage(file.path, options.roll)) {
+                err << "chartrec: --roll " << inQuotes(options.roll) << " writes its pages as "
+                    << inQuotes(rollPageName(options.roll, 0)) << " and on, and " << file.role
+                    << ' ' << inQuotes(file.path) << " is one of them\n";
+                return false;
+            }
+    } else if (!options.roll.empty()) {
+        files.push_back({"--roll", options.roll, true});
+    }
     for (size_t output = 0; output < files.size(); ++output)
         for (size_t other = 0; other < output; ++other)
             if (files[output].output && (files[output].path == files[other].path ||

@@ -3,8 +3,12 @@
 #include "host/options/HostOptions.h"
 
 #include <ostream>
+#include <string>
 
 // No output may be the input, or another output: the run would destroy it. Checked by what the
 // names lead to, so that links and other spellings of one file are caught; false, with the
 // reason on `err`, when one is.
 bool outputsAreSafe(const HostOptions& options, std::ostream& err);
+
+// The folder a path names a file in ("." for a bare name).
+std::string folderOf(const std::string& path);

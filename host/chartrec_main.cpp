@@ -26,7 +26,8 @@ constexpr std::string_view usage =
     "run and ends. Its arguments, joined by single spaces, are the DOS command tail.\n"
     "The emulated PC's settings come from the environment variable CHARTREC_PC, one option\n"
     "and one value per line, with the options of 'varn --help' (--card, --input, --rate,\n"
-    "--video, --samples, --keys, --record, --screenshot, --screen, --adapter).\n"
+    "--video, --samples, --keys, --record, --screenshot, --screen, --adapter, --roll,\n"
+    "--roll-layout, --roll-row, --marks).\n"
     "\n"
     "Exit codes: 0 when the module ends (refusal, Esc, error report) or the samples are\n"
     "reached, 1 when a screenshot cannot be written, 2 for bad settings, 128+N after signal N.\n";

@@ -74,8 +74,8 @@ std::optional<LaunchPlan> planLaunch(int argc, const char* const* argv, std::ost
     if (const std::string notice = placeCard(machine, tailArguments); !notice.empty())
         err << "varn: " << notice << '\n';
 
-    for (const std::string* value :
-         {&machine.input, &machine.keys, &machine.screenshot, &machine.record})
+    for (const std::string* value : {&machine.input, &machine.keys, &machine.screenshot,
+                                     &machine.record, &machine.roll, &machine.marks})
         if (value->find('\n') != std::string::npos)
             return fail("option values cannot hold line breaks");
     return LaunchPlan{{*commandTail}, machine};

@@ -10,10 +10,10 @@ cd "$(dirname "$0")/.."
 mode=${1:-build}
 
 build_packages=(cmake g++ make pkg-config python3 libgtest-dev libbenchmark-dev libpng-dev libcli11-dev
-                libsdl2-dev libsndfile1-dev libchafa-dev)
+                libsdl2-dev libsndfile1-dev libchafa-dev libcairo2-dev fonts-dejavu-core)
 web_packages=(emscripten googletest)
 test_packages=(xvfb xdotool imagemagick pulseaudio pulseaudio-utils clang
-               libclang-rt-dev python3-pyte chromium)
+               libclang-rt-dev python3-pyte chromium poppler-utils libxml2-utils)
 
 wanted=("${build_packages[@]}")
 if [ "$mode" = web ] || [ "$mode" = test ]; then wanted+=("${web_packages[@]}"); fi

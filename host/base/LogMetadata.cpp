@@ -2,6 +2,8 @@
 
 #include "host/base/Parsing.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +37,8 @@ std::string formatLogMetadata(const LogMetadata& metadata) {
     for (const RateChange& change : metadata.rateChanges)
         text += "rate " + rateText(change.samplesPerSecond) + " from " +
                 std::to_string(change.fromSample) + "\n";
+    for (const LoggedMark& mark : metadata.marks)
+        text += "mark " + std::to_string(mark.sample) + " " + mark.text + "\n";
     return text;
 }
 
@@ -50,6 +54,12 @@ std::optional<LogMetadata> parseLogMetadata(std::string_view text) {
         words >> key >> value >> from >> sample;
         if (key == "start") {
             metadata.start = value;
+        } else if (key == "mark") {
+            const auto at = parseCount(value);
+            const size_t textAt = line.find(' ', 5);
+            if (!at || textAt == std::string::npos || textAt + 1 >= line.size())
+                return std::nullopt;
+            metadata.marks.push_back({*at, line.substr(textAt + 1)});
         } else if (key == "rate") {
             const auto rate = parseNumber(value);
             if (!rate || *rate <= 0) return std::nullopt;
@@ -77,4 +87,52 @@ std::string isoLocalTime(std::time_t moment) {
     char zone[16];
     std::snprintf(zone, sizeof zone, "%c%02d:%02d", minutes < 0 ? '-' : '+', east / 60, east % 60);
     return std::string(stamp) + zone;
+}
+
+std::optional<IsoMoment> parseIsoTime(std::string_view text) {
+    // 2026-12-23T15:04:05+01:00: 25 characters, every field in its place.
+    if (text.size() != 25 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
+        text[13] != ':' || text[16] != ':' || (text[19] != '+' && text[19] != '-') ||
+        text[22] != ':')
+        return std::nullopt;
+    const auto field = [&](size_t at, size_t length) -> std::optional<int> {
+        int value = 0;
+        const auto [end, status] =
+            std::from_chars(text.data() + at, text.data() + at + length, value);
+        if (status != std::errc() || end != text.data() + at + length) return std::nullopt;
+        return value;
+    };
+    const auto year = field(0, 4), month = field(5, 2), day = field(8, 2), hour = field(11, 2),
+               minute = field(14, 2), second = field(17, 2), zoneHours = field(20, 2),
+               zoneMinutes = field(23, 2);
+    if (!year || !month || !day || !hour || !minute || !second || !zoneHours || !zoneMinutes ||
+        *month < 1 || *month > 12 || *day < 1 || *day > 31 || *hour > 23 || *minute > 59 ||
+        *second > 60 || *zoneHours > 23 || *zoneMinutes > 59)
+        return std::nullopt;
+    std::tm fields{};
+    fields.tm_year = *year - 1900;
+    fields.tm_mon = *month - 1;
+    fields.tm_mday = *day;
+    fields.tm_hour = *hour;
+    fields.tm_min = *minute;
+    fields.tm_sec = *second;
+    const int offset = (text[19] == '-' ? -1 : 1) * (*zoneHours * 3600 + *zoneMinutes * 60);
+    return IsoMoment{int64_t(timegm(&fields)) - offset, offset};
+}
+
+std::string clockText(const IsoMoment& moment, double seconds, bool withDate) {
+    const double whole = std::floor(std::clamp(seconds, 0.0, 1e12));
+    const std::time_t local =
+        std::time_t(moment.epochSeconds + int64_t(whole) + moment.offsetSeconds);
+    std::tm fields{};
+    gmtime_r(&local, &fields);
+    char text[64];
+    std::strftime(text, sizeof text, withDate ? "%Y-%m-%d %H:%M:%S" : "%H:%M:%S", &fields);
+    if (!withDate) return text;
+    const int minutes =
+        (moment.offsetSeconds < 0 ? -moment.offsetSeconds : moment.offsetSeconds) / 60;
+    char zone[16];
+    std::snprintf(zone, sizeof zone, " %c%02d:%02d", moment.offsetSeconds < 0 ? '-' : '+',
+                  minutes / 60, minutes % 60);
+    return text + std::string(zone);
 }

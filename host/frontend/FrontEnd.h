@@ -8,17 +8,30 @@
 #include <vector>
 
 // What a front end's user asks of the host; the module never sees these.
-enum class HostRequest : uint8_t { Quit, Screenshot, RateDown, RateUp, TogglePause, FullScreen };
+enum class HostRequest : uint8_t {
+    Quit,
+    Screenshot,
+    RateDown,
+    RateUp,
+    TogglePause,
+    FullScreen,
+    Mark,       // an event mark at the current sample
+    RollViewer, // the roll viewer instead of the emulated screen, and back
+};
 
-// Something that happened at a front end: a key for the PC's keyboard, or a request.
+// Something that happened at a front end: a key for the PC's keyboard, a request, or the mouse
+// wheel turned or the mouse dragged (which only the roll viewer uses).
 struct FrontEndEvent {
-    enum class Kind : uint8_t { Key, Request };
+    enum class Kind : uint8_t { Key, Request, Wheel, Drag };
     Kind kind = Kind::Key;
     Keystroke key = 0;
     HostRequest request = HostRequest::Quit;
+    int amount = 0; // Wheel: notches, away from the user positive; Drag: frame pixels, rightwards
 
-    static FrontEndEvent pcKey(Keystroke key) { return {Kind::Key, key, HostRequest::Quit}; }
-    static FrontEndEvent hostRequest(HostRequest request) { return {Kind::Request, 0, request}; }
+    static FrontEndEvent pcKey(Keystroke key) { return {Kind::Key, key, HostRequest::Quit, 0}; }
+    static FrontEndEvent hostRequest(HostRequest request) { return {Kind::Request, 0, request, 0}; }
+    static FrontEndEvent wheel(int notches) { return {Kind::Wheel, 0, HostRequest::Quit, notches}; }
+    static FrontEndEvent drag(int pixels) { return {Kind::Drag, 0, HostRequest::Quit, pixels}; }
     friend bool operator==(const FrontEndEvent&, const FrontEndEvent&) = default;
 };
 
@@ -32,6 +45,9 @@ public:
     virtual bool interactive() const = 0;
     // Shows the emulated screen as it is now.
     virtual void present(const VideoAdapter& video) = 0;
+    // Shows a frame the host drew (the roll viewer) instead of the emulated screen, until the
+    // next present of either kind. A front end that cannot show one ignores it.
+    virtual void presentFrame(const RgbFrame&) {}
     virtual void setTitle(const std::string& title) = 0;
     // Appends what happened since the last call.
     virtual void pollEvents(std::vector<FrontEndEvent>& events) = 0;

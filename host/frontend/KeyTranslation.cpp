@@ -64,6 +64,11 @@ std::optional<FrontEndEvent> translateKey(const KeyPress& press) {
     if (press.ctrl && key == HostKey::F12) return request(HostRequest::RateUp);
     if (key == HostKey::Pause)
         return press.ctrl ? pcKey(ctrlBreakKeystroke) : request(HostRequest::TogglePause);
+    const bool ctrlAlone = press.ctrl && !press.alt && !press.altGr;
+    if (ctrlAlone && key == HostKey::Letter && press.symbol == 'm')
+        return request(HostRequest::Mark);
+    if (ctrlAlone && key == HostKey::Letter && press.symbol == 'r')
+        return request(HostRequest::RollViewer);
     if (key == HostKey::Letter && press.symbol >= 'a' && press.symbol <= 'z') {
         // Ctrl with AltGr types a character of the layout: that comes as text.
         if (!(press.ctrl || press.alt) || (press.ctrl && press.altGr)) return std::nullopt;

@@ -54,9 +54,10 @@ struct KeyPress {
 // host (the front end's hotkeys), or nothing. Printable characters arrive as text instead (see
 // textKeystrokes), so that they are what the layout types.
 //   Alt+Enter full screen, Ctrl+F5 screenshot, Ctrl+F11 / Ctrl+F12 halve / double the rate,
-//   Pause pause; Ctrl+Pause is Ctrl-Break; Ctrl+letter its control code; Alt+letter or digit
-//   code 0 and its scan code; Esc, Enter, Backspace, Tab by their codes; cursor, editing and
-//   function keys code 0 and their scan codes.
+//   Pause pause, Ctrl+M an event mark, Ctrl+R the roll viewer (the module ignores the control
+//   codes these two would give); Ctrl+Pause is Ctrl-Break; Ctrl+letter its control code; Alt+letter
+//   or digit code 0 and its scan code; Esc, Enter, Backspace, Tab by their codes; cursor, editing
+//   and function keys code 0 and their scan codes.
 std::optional<FrontEndEvent> translateKey(const KeyPress& press);
 
 // Printable ASCII typed as text, one keystroke each (its character code, scan code 0); other

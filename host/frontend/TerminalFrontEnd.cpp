@@ -267,6 +267,15 @@ void TerminalFrontEnd::present(const VideoAdapter& video) {
     drawIfDue(monotonicSeconds());
 }
 
+// A frame of the host's own (the roll viewer): its colours are its own, not a palette's.
+void TerminalFrontEnd::presentFrame(const RgbFrame& frame) {
+    snapshot.text = false;
+    snapshot.attributes = 0;
+    snapshot.frame = frame;
+    pending = true;
+    drawIfDue(monotonicSeconds());
+}
+
 void TerminalFrontEnd::setTitle(const std::string& text) {
     if (text == title) return;
     title = text;

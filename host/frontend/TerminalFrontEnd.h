@@ -32,6 +32,7 @@ public:
 
     bool interactive() const override { return true; }
     void present(const VideoAdapter& video) override;
+    void presentFrame(const RgbFrame& frame) override;
     void setTitle(const std::string& title) override;
     void pollEvents(std::vector<FrontEndEvent>& events) override;
     void waitEvents(double seconds, std::vector<FrontEndEvent>& events) override;

@@ -37,9 +37,13 @@ constexpr std::array<std::pair<char, HostKey>, 13> letterKeys{{
 }};
 
 // The hotkeys after the prefix.
-constexpr std::array<std::pair<char, HostRequest>, 7> prefixedHotkeys{{
+constexpr std::array<std::pair<char, HostRequest>, 11> prefixedHotkeys{{
     {'s', HostRequest::Screenshot},
     {'S', HostRequest::Screenshot},
+    {'m', HostRequest::Mark},
+    {'M', HostRequest::Mark},
+    {'r', HostRequest::RollViewer},
+    {'R', HostRequest::RollViewer},
     {'p', HostRequest::TogglePause},
     {'P', HostRequest::TogglePause},
     {'-', HostRequest::RateDown},

@@ -130,17 +130,26 @@ WindowFrontEnd::~WindowFrontEnd() = default;
 
 void WindowFrontEnd::present(const VideoAdapter& video) {
     video.render(frame);
-    if (sdl->texture == nullptr || sdl->textureWidth != frame.width ||
-        sdl->textureHeight != frame.height) {
+    upload(frame);
+}
+
+void WindowFrontEnd::presentFrame(const RgbFrame& shown) {
+    upload(shown);
+}
+
+// The frame into the texture, stretched to the window's 4:3 like every mode.
+void WindowFrontEnd::upload(const RgbFrame& shown) {
+    if (sdl->texture == nullptr || sdl->textureWidth != shown.width ||
+        sdl->textureHeight != shown.height) {
         if (sdl->texture) SDL_DestroyTexture(sdl->texture);
         sdl->texture = SDL_CreateTexture(sdl->renderer, SDL_PIXELFORMAT_RGB24,
-                                         SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
+                                         SDL_TEXTUREACCESS_STREAMING, shown.width, shown.height);
         if (sdl->texture == nullptr) return;
         SDL_SetTextureScaleMode(sdl->texture, SDL_ScaleModeNearest);
-        sdl->textureWidth = frame.width;
-        sdl->textureHeight = frame.height;
+        sdl->textureWidth = shown.width;
+        sdl->textureHeight = shown.height;
     }
-    SDL_UpdateTexture(sdl->texture, nullptr, frame.pixels.data(), frame.width * 3);
+    SDL_UpdateTexture(sdl->texture, nullptr, shown.pixels.data(), shown.width * 3);
     showTexture();
 }
 
@@ -180,7 +189,23 @@ void WindowFrontEnd::handle(const void* raw, std::vector<FrontEndEvent>& events)
     case SDL_QUIT: events.push_back(FrontEndEvent::hostRequest(HostRequest::Quit)); return;
     case SDL_TEXTINPUT: textKeystrokes(event.text.text, events); return;
     case SDL_KEYDOWN:
-        if (const auto meaning = translateKey(keyPressOf(event.key))) events.push_back(*meaning);
+        if (const auto meaning = translateKey(keyPressOf(event.key))) {
+            // Holding Ctrl+M makes one mark, and Ctrl+R switches once, whatever the repeat.
+            const bool once = meaning->kind == FrontEndEvent::Kind::Request &&
+                              (meaning->request == HostRequest::Mark ||
+                               meaning->request == HostRequest::RollViewer);
+            if (event.key.repeat && once) return;
+            events.push_back(*meaning);
+        }
+        return;
+    case SDL_MOUSEWHEEL:
+        if (event.wheel.y != 0)
+            events.push_back(FrontEndEvent::wheel(
+                event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y));
+        return;
+    case SDL_MOUSEMOTION:
+        if ((event.motion.state & SDL_BUTTON_LMASK) != 0 && event.motion.xrel != 0)
+            events.push_back(FrontEndEvent::drag(event.motion.xrel));
         return;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||

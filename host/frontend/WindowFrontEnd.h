@@ -20,6 +20,7 @@ public:
 
     bool interactive() const override { return true; }
     void present(const VideoAdapter& video) override;
+    void presentFrame(const RgbFrame& shown) override;
     void setTitle(const std::string& title) override;
     void pollEvents(std::vector<FrontEndEvent>& events) override;
     void waitEvents(double seconds, std::vector<FrontEndEvent>& events) override;
@@ -30,6 +31,7 @@ private:
     explicit WindowFrontEnd(std::unique_ptr<Handles> handles);
     void handle(const void* event, std::vector<FrontEndEvent>& events);
     void showTexture();
+    void upload(const RgbFrame& shown);
 
     std::unique_ptr<Handles> sdl;
     RgbFrame frame;

@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::array<MachineOptionName, 10> argumentNames{{
+const std::array<MachineOptionName, 14> argumentNames{{
     {"--card", &MachineArguments::card,
      "where the emulated sound card sits (0x220, 220h or decimal; none: no card) [0x220]"},
     {"--input", &MachineArguments::input, inputHelp},
@@ -35,6 +35,17 @@ const std::array<MachineOptionName, 10> argumentNames{{
     {"--adapter", &MachineArguments::adapter, "display adapter: vga, ega, mcga, cga or mono [vga]"},
     {"--record", &MachineArguments::record,
      "log every conversion to FILE: .csv (sample, seconds, raw byte) or .wav (8-bit mono)"},
+    {"--roll", &MachineArguments::roll,
+     "when the run ends, write the paper of the whole run to FILE: pages as .pdf, .svg or "
+     "numbered .png files, or the strip as .pbm or .png"},
+    {"--roll-layout", &MachineArguments::rollLayout,
+     "pages: rows of --roll-row seconds on pages, for people; strip: one pixel column per "
+     "column of paper, for tools [pages]"},
+    {"--roll-row", &MachineArguments::rollRow,
+     "seconds of paper in a row of the roll's pages, 1 to 86400 [60]"},
+    {"--marks", &MachineArguments::marks,
+     "event marks as PASS:TEXT words, e.g. \"1200:start 5000:valve-open\": kept in the log and "
+     "drawn on the roll"},
 }};
 
 bool writable(const std::string& path) {
@@ -55,6 +66,10 @@ constexpr ChoiceNames<VideoChoice, 3> videoChoices{{
 constexpr ChoiceNames<StartScreen, 2> startScreens{{
     {"text", StartScreen::Text},
     {"suite", StartScreen::Suite},
+}};
+constexpr ChoiceNames<RollForm, 2> rollForms{{
+    {"pages", RollForm::Pages},
+    {"strip", RollForm::Strip},
 }};
 constexpr ChoiceNames<AdapterKind, 5> adapterKinds{{
     {"vga", AdapterKind::Vga},
@@ -86,6 +101,12 @@ bool isScreenshotName(const std::string& path) {
 
 std::span<const MachineOptionName> machineOptionNames() {
     return argumentNames;
+}
+
+bool isRollName(const std::string& path, RollForm form) {
+    const std::string extension = lowerExtension(path);
+    if (form == RollForm::Strip) return extension == ".pbm" || extension == ".png";
+    return extension == ".pdf" || extension == ".svg" || extension == ".png";
 }
 
 std::optional<HostOptions> checkMachineOptions(const MachineArguments& arguments,
@@ -157,6 +178,37 @@ std::optional<HostOptions> checkMachineOptions(const MachineArguments& arguments
         const std::string fault = outputFault("--record", options.record,
                                               isSampleLogName(options.record), ".csv or .wav");
         if (!fault.empty()) return fail(fault);
+    }
+    if (!arguments.rollLayout.empty()) {
+        const auto form = choiceNamed(rollForms, arguments.rollLayout);
+        if (!form)
+            return fail("--roll-layout " + inQuotes(arguments.rollLayout) +
+                        " is not pages or strip");
+        options.rollForm = *form;
+    }
+    if (!arguments.rollRow.empty()) {
+        const auto seconds = parseNumber(arguments.rollRow);
+        if (!seconds || *seconds < 1 || *seconds > 86400)
+            return fail("--roll-row " + inQuotes(arguments.rollRow) +
+                        " is not a number of seconds from 1 to 86400");
+        if (options.rollForm == RollForm::Strip)
+            return fail("--roll-row sets the rows of --roll-layout pages; the strip has none");
+        options.rollRowSeconds = *seconds;
+    }
+    if (!arguments.roll.empty()) {
+        options.roll = arguments.roll;
+        const std::string fault = outputFault(
+            "--roll", options.roll, isRollName(options.roll, options.rollForm),
+            options.rollForm == RollForm::Strip ? ".pbm or .png" : ".pdf, .svg or .png");
+        if (!fault.empty()) return fail(fault);
+    } else if (!arguments.rollLayout.empty() || !arguments.rollRow.empty()) {
+        return fail(std::string(arguments.rollLayout.empty() ? "--roll-row" : "--roll-layout") +
+                    " says how to write --roll, which is not given");
+    }
+    if (!arguments.marks.empty()) {
+        auto marks = parseMarkScript(arguments.marks, error);
+        if (!marks) return std::nullopt;
+        options.marks = std::move(*marks);
     }
     if (!arguments.screen.empty()) {
         const auto screen = choiceNamed(startScreens, arguments.screen);

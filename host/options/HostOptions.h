@@ -2,6 +2,7 @@
 
 #include "host/options/InputSpec.h"
 #include "host/options/KeyScript.h"
+#include "host/options/MarkScript.h"
 #include "platform/VideoModes.h"
 
 #include <cstdint>
@@ -29,6 +30,9 @@ enum class StartScreen : uint8_t {
     Suite, // the suite's 640x480 screen with 60 text rows
 };
 
+// How the roll is written: rows on pages for people, or the strip exactly, for tools.
+enum class RollForm : uint8_t { Pages, Strip };
+
 // The emulated PC's settings and how the host runs it, as varn's options give them.
 struct HostOptions {
     std::optional<uint16_t> cardBase = 0x220; // empty: no card
@@ -43,11 +47,16 @@ struct HostOptions {
     std::string screenshot;
     StartScreen screen = StartScreen::Text;
     AdapterKind adapter = AdapterKind::Vga;
+    std::string roll; // the paper of the whole run, written when it ends
+    RollForm rollForm = RollForm::Pages;
+    double rollRowSeconds = 60;
+    std::vector<ScriptedMark> marks;
 };
 
 // The options as typed, before they are checked; empty means not given.
 struct MachineArguments {
     std::string card, input, rate, video, samples, keys, screenshot, screen, adapter, record;
+    std::string roll, rollLayout, rollRow, marks;
 };
 
 // One of the emulated PC's options: its name as typed, the argument it fills, its help.
@@ -58,7 +67,7 @@ struct MachineOptionName {
 };
 
 // --card, --input, --rate, --video, --samples, --keys, --screenshot, --screen, --adapter,
-// --record, in the order --help lists them.
+// --record, --roll, --roll-layout, --roll-row, --marks, in the order --help lists them.
 std::span<const MachineOptionName> machineOptionNames();
 
 // Adds the options of machineOptionNames() to a command line (this and the next in
@@ -79,6 +88,8 @@ std::optional<HostOptions> checkMachineOptions(const MachineArguments& arguments
 // Whether a name asks for a format we write: .csv or .wav logs, .png or .ppm screenshots.
 bool isSampleLogName(const std::string& path);
 bool isScreenshotName(const std::string& path);
+// .pbm or .png for the strip; .pdf, .svg or .png for pages.
+bool isRollName(const std::string& path, RollForm form);
 
 // The given arguments as the value of the environment variable that carries them from the
 // launcher to chartrec: "--option" and value lines. A value may not hold a line break.

@@ -5,6 +5,7 @@
 #include "host/base/Quoting.h"
 #include "host/output/LogFile.h"
 #include "host/output/WavLayout.h"
+#include "host/output/WavMetadata.h"
 #include "platform/MachineHost.h"
 
 #include <algorithm>
@@ -42,6 +43,11 @@ public:
                                 std::to_string(fromSample) + "\n";
         if (!file.append(row.data(), row.size())) stopOnFailure(file);
     }
+    bool marked(uint64_t sample, const std::string& text) override {
+        const std::string row = "# mark " + std::to_string(sample) + " " + text + "\n";
+        if (!file.append(row.data(), row.size())) stopOnFailure(file);
+        return true;
+    }
     void writeThrough() override {
         if (!file.writeThrough() || !file.sync()) stopOnFailure(file);
     }
@@ -60,7 +66,7 @@ public:
         if (!file.open(path, error)) return false;
         metadata = start;
         const auto header = wavHeader(start.samplesPerSecond, 0);
-        const std::string region = metadataRegion(formatLogMetadata(metadata));
+        const std::string region = metadataRegion(metadata);
         file.append(header.data(), header.size());
         file.append(region.data(), region.size());
         const auto dataHeader = dataChunkHeader(0);
@@ -69,22 +75,23 @@ public:
         return true;
     }
     void add(uint64_t, double, uint8_t raw) override {
-        if (!file.append(&raw, 1)) stopOnFailure(file);
+        if (!file.append(&raw, 1)) stopWhole();
         // A full buffer went to the file: say so in the header too.
-        if (file.size() != sizedAt && !updateSizes()) stopOnFailure(file);
+        if (file.size() != sizedAt && !updateSizes()) stopWhole();
     }
     void rateChanged(uint64_t fromSample, double samplesPerSecond) override {
         metadata.rateChanges.push_back({fromSample, samplesPerSecond});
-        const std::string text = formatLogMetadata(metadata);
-        if (text.size() > metadataCapacity) {
-            metadata.rateChanges.pop_back(); // the region is full: the first changes are kept
-            return;
-        }
-        const std::string region = metadataRegion(text);
-        if (!file.writeAt(metadataOffset, region.data(), region.size())) stopOnFailure(file);
+        // The region full, the first changes are kept.
+        if (!rewriteMetadata()) metadata.rateChanges.pop_back();
+    }
+    bool marked(uint64_t sample, const std::string& text) override {
+        metadata.marks.push_back({sample, text});
+        if (rewriteMetadata()) return true;
+        metadata.marks.pop_back();
+        return false;
     }
     void writeThrough() override {
-        if (!file.writeThrough() || !updateSizes() || !file.sync()) stopOnFailure(file);
+        if (!file.writeThrough() || !updateSizes() || !file.sync()) stopWhole();
     }
     bool finish(std::string& error) override {
         file.writeThrough();
@@ -93,6 +100,23 @@ public:
     }
 
 private:
+    // A write failed and the file was cut back to its last whole write, which may have taken the
+    // pad byte an odd data chunk needs: the sizes are made right again, with the pad, or without
+    // the last sample where even the pad no longer fits. Then the run stops.
+    [[noreturn]] void stopWhole() {
+        updateSizes();
+        stopOnFailure(file);
+    }
+
+    // The whole region in one write, so that the file is valid after it; false when the
+    // metadata no longer fits.
+    bool rewriteMetadata() {
+        const std::string region = metadataRegion(metadata);
+        if (region.empty()) return false;
+        if (!file.writeAt(metadataOffset, region.data(), region.size())) stopOnFailure(file);
+        return true;
+    }
+
     // The data chunk's and the RIFF chunk's sizes for what the file holds now, with the pad byte
     // that an odd data chunk needs; the next samples overwrite the pad.
     bool updateSizes() {

@@ -9,13 +9,14 @@
 #include <sys/types.h>
 
 // Where things stand in a WAV sample log. The RIFF header and the format chunk; then a region of
-// fixed size that holds the log's metadata chunk ("cRec", the text of LogMetadata.h) and a JUNK
-// chunk filling the rest, so that the metadata can be rewritten in place without moving the
+// fixed size that holds the log's metadata chunk ("cRec", the text of LogMetadata.h), the
+// broadcast extension ("bext": the start for programs that read broadcast WAV), the marks as cue
+// points with their labels ("cue " and a LIST of "adtl" "labl" chunks), and a JUNK chunk filling
+// the rest, so that all of it can be rewritten in place, in one write, without moving the
 // samples; then the data chunk, the samples at its end. Readers skip chunks they do not know.
 inline constexpr off_t riffSizeOffset = 4;
 inline constexpr off_t metadataOffset = 36;
-inline constexpr size_t metadataRegionBytes = 8192;
-inline constexpr size_t metadataCapacity = metadataRegionBytes - 8 - 8; // two chunk headers
+inline constexpr size_t metadataRegionBytes = 65536;
 inline constexpr off_t dataSizeOffset = metadataOffset + off_t(metadataRegionBytes) + 4;
 inline constexpr uint64_t dataOffset = uint64_t(dataSizeOffset) + 4;
 // The largest data chunk whose RIFF size still fits 32 bits.
@@ -50,20 +51,6 @@ inline std::array<uint8_t, 8> dataChunkHeader(uint32_t dataBytes) {
     std::memcpy(h.data(), "data", 4);
     putLittle32(&h[4], dataBytes);
     return h;
-}
-
-// The metadata chunk padded to its region by a JUNK chunk; the text must fit metadataCapacity.
-inline std::string metadataRegion(const std::string& text) {
-    std::string region(metadataRegionBytes, '\0');
-    const auto chunkBytes = uint32_t((text.size() + 1) & ~size_t{1}); // chunks are even
-    std::memcpy(region.data(), metadataChunkId, 4);
-    putLittle32(reinterpret_cast<uint8_t*>(region.data() + 4), chunkBytes);
-    std::memcpy(region.data() + 8, text.data(), text.size());
-    const size_t junk = 8 + chunkBytes;
-    std::memcpy(region.data() + junk, "JUNK", 4);
-    putLittle32(reinterpret_cast<uint8_t*>(region.data() + junk + 4),
-                uint32_t(metadataRegionBytes - junk - 8));
-    return region;
 }
 
 // The two sizes in little-endian byte order, as they are stored.

@@ -48,6 +48,11 @@ TEST(KeyTranslation, KeysToKeystrokesHotkeysOrNothing) {
         {{HostKey::F12, 0, true}, asks(HostRequest::RateUp)},
         {{HostKey::Pause}, asks(HostRequest::TogglePause)},
         {{HostKey::F5}, pc(0x3F, 0)}, // without Ctrl, F5 is the PC's
+        {{HostKey::Letter, 'm', true}, asks(HostRequest::Mark)},
+        {{HostKey::Letter, 'r', true}, asks(HostRequest::RollViewer)},
+        {{HostKey::Letter, 'm', true, true}, pc(0x32, 0)},         // Ctrl+Alt+M: Alt+M
+        {{HostKey::Letter, 'r', true, false, true}, std::nullopt}, // AltGr types text
+        {{HostKey::Letter, 'n', true}, pc(0x31, 14)},              // Ctrl+N still the PC's
     };
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(translateKey(cases[i].press), cases[i].meaning) << "case " << i;
@@ -81,6 +86,32 @@ TEST(LiveRules, EveryEventWorksInEveryState) {
                   state == HostState::Paused ? EventAction::Resume : EventAction::Pause)
             << int(state);
     }
+}
+
+TEST(LiveRules, TheViewerTakesKeysWheelAndDragsAndNeverPassesThemOn) {
+    const FrontEndEvent key = FrontEndEvent::pcKey(keystroke(0, 'F'));
+    struct Case {
+        FrontEndEvent event;
+        EventAction shown, hidden; // with the viewer shown, and without
+    };
+    const std::vector<Case> cases{
+        {key, EventAction::ViewerKey, EventAction::PressKey},
+        {FrontEndEvent::wheel(2), EventAction::ViewerWheel, EventAction::Ignore},
+        {FrontEndEvent::drag(-7), EventAction::ViewerDrag, EventAction::Ignore},
+        {FrontEndEvent::hostRequest(HostRequest::RollViewer), EventAction::ToggleViewer,
+         EventAction::ToggleViewer},
+        {FrontEndEvent::hostRequest(HostRequest::Mark), EventAction::Mark, EventAction::Mark},
+        {FrontEndEvent::hostRequest(HostRequest::RateUp), EventAction::RateUp, EventAction::RateUp},
+        {FrontEndEvent::hostRequest(HostRequest::Quit), EventAction::Quit, EventAction::Quit},
+    };
+    for (HostState state :
+         {HostState::Running, HostState::Paused, HostState::WaitingForKey, HostState::ProgramPause})
+        for (size_t i = 0; i < cases.size(); ++i) {
+            EXPECT_EQ(actionFor(state, cases[i].event, true), cases[i].shown)
+                << int(state) << " case " << i;
+            EXPECT_EQ(actionFor(state, cases[i].event, false), cases[i].hidden)
+                << int(state) << " case " << i;
+        }
 }
 
 TEST(LiveRules, FramesOnlyWhenChangedAndWaitsUntilTheFirstThingDue) {

@@ -1,5 +1,7 @@
+#include "host/base/LogMetadata.h"
 #include "host/options/HostOptions.h"
 #include "host/options/KeyScript.h"
+#include "host/options/MarkScript.h"
 #include "host/output/Screenshot.h"
 #include "host/sources/SignalSources.h"
 #include "support/Programs.h"
@@ -63,6 +65,27 @@ TEST(MachineOptions, CheckTheirValues) {
         {{.screen = "desktop"}, false},
         {{.adapter = "cga"}, true},
         {{.adapter = "hercules"}, false},
+        {{.roll = "roll.pdf"}, true},
+        {{.roll = "roll.svg"}, true},
+        {{.roll = "roll.png"}, true},
+        {{.roll = "roll.pbm"}, false}, // the strip's form
+        {{.roll = "roll.pbm", .rollLayout = "strip"}, true},
+        {{.roll = "roll.pdf", .rollLayout = "strip"}, false},
+        {{.roll = "roll.pdf", .rollLayout = "scroll"}, false},
+        {{.roll = "/nonexistent/folder/roll.pdf"}, false},
+        {{.roll = "roll.pdf", .rollRow = "3600"}, true},
+        {{.roll = "roll.pdf", .rollRow = "0.5"}, false},
+        {{.roll = "roll.pdf", .rollRow = "86401"}, false},
+        {{.roll = "roll.pdf", .rollRow = "nan"}, false},
+        {{.roll = "roll.png", .rollLayout = "strip", .rollRow = "60"}, false},
+        {{.rollRow = "60"}, false}, // nothing to lay out
+        {{.rollLayout = "strip"}, false},
+        {{.marks = "100:start 5:x_1"}, true},
+        {{.marks = "100"}, false},
+        {{.marks = "0:start"}, false},
+        {{.marks = "100:"}, false},
+        {{.marks = "100:caf\xc3\xa9"}, false},
+        {{.marks = "1:" + std::string(61, 'a')}, false},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -77,7 +100,11 @@ TEST(MachineOptions, TravelThroughTheEnvironmentVariable) {
                           .input = "sine:3",
                           .samples = "7",
                           .keys = "1:F 2:ESC",
-                          .screenshot = "a b.png"};
+                          .screenshot = "a b.png",
+                          .roll = "my roll.pdf",
+                          .rollLayout = "pages",
+                          .rollRow = "120",
+                          .marks = "10:a 20:b"};
     MachineArguments received;
     std::string error;
     ASSERT_TRUE(decodeMachineArguments(encodeMachineArguments(sent), received, error));
@@ -85,7 +112,40 @@ TEST(MachineOptions, TravelThroughTheEnvironmentVariable) {
     EXPECT_EQ(received.keys, "1:F 2:ESC");
     EXPECT_EQ(received.screenshot, "a b.png");
     EXPECT_EQ(received.rate, "");
+    EXPECT_EQ(received.roll, "my roll.pdf");
+    EXPECT_EQ(received.rollLayout, "pages");
+    EXPECT_EQ(received.rollRow, "120");
+    EXPECT_EQ(received.marks, "10:a 20:b");
     EXPECT_FALSE(decodeMachineArguments("--bogus\n1\n", received, error));
+}
+
+TEST(MarkScript, ParsesPassesAndTextsInPassOrder) {
+    std::string error;
+    const auto marks = parseMarkScript(" 900:end 100:start\t100:again 7:a:b", error);
+    ASSERT_TRUE(marks) << error;
+    const std::vector<ScriptedMark> expected{
+        {7, "a:b"}, {100, "start"}, {100, "again"}, {900, "end"}};
+    EXPECT_EQ(*marks, expected);
+    for (const char* script : {"x:a", ":a", "-1:a", "99999999999999999999:a", "5:\x01"}) {
+        EXPECT_FALSE(parseMarkScript(script, error)) << script;
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(LogMetadata, KeepsMarksAndReadsTheStartBack) {
+    const LogMetadata metadata{
+        12.5, "2026-12-23T15:04:05+01:00", {{10, 25}}, {{99, "start"}, {1234, "a:b"}}};
+    const std::string text = formatLogMetadata(metadata);
+    EXPECT_NE(text.find("\nmark 1234 a:b\n"), std::string::npos) << text;
+    const auto back = parseLogMetadata(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->marks, metadata.marks);
+    EXPECT_EQ(back->rateChanges, metadata.rateChanges);
+    EXPECT_FALSE(parseLogMetadata("chartrec sample log 1\nrate 1\nmark x y\n"));
+    EXPECT_FALSE(parseLogMetadata("chartrec sample log 1\nrate 1\nmark 5\n"));
+    const auto moment = parseIsoTime(isoLocalTime(1798034645));
+    ASSERT_TRUE(moment);
+    EXPECT_EQ(moment->epochSeconds, 1798034645);
 }
 
 TEST(SignalSources, RawFilesLoopAndMustHoldBytes) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -108,6 +109,79 @@ TEST_F(WindowTest, KeysRecolourAndRedrawTheChart) {
     const PpmImage end = readPpm(scratch / "end.ppm");
     EXPECT_EQ(end.width, 640);
     EXPECT_EQ(end.height, 480);
+}
+
+// The viewer's 640x480 frame as the 960x720 window shows it.
+Colour viewerPixel(const PpmImage& image, int fx, int fy) {
+    return image.at(int(fx * 1.5 + 0.75), int(fy * 1.5 + 0.75));
+}
+
+// The viewer's two strips of paper, as shown.
+std::vector<Colour> shownPaper(const PpmImage& image) {
+    std::vector<Colour> pixels;
+    if (image.width != 960 || image.height != 720) return pixels;
+    for (const int top : {56, 266})
+        for (int fy = top; fy < top + 146; fy += 3)
+            for (int fx = 8; fx < 8 + 624; fx += 2)
+                pixels.push_back(viewerPixel(image, fx, fy));
+    return pixels;
+}
+
+TEST_F(WindowTest, TheRollViewerLooksBackWhileTheRecorderGoesOn) {
+    const auto log = scratch / "log.csv";
+    BackgroundProcess recorder(
+        x(std::string(VARN_PROGRAM) + " --video window --input sine:1 --rate 1000 --record '" +
+          log.string() + "' >'" + (scratch / "out.txt").string() + "' 2>&1"));
+    const auto found =
+        runCommand(x("timeout 20 xdotool search --sync --name '^chartrec'"), scratch);
+    ASSERT_FALSE(found.out.empty()) << readWholeFile(scratch / "out.txt");
+    window = found.out.substr(0, found.out.find('\n'));
+    keys("windowfocus --sync " + window);
+    ASSERT_TRUE(waitForPixels({{100, 20, blue}, {600, 45, white}}));
+    // More paper than the viewer shows at once (400 columns a second), then two marks.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    keys("key ctrl+m sleep 0.5 key ctrl+m sleep 0.5 key ctrl+r");
+    // The viewer: its title bar, the paper, the two marks in red across it.
+    constexpr Colour titleBar{0x10, 0x20, 0x60}, markRed{0xE0, 0x30, 0x30};
+    PpmImage shown;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            shown = grab();
+            return shown.width == 960 && viewerPixel(shown, 2, 2) == titleBar;
+        },
+        30));
+    int red = 0;
+    for (const int fy : {100, 300})
+        for (int fx = 8; fx < 632; ++fx)
+            red += viewerPixel(shown, fx, fy) == markRed;
+    EXPECT_EQ(red, 2) << "the marks across the paper";
+    // Following the pen, the paper moves on while it is shown.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_NE(shownPaper(grab()), shownPaper(shown));
+    // Looking back holds it; a letter typed here goes nowhere.
+    keys("key f key Left");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const std::vector<Colour> held = shownPaper(grab());
+    const auto rows = [&] {
+        const std::string text = readWholeFile(log);
+        return std::count(text.begin(), text.end(), '\n');
+    };
+    const auto rowsBefore = rows();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_EQ(shownPaper(grab()), held);
+    // Behind the viewer the recorder went on sampling, written through a second at a time.
+    EXPECT_TRUE(waitFor([&] { return rows() > rowsBefore + 150; }, 5));
+    // Back to the recorder: the chart in its colours, the f never reached it; Esc now does.
+    keys("key Escape");
+    ASSERT_TRUE(waitForPixels({{100, 20, blue}, {600, 45, white}}));
+    keys("key Escape");
+    EXPECT_EQ(recorder.wait(), 0) << readWholeFile(scratch / "out.txt");
+    const std::string out = readWholeFile(scratch / "out.txt");
+    EXPECT_NE(out.find("mark M1 after sample"), std::string::npos) << out;
+    EXPECT_NE(out.find("mark M2 after sample"), std::string::npos) << out;
+    const std::string text = readWholeFile(log);
+    EXPECT_NE(text.find("\n# mark "), std::string::npos);
+    EXPECT_NE(text.find(" M2\n"), std::string::npos);
 }
 
 TEST_F(WindowTest, SigtermEndsAWindowRunAndKeepsItsFiles) {

@@ -68,7 +68,8 @@ TEST(Varn, BadOptionsFailBeforeAnythingRuns) {
     for (const std::string options :
          {"--bogus", "--keys '5:ESCAPE'", "--input raw:/nonexistent", "--port 0x400", "--range 3",
           "--card 1z", "--samples x", "--screenshot out.bmp", "--tail abc --port 544",
-          "--video window3d"}) {
+          "--video window3d", "--roll out.gif", "--roll x.pdf --roll-row 0", "--marks 12",
+          "--roll-layout strip"}) {
         const auto result = runCommand(varn + " " + options, scratch);
         EXPECT_EQ(result.exitCode, 2) << options;
         EXPECT_EQ(result.out, "") << options;

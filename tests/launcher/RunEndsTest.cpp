@@ -1,4 +1,5 @@
 // How runs end: at the samples, at a file's end, on a signal, and on a full disk.
+#include "host/output/WavLayout.h"
 #include "support/LogFiles.h"
 #include "support/Processes.h"
 
@@ -86,7 +87,7 @@ TEST(RunEnds, SigtermEndsAHeadlessRunWithCompleteFiles) {
     EXPECT_EQ(run.wait(), 128 + SIGTERM);
     const WavCheck wav = checkWav(readWholeFile(scratch / "log.wav"));
     EXPECT_TRUE(wav.consistent);
-    EXPECT_GT(wav.dataBytes, 100000u - 8236u);
+    EXPECT_GT(wav.dataBytes, 100000u - dataOffset);
     EXPECT_TRUE(std::filesystem::exists(scratch / "shot.png"));
 }
 

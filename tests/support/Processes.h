@@ -10,6 +10,14 @@
 #include <thread>
 #include <unistd.h>
 
+// The most memory a run may take: 20 MB, as the README promises. In the sanitizers' build their
+// own shadow memory of every library loaded comes on top.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr double peakMegabytesAllowed = 64;
+#else
+inline constexpr double peakMegabytesAllowed = 20;
+#endif
+
 // Whether every named program is on the PATH.
 inline bool programsFound(std::initializer_list<const char*> names) {
     for (const char* name : names)

@@ -72,10 +72,11 @@ TEST(TerminalKeys, MeanWhatTheWindowsKeysMean) {
           FrontEndEvent::pcKey(keystroke(0x18, 0))}},
         {{{"\x1b\r"}}, {request(HostRequest::FullScreen)}},
         // The prefix and a letter: the hotkeys; with anything else, nothing; twice, nothing.
-        {{{"\x1ds\x1dp\x1d-\x1d+\x1d="}},
+        {{{"\x1ds\x1dp\x1d-\x1d+\x1d=\x1dm\x1dr"}},
          {request(HostRequest::Screenshot), request(HostRequest::TogglePause),
           request(HostRequest::RateDown), request(HostRequest::RateUp),
-          request(HostRequest::RateUp)}},
+          request(HostRequest::RateUp), request(HostRequest::Mark),
+          request(HostRequest::RollViewer)}},
         {{{"\x1dx\x1d\x1b[A\x1d\x1d"
            "F"}},
          {typed('F')}},

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// An event mark due when a given pass (counted from 1) polls the keyboard.
+struct ScriptedMark {
+    uint64_t pass;
+    std::string text;
+    friend bool operator==(const ScriptedMark&, const ScriptedMark&) = default;
+};
+
+// The longest text a mark may carry: it labels a line on the roll and fits the log's records.
+inline constexpr size_t longestMarkText = 60;
+
+// Words "PASS:TEXT" separated by blanks, TEXT one to 60 printable characters, kept in pass order
+// (stable for one pass). On a bad word, returns nothing and says why in `error`.
+std::optional<std::vector<ScriptedMark>> parseMarkScript(std::string_view script,
+                                                         std::string& error);

@@ -1,0 +1,97 @@
+#include "host/roll/RollFacts.h"
+
+#include <algorithm>
+
+const RollSegment& segmentOf(const RollFacts& facts, uint64_t column) {
+    const auto after =
+        std::upper_bound(facts.segments.begin(), facts.segments.end(), column,
+                         [](uint64_t c, const RollSegment& s) { return c < s.firstColumn; });
+    return *(after - 1);
+}
+
+namespace {
+
+// The advance that made the column and the column's place in it.
+struct Place {
+    uint64_t advancePass;
+    uint64_t index; // 0 .. step - 1
+    int step;
+};
+
+Place placeOf(const RollFacts& facts, uint64_t column) {
+    const RollSegment& segment = segmentOf(facts, column);
+    const uint64_t offset = column - segment.firstColumn;
+    const auto step = uint64_t(segment.step);
+    return {segment.firstAdvance + 5 * (offset / step), offset % step, segment.step};
+}
+
+} // namespace
+
+uint64_t passOfColumn(const RollFacts& facts, uint64_t column) {
+    const Place place = placeOf(facts, column);
+    // The column at 535 - step was written at 535 in the previous advance's pass.
+    return place.advancePass + place.index - std::min<uint64_t>(5, place.advancePass);
+}
+
+double rateAtSample(const RollFacts& facts, double index) {
+    double rate = facts.samplesPerSecond;
+    for (const RateChange& change : facts.rateChanges)
+        if (double(change.fromSample) <= index) rate = change.samplesPerSecond;
+    return rate;
+}
+
+double secondsAtSample(const RollFacts& facts, double index) {
+    double seconds = 0, from = 0, rate = facts.samplesPerSecond;
+    for (const RateChange& change : facts.rateChanges) {
+        const auto at = double(change.fromSample);
+        if (at > index) break;
+        seconds += (at - from) / rate;
+        from = at;
+        rate = change.samplesPerSecond;
+    }
+    return seconds + (index - from) / rate;
+}
+
+double sampleAtSeconds(const RollFacts& facts, double seconds) {
+    double reached = 0, from = 0, rate = facts.samplesPerSecond;
+    for (const RateChange& change : facts.rateChanges) {
+        const double at = reached + (double(change.fromSample) - from) / rate;
+        if (at > seconds) break;
+        reached = at;
+        from = double(change.fromSample);
+        rate = change.samplesPerSecond;
+    }
+    return from + (seconds - reached) * rate;
+}
+
+double paperSeconds(const RollFacts& facts, uint64_t column) {
+    const Place place = placeOf(facts, column);
+    // Pass p is sample p - 1; the advance's columns cover the five samples before it.
+    const double index =
+        double(place.advancePass) - 6 + 5.0 * double(place.index) / double(place.step);
+    return std::max(0.0, secondsAtSample(facts, index));
+}
+
+uint64_t firstColumnFrom(const RollFacts& facts, double seconds) {
+    uint64_t low = 0, high = facts.columns;
+    while (low < high) {
+        const uint64_t middle = low + (high - low) / 2;
+        if (paperSeconds(facts, middle) < seconds)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+uint64_t firstColumnOfPass(const RollFacts& facts, uint64_t pass) {
+    uint64_t low = 0, high = facts.columns;
+    while (low < high) {
+        const uint64_t middle = low + (high - low) / 2;
+        if (passOfColumn(facts, middle) < pass)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}

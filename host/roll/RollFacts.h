@@ -1,0 +1,55 @@
+#pragma once
+
+#include "host/base/LogMetadata.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A run of advances of the same step, five passes apart: the roll between two redraws of the
+// panel (a paper-speed key), or from the start.
+struct RollSegment {
+    uint64_t firstColumn;  // the roll column its first advance added first
+    uint64_t firstAdvance; // the pass (from 1) of its first advance
+    int step;              // columns per advance: 2 slow, 4 fast
+    friend bool operator==(const RollSegment&, const RollSegment&) = default;
+};
+
+// An event mark: at the key poll of pass `pass` (from 1), the last sample taken then.
+struct RollMark {
+    uint64_t pass;
+    std::string text;
+    friend bool operator==(const RollMark&, const RollMark&) = default;
+};
+
+// What the host knows of a roll besides its pixels: which advance made each column, the rate
+// and its changes (for times), the marks, when the run started and its input range.
+struct RollFacts {
+    uint64_t columns = 0;
+    std::vector<RollSegment> segments;
+    std::vector<RollMark> marks;
+    double samplesPerSecond = 200;       // at the start
+    std::vector<RateChange> rateChanges; // from sample numbers counted from 0, as logs count
+    std::string start;                   // wall-clock start, ISO 8601 with its UTC offset
+    std::string range;                   // the input range, as the page says it
+};
+
+// The segment that holds `column`; the facts must hold it.
+const RollSegment& segmentOf(const RollFacts& facts, uint64_t column);
+// The pass whose pen wrote the column (its advance's pass less five, plus its place in the
+// advance); the first column after a redraw is the slot's, and carries the redraw's pass.
+uint64_t passOfColumn(const RollFacts& facts, uint64_t column);
+// The rate in force for sample `index` (from 0).
+double rateAtSample(const RollFacts& facts, double index);
+// Emulated seconds at the start of sample `index` (from 0; fractions between samples), over
+// the rate's changes.
+double secondsAtSample(const RollFacts& facts, double index);
+// The sample index (from 0, with fractions) at emulated time `seconds`: the inverse of the above.
+double sampleAtSeconds(const RollFacts& facts, double seconds);
+// The column's place in time as the paper shows it: an advance's columns spread evenly over
+// its five samples. Never before 0.
+double paperSeconds(const RollFacts& facts, uint64_t column);
+// The first column whose paper time is at `seconds` or later (`facts.columns` when none).
+uint64_t firstColumnFrom(const RollFacts& facts, double seconds);
+// The first column whose pass is `pass` or later.
+uint64_t firstColumnOfPass(const RollFacts& facts, uint64_t pass);

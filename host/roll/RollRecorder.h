@@ -1,0 +1,48 @@
+#pragma once
+
+#include "host/roll/RollFacts.h"
+#include "host/roll/RollStore.h"
+#include "platform/VideoAdapter.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The pass at which the paper next advances, from the pen column `penX` at the key poll of pass
+// `pass`: the pen moves one column a pass and the paper advances when it passes 539. Nothing
+// when `penX` is not a pen column (535 to 539). A redraw of the panel puts the pen back to 535,
+// which only postpones the advance: look again then.
+std::optional<uint64_t> nextAdvancePass(uint64_t pass, float penX);
+
+// The columns 535 - step .. 534 of the band's rows, the leftmost in the top bit: the one place
+// the roll reads the screen.
+void readFinalColumns(const VideoAdapter& video, int step, RollRowBits& bits);
+
+// Collects the roll as the run goes: at the key poll that ends a pass that advanced the paper,
+// the columns the advance made final are appended, with the facts to find their passes and
+// times again. The host calls look() at the passes it asks for.
+class RollRecorder {
+public:
+    // The roll's temporary file in `folder`.
+    bool open(const std::string& folder, std::string& error);
+
+    // At the key poll of pass `pass`, with the module's pen column and paper step. Returns the
+    // next pass it must see. A pass that advanced the paper leaves the pen at 535.
+    uint64_t look(uint64_t pass, float penX, float scrollStep, const VideoAdapter& video);
+    void mark(uint64_t pass, std::string text) { kept.marks.push_back({pass, std::move(text)}); }
+    void rateChanged(uint64_t fromSample, double samplesPerSecond) {
+        kept.rateChanges.push_back({fromSample, samplesPerSecond});
+    }
+
+    const RollStore& store() const { return columns; }
+    const RollFacts& facts() const { return kept; }
+    RollFacts& facts() { return kept; }
+    // Counts the columns taken: a viewer redraws only when it moved.
+    uint64_t changeCount() const { return kept.columns; }
+    bool failed() const { return !columns.failure().empty(); }
+
+private:
+    RollStore columns;
+    RollFacts kept;
+    uint64_t lastAdvance = 0;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The roll's pixel rows: rows 56 to 128 of the chart band.
+inline constexpr int rollRows = 73;
+inline constexpr int rollFirstScreenRow = 56;
+
+// One advance's final columns as read from the screen: for each roll row, up to eight columns'
+// ink bits, the leftmost in the most significant bit. Ink (attribute 0) is 1, paper 0, as in a
+// PBM image.
+using RollRowBits = std::array<uint8_t, rollRows>;
+
+// The roll's pixels, appended column by column for a whole run and kept in an unlinked temporary
+// file in row-major blocks of 65,536 columns: only the block being filled is in memory, so a run
+// of any length keeps the same 600 kB, and an export reads the roll back row by row. Nothing is
+// left on the disk however the run ends.
+class RollStore {
+public:
+    static constexpr uint64_t blockColumns = 65536;
+    static constexpr size_t blockRowBytes = blockColumns / 8;
+    static constexpr size_t blockBytes = blockRowBytes * rollRows;
+
+    RollStore() = default;
+    ~RollStore();
+    RollStore(const RollStore&) = delete;
+    RollStore& operator=(const RollStore&) = delete;
+
+    // Makes the temporary file in `folder`; false with the reason when it cannot.
+    bool open(const std::string& folder, std::string& error);
+    // Appends `count` (1 to 8) columns. False once the disk has refused a block: the roll then
+    // ends with that block, which stays readable, and the reason is in failure().
+    bool append(const RollRowBits& bits, int count);
+
+    uint64_t columns() const { return count; }
+    // Ink bits of row `row` for `length` columns from `first`, packed as append takes them, the
+    // column `first` in the top bit of out[0]. False when the file cannot be read.
+    bool readRow(int row, uint64_t first, uint64_t length, uint8_t* out) const;
+    const std::string& failure() const { return failed; }
+
+private:
+    bool writeBlock();
+    // A row's bytes [byte, byte + length) of block `block`, from memory or the file.
+    bool readBlockBytes(uint64_t block, int row, size_t byte, size_t length, uint8_t* out) const;
+
+    // The 64 columns being filled, one word a row: appends touch these 584 bytes only, and
+    // each filled word goes to its place in the block.
+    void storeWords() const;
+
+    int fd = -1;
+    mutable std::vector<uint8_t> block = std::vector<uint8_t>(blockBytes, 0);
+    std::array<uint64_t, rollRows> filling{};
+    mutable std::vector<uint8_t> scratch;
+    uint64_t count = 0;
+    uint64_t blocksWritten = 0;
+    std::string failed;
+};

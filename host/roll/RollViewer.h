@@ -1,0 +1,50 @@
+#pragma once
+
+#include "host/roll/RollFacts.h"
+#include "host/roll/RollStore.h"
+#include "platform/Keyboard.h"
+#include "platform/VideoAdapter.h"
+
+#include <cstdint>
+
+// The roll viewer: what it shows and how it moves. The view is a span of roll columns ending at
+// `right`; while it follows, its right end is the newest paper.
+struct RollView {
+    uint64_t right = 0; // one past the newest column shown
+    bool following = true;
+    friend bool operator==(const RollView&, const RollView&) = default;
+};
+
+// How far the viewer moves at a step: arrows an eighth of the view, pages the whole view.
+struct ViewMove {
+    enum class Kind : uint8_t { Columns, Views, Start, End };
+    Kind kind = Kind::Columns;
+    int64_t amount = 0; // positive: towards the newest paper
+    friend bool operator==(const ViewMove&, const ViewMove&) = default;
+};
+
+// What a PC keystroke means in the viewer: a move, back to the recorder (Esc), or nothing.
+struct ViewerKey {
+    bool back = false;
+    bool moves = false;
+    ViewMove move;
+    friend bool operator==(const ViewerKey&, const ViewerKey&) = default;
+};
+ViewerKey viewerKeyFor(Keystroke key);
+
+// Columns the viewer shows at once: two strips of rollViewStripColumns.
+inline constexpr uint64_t rollViewStripColumns = 624;
+inline constexpr uint64_t rollViewSpan = 2 * rollViewStripColumns;
+
+// The view after a move, over a roll of `columns` columns shown `span` at a time: never before
+// the start (the first span stays whole where the roll has it), never past the newest paper,
+// and following again once it reaches it. A wheel notch is an eighth of the view; a drag of
+// the paper moves it a column a pixel, dragged right to look back.
+RollView moveView(RollView view, const ViewMove& move, uint64_t columns, uint64_t span);
+// The view as the roll grows: a following view keeps to the newest paper.
+RollView followRoll(RollView view, uint64_t columns);
+
+// Draws the view into a 640x480 frame: two strips of paper with their times, marks and
+// paper-speed changes labelled, a title and a status line, in the platform's 8x8 characters.
+void renderRollView(const RollStore& store, const RollFacts& facts, const RollView& view,
+                    RgbFrame& frame);

@@ -1,0 +1,142 @@
+// Times of the roll's columns and how rows of pages lay them out.
+#include "host/roll/RollLayout.h"
+
+#include "support/Programs.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+TEST(RollFacts, TimesFollowTheRateAndItsChanges) {
+    RollFacts facts;
+    facts.samplesPerSecond = 100;
+    facts.rateChanges = {{100, 200}, {300, 50}};
+    struct Case {
+        double sample, seconds, rate;
+    };
+    const std::vector<Case> cases{
+        {0, 0, 100}, {50, 0.5, 100}, {100, 1, 200}, {150, 1.25, 200}, {300, 2, 50}, {350, 3, 50},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(secondsAtSample(facts, c.sample), c.seconds) << c.sample;
+        EXPECT_DOUBLE_EQ(sampleAtSeconds(facts, c.seconds), c.sample) << c.sample;
+        EXPECT_DOUBLE_EQ(rateAtSample(facts, c.sample), c.rate) << c.sample;
+    }
+}
+
+// Slow paper from pass 5, a redraw for fast paper whose first advance is pass 33.
+RollFacts twoSegments() {
+    RollFacts facts;
+    facts.columns = 20;
+    facts.segments = {{0, 5, 2}, {8, 33, 4}};
+    return facts;
+}
+
+TEST(RollFacts, ColumnsKnowTheirPassesAndPaperTimes) {
+    const RollFacts facts = twoSegments();
+    struct Case {
+        uint64_t column, pass;
+        double seconds;
+    };
+    const std::vector<Case> cases{
+        {0, 0, 0},      // the slot at 535 before the first pass: no earlier than the start
+        {1, 1, 0.0075}, // an advance's columns spread over its five samples
+        {2, 5, 0.02},   {7, 16, 0.0825}, {8, 28, 0.135}, {11, 31, 0.15375}, {12, 33, 0.16},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(passOfColumn(facts, c.column), c.pass) << c.column;
+        EXPECT_DOUBLE_EQ(paperSeconds(facts, c.column), c.seconds) << c.column;
+    }
+    EXPECT_EQ(firstColumnOfPass(facts, 17), 8u);
+    EXPECT_EQ(firstColumnOfPass(facts, 1000), 20u);
+    EXPECT_EQ(firstColumnFrom(facts, 0.02), 2u);
+    EXPECT_EQ(firstColumnFrom(facts, 0.021), 3u);
+}
+
+// A store of slow paper, `columns` columns, with ink only where `ink` says.
+struct MadeRoll {
+    MadeRoll(uint64_t columns, const std::vector<std::pair<uint64_t, int>>& ink) {
+        std::string error;
+        EXPECT_TRUE(store.open(scratch.path.string(), error)) << error;
+        for (uint64_t c = 0; c < columns; c += 2) {
+            RollRowBits bits{};
+            for (const auto& [column, row] : ink)
+                if (column == c || column == c + 1)
+                    bits[size_t(row)] |= uint8_t(0x80 >> (column - c));
+            store.append(bits, 2);
+        }
+        facts.columns = store.columns();
+        facts.segments = {{0, 5, 2}};
+    }
+    ScratchFolder scratch;
+    RollStore store;
+    RollFacts facts;
+};
+
+TEST(RollLayout, RowsKeepEveryColumnsInkAndFillTheirGaps) {
+    // 400 columns, five seconds of slow paper at 200 samples/s; ink at column 37 (0.4575 s),
+    // row 10, and at the last column.
+    MadeRoll roll(400, {{37, 10}, {399, 72}});
+    ASSERT_EQ(rollRowCount(roll.facts, 5), 1u);
+    ASSERT_EQ(rollRowCount(roll.facts, 1), 5u);
+    RowImage image;
+    // Four columns a dot: the one ink pixel survives in its dot.
+    ASSERT_TRUE(layOutRow(roll.store, roll.facts, 0, 5, 100, image));
+    EXPECT_EQ(image.columns, 400u);
+    EXPECT_EQ(image.mostPerDot, 5); // the first dot holds the slot's column too
+
+    std::vector<std::pair<int, int>> inked;
+    for (int y = 0; y < rollRows; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.ink(x, y)) inked.emplace_back(x, y);
+    EXPECT_EQ(inked, (std::vector<std::pair<int, int>>{{9, 10}, {99, 72}}));
+    EXPECT_EQ(image.paperEnd, 100);
+    // Five dots a column: a column's ink holds until the next column's dot.
+    ASSERT_TRUE(layOutRow(roll.store, roll.facts, 0, 5, 2000, image));
+    for (int x = 180; x < 192; ++x)
+        EXPECT_EQ(image.ink(x, 10), x >= 183 && x < 188) << x;
+    // The last of five one-second rows ends with the paper: its last column, at 4.9825 s.
+    ASSERT_TRUE(layOutRow(roll.store, roll.facts, 4, 1, 200, image));
+    EXPECT_EQ(image.paperEnd, 197);
+    EXPECT_TRUE(image.ink(196, 72));
+}
+
+TEST(RollLayout, EventsOfARowInTimeOrderWithTheirTexts) {
+    RollFacts facts = twoSegments();
+    facts.start = "2026-12-23T15:04:05+01:00";
+    facts.rateChanges = {{20, 400}};
+    facts.marks = {{30, "valve"}, {1, "start"}};
+    const std::vector<RowEvent> expected{
+        {RowEvent::Kind::Mark, 0, "start 15:04:05"},
+        {RowEvent::Kind::Rate, 0.1, "rate 400/s"},
+        {RowEvent::Kind::PaperSpeed, 0.1175, "fast paper"}, // pass 33, sample 27, at 400/s
+        {RowEvent::Kind::Mark, 0.1225, "valve 15:04:05"},
+    };
+    const std::vector<RowEvent> events = eventsBetween(facts, 0, 1);
+    ASSERT_EQ(events.size(), expected.size());
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].kind, expected[i].kind) << i;
+        EXPECT_NEAR(events[i].seconds, expected[i].seconds, 1e-12) << i;
+        EXPECT_EQ(events[i].text, expected[i].text) << i;
+    }
+    EXPECT_EQ(eventsBetween(facts, 0.11, 0.12).size(), 1u);
+}
+
+TEST(RollLayout, TimesAsThePagesWriteThem) {
+    EXPECT_EQ(elapsedText(0), "+0:00:00");
+    EXPECT_EQ(elapsedText(61.5), "+0:01:01.5");
+    EXPECT_EQ(elapsedText(90061), "+25:01:01");
+    EXPECT_EQ(elapsedText(-3), "+0:00:00");
+    RollFacts facts;
+    facts.start = "2026-12-31T23:59:30-05:30";
+    EXPECT_EQ(wallClockText(facts, 45.9, false), "00:00:15");
+    EXPECT_EQ(wallClockText(facts, 45, true), "2027-01-01 00:00:15 -05:30");
+    for (const char* start : {"", "2026-12-23 15:04:05+01:00", "2026-13-23T15:04:05+01:00",
+                              "2026-12-23T15:04:05Z", "2026-12-23T15:04:05+01:0x"}) {
+        facts.start = start;
+        EXPECT_EQ(wallClockText(facts, 0, false), "") << start;
+    }
+}
+
+} // namespace
