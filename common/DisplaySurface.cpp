@@ -1,8 +1,9 @@
 #include "common/DisplaySurface.h"
 
+#include "common/LineRuns.h"
 #include "common/ModuleError.h"
-#include "common/PlaneBits.h"
 #include "common/Rounding.h"
+#include "platform/PlaneBits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,24 @@ namespace {
 
 [[noreturn]] void illegalFunctionCall() {
     throw ModuleError{ErrorCode::IllegalFunctionCall};
+}
+
+// Rows 0 .. lastRow of a line's masks, the second word of each row too when the line reaches it.
+template <bool set>
+void replayLine(uint64_t* word, ptrdiff_t rowStep, const LineRuns::RowMasks* masks, int lastRow,
+                bool twoWords) {
+    const auto apply = [](uint64_t& target, uint64_t mask) {
+        target = set ? (target | mask) : (target & ~mask);
+    };
+    if (twoWords) {
+        for (int row = 0; row <= lastRow; ++row, word += rowStep) {
+            apply(word[0], masks[row][0]);
+            apply(word[1], masks[row][1]);
+        }
+    } else {
+        for (int row = 0; row <= lastRow; ++row, word += rowStep)
+            apply(word[0], masks[row][0]);
+    }
 }
 
 } // namespace
@@ -54,39 +73,18 @@ void DisplaySurface::requireGraphics() const {
 void DisplaySurface::plot(int x, int y, uint8_t attribute) {
     const VideoMode& mode = video.mode();
     if (x < 0 || x >= mode.width || y < 0 || y >= mode.height) return;
-    if (mode.bitsPerPixel != 1) return video.setPixel(x, y, attribute);
-    uint64_t& word = video.planeRow(y)[x / 64];
-    const uint64_t mask = uint64_t{1} << (63 - x % 64);
-    word = attribute != 0 ? (word | mask) : (word & ~mask);
+    video.setPixel(x, y, attribute);
 }
 
 void DisplaySurface::fillBox(float x1, float y1, float x2, float y2, int colour) {
     requireGraphics();
-    const int left = toInt16(x1), top = toInt16(y1), right = toInt16(x2), bottom = toInt16(y2);
+    const auto [left, top, right, bottom] = toInt16s(x1, y1, x2, y2);
     const VideoMode& mode = video.mode();
     const auto clampX = [&](int x) { return std::clamp(x, 0, mode.width - 1); };
     const auto clampY = [&](int y) { return std::clamp(y, 0, mode.height - 1); };
-    fillClipped(clampX(std::min(left, right)), clampY(std::min(top, bottom)),
-                clampX(std::max(left, right)), clampY(std::max(top, bottom)), attributeOf(colour));
-}
-
-void DisplaySurface::fillClipped(int left, int top, int right, int bottom, uint8_t attribute) {
-    if (video.mode().bitsPerPixel == 1) {
-        if (left / 64 == right / 64) {
-            // Within one word, as the writing strip and the marks are: one mask for every row.
-            const uint64_t mask = topBits(right - left + 1) >> (left % 64);
-            uint64_t* word = video.planeRow(top) + left / 64;
-            for (int y = top; y <= bottom; ++y, word += video.wordsPerRow())
-                *word = attribute != 0 ? (*word | mask) : (*word & ~mask);
-            return;
-        }
-        for (int y = top; y <= bottom; ++y)
-            fillRowBits(video.planeRow(y), left, right - left + 1, attribute != 0);
-        return;
-    }
-    for (int y = top; y <= bottom; ++y)
-        for (int x = left; x <= right; ++x)
-            video.setPixel(x, y, attribute);
+    video.fillRect(clampX(std::min(left, right)), clampY(std::min(top, bottom)),
+                   clampX(std::max(left, right)), clampY(std::max(top, bottom)),
+                   attributeOf(colour));
 }
 
 void DisplaySurface::drawVertical(int x, int y1, int y2, uint8_t attribute) {
@@ -94,26 +92,12 @@ void DisplaySurface::drawVertical(int x, int y1, int y2, uint8_t attribute) {
     if (x < 0 || x >= mode.width) return;
     const int top = std::max(std::min(y1, y2), 0);
     const int bottom = std::min(std::max(y1, y2), mode.height - 1);
-    if (mode.bitsPerPixel != 1) {
-        for (int y = top; y <= bottom; ++y)
-            video.setPixel(x, y, attribute);
-        return;
-    }
-    const int words = video.wordsPerRow();
-    uint64_t* word = video.planeRow(top) + x / 64;
-    const uint64_t mask = uint64_t{1} << (63 - x % 64);
-    if (attribute != 0) {
-        for (int y = top; y <= bottom; ++y, word += words)
-            *word |= mask;
-    } else {
-        for (int y = top; y <= bottom; ++y, word += words)
-            *word &= ~mask;
-    }
+    if (top <= bottom) video.fillRect(x, top, x, bottom, attribute);
 }
 
 void DisplaySurface::drawLine(float x1, float y1, float x2, float y2, int colour) {
     requireGraphics();
-    int ax = toInt16(x1), ay = toInt16(y1), bx = toInt16(x2), by = toInt16(y2);
+    auto [ax, ay, bx, by] = toInt16s(x1, y1, x2, y2);
     const uint8_t attribute = attributeOf(colour);
     if (ax == bx) return drawVertical(ax, ay, by, attribute);
     if (bx < ax) {
@@ -148,7 +132,9 @@ void DisplaySurface::drawLineBits(int x, int y, bool xMajor, int major, int mino
                                   bool set) {
     const int width = video.mode().width, height = video.mode().height;
     const int words = video.wordsPerRow();
-    uint64_t* const plane = video.planeRow(0);
+    const int lastY = y + (xMajor ? minor : major) * yStep;
+    const int lastX = x + (xMajor ? major : minor);
+    uint64_t* const plane = video.planeForWrite(x, std::min(y, lastY), lastX, std::max(y, lastY));
     const auto put = [&](int px, int py) {
         if (unsigned(px) >= unsigned(width) || unsigned(py) >= unsigned(height)) return;
         uint64_t& word = plane[size_t(py) * size_t(words) + size_t(px >> 6)];
@@ -157,15 +143,22 @@ void DisplaySurface::drawLineBits(int x, int y, bool xMajor, int major, int mino
     };
     int e = 4 * minor - major;
     const int moveMinor = 4 * (minor - major), stayMinor = 4 * minor;
-    const int lastY = y + (xMajor ? minor : major) * yStep;
-    const int lastX = x + (xMajor ? major : minor);
     if (xMajor && x >= 0 && lastX < width && std::min(y, lastY) >= 0 &&
         std::max(y, lastY) < height) {
+        uint64_t* word = plane + size_t(y) * size_t(words) + size_t(x >> 6);
+        const ptrdiff_t rowStep = ptrdiff_t(words) * yStep;
+        if (video.engine() == VideoEngine::Fast && LineRuns::keeps(x & 63, major, minor)) {
+            // Drawn before, most likely (the pen arm has 65 tips): the masks of its rows again.
+            const LineRuns::RowMasks* masks = lineRuns.masksOf(x & 63, major, minor);
+            if (set)
+                replayLine<true>(word, rowStep, masks, minor, (x & 63) + major >= 64);
+            else
+                replayLine<false>(word, rowStep, masks, minor, (x & 63) + major >= 64);
+            return;
+        }
         // A wide line wholly on the screen, as the pen arm is: the pixels of a run along one
         // row and word gather in a register and reach memory in one write, not one each.
-        uint64_t* word = plane + size_t(y) * size_t(words) + size_t(x >> 6);
         uint64_t mask = uint64_t{1} << (63 - (x & 63)), run = 0;
-        const ptrdiff_t rowStep = ptrdiff_t(words) * yStep;
         const auto flush = [&] { *word = set ? (*word | run) : (*word & ~run); };
         for (int step = 0;; ++step) {
             run |= mask;
