@@ -170,7 +170,7 @@ void pasteRow(uint64_t* row, int left, int width, const uint8_t* in, PasteAction
 void DisplaySurface::capture(float x1, float y1, float x2, float y2, std::span<uint16_t> buffer,
                              CopyTarget* rows) {
     requireGraphics();
-    const int ax = toInt16(x1), ay = toInt16(y1), bx = toInt16(x2), by = toInt16(y2);
+    const auto [ax, ay, bx, by] = toInt16s(x1, y1, x2, y2);
     const int left = std::min(ax, bx), top = std::min(ay, by);
     const int width = std::max(ax, bx) - left + 1, height = std::max(ay, by) - top + 1;
     const VideoMode& mode = video.mode();

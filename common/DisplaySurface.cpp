@@ -9,27 +9,31 @@
 #include <cmath>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 [[noreturn]] void illegalFunctionCall() {
     throw ModuleError{ErrorCode::IllegalFunctionCall};
 }
 
-// Rows 0 .. lastRow of a line's masks, the second word of each row too when the line reaches it.
+// A kept line's rows 0 .. lastRow into the plane, its first pixel's word at `word`: both of a
+// row's words in one write (the second is the next row's first, or a guard word, when the line
+// stays in one word; its mask is 0 then).
 template <bool set>
-void replayLine(uint64_t* word, ptrdiff_t rowStep, const LineRuns::RowMasks* masks, int lastRow,
-                bool twoWords) {
-    const auto apply = [](uint64_t& target, uint64_t mask) {
-        target = set ? (target | mask) : (target & ~mask);
-    };
-    if (twoWords) {
-        for (int row = 0; row <= lastRow; ++row, word += rowStep) {
-            apply(word[0], masks[row][0]);
-            apply(word[1], masks[row][1]);
-        }
-    } else {
-        for (int row = 0; row <= lastRow; ++row, word += rowStep)
-            apply(word[0], masks[row][0]);
+void replayLine(uint64_t* word, ptrdiff_t rowStep, const LineRuns::RowMasks* masks, int lastRow) {
+    for (int row = 0; row <= lastRow; ++row, word += rowStep) {
+#if defined(__SSE2__)
+        auto* target = reinterpret_cast<__m128i*>(word);
+        const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(&masks[row]));
+        const __m128i pixels = _mm_loadu_si128(target);
+        _mm_storeu_si128(target, set ? _mm_or_si128(pixels, mask) : _mm_andnot_si128(mask, pixels));
+#else
+        word[0] = set ? (word[0] | masks[row].first) : (word[0] & ~masks[row].first);
+        word[1] = set ? (word[1] | masks[row].second) : (word[1] & ~masks[row].second);
+#endif
     }
 }
 
@@ -87,19 +91,22 @@ void DisplaySurface::fillBox(float x1, float y1, float x2, float y2, int colour)
                    attributeOf(colour));
 }
 
-void DisplaySurface::drawVertical(int x, int y1, int y2, uint8_t attribute) {
+void DisplaySurface::drawLine(float x1, float y1, float x2, float y2, int colour) {
     const VideoMode& mode = video.mode();
-    if (x < 0 || x >= mode.width) return;
-    const int top = std::max(std::min(y1, y2), 0);
-    const int bottom = std::min(std::max(y1, y2), mode.height - 1);
-    if (top <= bottom) video.fillRect(x, top, x, bottom, attribute);
+    if (!mode.graphics) illegalFunctionCall();
+    const auto [ax, ay, bx, by] = toInt16s(x1, y1, x2, y2);
+    const uint8_t attribute = attributeOf(colour);
+    if (ax != bx) return drawSlopedLine(ax, ay, bx, by, attribute);
+    // Vertical, as the pen's columns are: one fill of the column's rows on the screen.
+    if (ax < 0 || ax >= mode.width) return;
+    const int top = std::max(std::min(ay, by), 0);
+    const int bottom = std::min(std::max(ay, by), mode.height - 1);
+    if (top <= bottom) video.fillColumn(ax, top, bottom, attribute);
 }
 
-void DisplaySurface::drawLine(float x1, float y1, float x2, float y2, int colour) {
-    requireGraphics();
-    auto [ax, ay, bx, by] = toInt16s(x1, y1, x2, y2);
-    const uint8_t attribute = attributeOf(colour);
-    if (ax == bx) return drawVertical(ax, ay, by, attribute);
+// Out of the vertical lines' way, so that they need none of its registers.
+[[gnu::noinline]] void DisplaySurface::drawSlopedLine(int ax, int ay, int bx, int by,
+                                                      uint8_t attribute) {
     if (bx < ax) {
         std::swap(ax, bx);
         std::swap(ay, by);
@@ -107,10 +114,28 @@ void DisplaySurface::drawLine(float x1, float y1, float x2, float y2, int colour
     const int dx = bx - ax;
     const int dy = std::abs(by - ay);
     const int yStep = by > ay ? 1 : -1;
+    const VideoMode& mode = video.mode();
+    const int topY = std::min(ay, by), bottomY = std::max(ay, by);
+    if (mode.bitsPerPixel == 1 && dx >= dy && video.engine() == VideoEngine::Fast &&
+        LineRuns::keeps(ax & 63, dx, dy) && ax >= 0 && bx < mode.width && topY >= 0 &&
+        bottomY < mode.height) {
+        // A wide line wholly on the screen, drawn before most likely (the pen arm has 65 tips):
+        // the masks of its rows again.
+        uint64_t* const plane = video.planeForWrite(ax, topY, bx, bottomY);
+        const size_t words = size_t(video.wordsPerRow());
+        uint64_t* const first = plane + size_t(ay) * words + size_t(ax >> 6);
+        const ptrdiff_t rowStep = ptrdiff_t(words) * yStep;
+        const LineRuns::RowMasks* masks = lineRuns.masksOf(ax & 63, dx, dy);
+        if (attribute != 0)
+            replayLine<true>(first, rowStep, masks, dy);
+        else
+            replayLine<false>(first, rowStep, masks, dy);
+        return;
+    }
     const bool xMajor = dx >= dy;
     const int major = xMajor ? dx : dy;
     const int minor = xMajor ? dy : dx;
-    if (video.mode().bitsPerPixel == 1)
+    if (mode.bitsPerPixel == 1)
         return drawLineBits(ax, ay, xMajor, major, minor, yStep, attribute != 0);
     int e = 4 * minor - major;
     int x = ax, y = ay;
@@ -134,28 +159,13 @@ void DisplaySurface::drawLineBits(int x, int y, bool xMajor, int major, int mino
     const int words = video.wordsPerRow();
     const int lastY = y + (xMajor ? minor : major) * yStep;
     const int lastX = x + (xMajor ? major : minor);
-    uint64_t* const plane = video.planeForWrite(x, std::min(y, lastY), lastX, std::max(y, lastY));
-    const auto put = [&](int px, int py) {
-        if (unsigned(px) >= unsigned(width) || unsigned(py) >= unsigned(height)) return;
-        uint64_t& word = plane[size_t(py) * size_t(words) + size_t(px >> 6)];
-        const uint64_t mask = uint64_t{1} << (63 - (px & 63));
-        word = set ? (word | mask) : (word & ~mask);
-    };
+    const int topY = std::min(y, lastY), bottomY = std::max(y, lastY);
+    uint64_t* const plane = video.planeForWrite(x, topY, lastX, bottomY);
     int e = 4 * minor - major;
     const int moveMinor = 4 * (minor - major), stayMinor = 4 * minor;
-    if (xMajor && x >= 0 && lastX < width && std::min(y, lastY) >= 0 &&
-        std::max(y, lastY) < height) {
+    if (xMajor && x >= 0 && lastX < width && topY >= 0 && bottomY < height) {
         uint64_t* word = plane + size_t(y) * size_t(words) + size_t(x >> 6);
         const ptrdiff_t rowStep = ptrdiff_t(words) * yStep;
-        if (video.engine() == VideoEngine::Fast && LineRuns::keeps(x & 63, major, minor)) {
-            // Drawn before, most likely (the pen arm has 65 tips): the masks of its rows again.
-            const LineRuns::RowMasks* masks = lineRuns.masksOf(x & 63, major, minor);
-            if (set)
-                replayLine<true>(word, rowStep, masks, minor, (x & 63) + major >= 64);
-            else
-                replayLine<false>(word, rowStep, masks, minor, (x & 63) + major >= 64);
-            return;
-        }
         // A wide line wholly on the screen, as the pen arm is: the pixels of a run along one
         // row and word gather in a register and reach memory in one write, not one each.
         uint64_t mask = uint64_t{1} << (63 - (x & 63)), run = 0;
@@ -179,6 +189,12 @@ void DisplaySurface::drawLineBits(int x, int y, bool xMajor, int major, int mino
         flush();
         return;
     }
+    const auto put = [&](int px, int py) {
+        if (unsigned(px) >= unsigned(width) || unsigned(py) >= unsigned(height)) return;
+        uint64_t& target = plane[size_t(py) * size_t(words) + size_t(px >> 6)];
+        const uint64_t bit = uint64_t{1} << (63 - (px & 63));
+        target = set ? (target | bit) : (target & ~bit);
+    };
     put(x, y);
     for (int step = 0; step < major; ++step) {
         const bool minorMoves = e >= 0;

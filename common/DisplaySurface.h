@@ -68,7 +68,7 @@ private:
     uint8_t attributeOf(int colour) const;
     void requireGraphics() const;
     void plot(int x, int y, uint8_t attribute);
-    void drawVertical(int x, int y1, int y2, uint8_t attribute);
+    void drawSlopedLine(int ax, int ay, int bx, int by, uint8_t attribute);
     void drawLineBits(int x, int y, bool xMajor, int major, int minor, int yStep, bool set);
 
     VideoAdapter& video;

@@ -103,8 +103,10 @@ void ColumnStore::moveLeft(int pixels) {
         image.firstSlot -= origin;
         origin = 0;
     }
-    const auto end = slots.begin() + origin + columns;
-    std::copy(end - pixels, end, end); // the columns the move leaves as they were
+    // The columns the move leaves as they were: a few, copied one by one.
+    ColumnBits* const end = slots.data() + origin + columns;
+    for (int i = 0; i < pixels; ++i)
+        end[i] = end[i - pixels];
     origin += pixels;
 }
 
@@ -115,8 +117,11 @@ void ColumnStore::takeImage(const Area& rectangle) {
     image.top = rectangle.top - zone.top;
     image.height = rectangle.bottom - rectangle.top + 1;
     image.tailFrom = std::max(0, image.width - imageTailColumns);
-    std::copy_n(slots.begin() + image.firstSlot + image.tailFrom, image.width - image.tailFrom,
-                image.tail.begin());
+    const ColumnBits* const tail = slots.data() + image.firstSlot + image.tailFrom;
+    if (image.width >= imageTailColumns)
+        std::copy_n(tail, imageTailColumns, image.tail.begin());
+    else
+        std::copy_n(tail, image.width, image.tail.begin());
 }
 
 void ColumnStore::writeImageRows(uint8_t* bytes, size_t rowBytes) {

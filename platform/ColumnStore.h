@@ -63,7 +63,7 @@ public:
     static constexpr int maxRows = 128;
     static constexpr int maxColumns = 640;
     // The image's columns copied aside when it is taken.
-    static constexpr int imageTailColumns = 16;
+    static constexpr int imageTailColumns = 8;
 
     ColumnStore();
 
@@ -86,6 +86,15 @@ public:
     bool pixel(int x, int y) const;
     // Rows top .. bottom of column x, all within the area, as attributes 0 and 1.
     void readColumn(int x, int top, int bottom, uint8_t* attributes) const;
+    // Sets or clears rows top .. bottom of column x, all within the area.
+    void fillColumn(int x, int top, int bottom, bool set) {
+        ColumnBits& column = *columnAt(x);
+        const ColumnBits& from = column_rows::rowsFrom[size_t(top - zone.top)];
+        const ColumnBits& through = column_rows::rowsThrough[size_t(bottom - zone.top)];
+        const uint64_t low = from.low & through.low, high = from.high & through.high;
+        column.low = set ? column.low | low : column.low & ~low;
+        column.high = set ? column.high | high : column.high & ~high;
+    }
     // Sets or clears a rectangle that lies within the area.
     void fill(const Area& rectangle, bool set) {
         const ColumnBits& from = column_rows::rowsFrom[size_t(rectangle.top - zone.top)];
@@ -112,6 +121,11 @@ public:
     // Takes the image of a rectangle within the area.
     void takeImage(const Area& rectangle);
     bool holdsImage() const { return image.held; }
+    // The first column right of the image's columns that are not copied aside: writing there or
+    // further right leaves the image whole.
+    int firstColumnPastImage() const {
+        return image.held ? zone.left + (image.firstSlot + image.tailFrom - origin) : zone.left;
+    }
     // Whether writing columns left .. right would change the image's pixels.
     bool writeWouldChangeImage(int left, int right) const {
         if (!image.held) return false;

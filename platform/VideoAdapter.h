@@ -100,23 +100,36 @@ public:
     // Sets the rectangle left..right, top..bottom (on the screen, both ends included).
     void fillRect(int left, int top, int right, int bottom, uint8_t attribute) {
         const ColumnStore::Area rectangle{left, top, right, bottom};
-        if (store.active() && store.area().covers(rectangle) &&
-            (copy.kind != Copy::Kind::Held ||
-             (!copy.inPlace && !store.writeWouldChangeImage(left, right)))) {
+        if (quickFills.covers(rectangle)) {
             // A column of the band, as the pen writes: in the store alone.
             ++changes;
             planeHasStore = false;
             store.fill(rectangle, (attribute & 1) != 0);
             return;
         }
-        fillAnywhere(rectangle, attribute);
+        fillAnywhere(left, top, right, bottom, attribute);
     }
     // The pixels of columns left..right, rows top..bottom, one column after the other, read where
     // they are kept and without settling the plane: cheap for a few columns of a moving band.
     // Returns false, reading nothing, when the rectangle is not on the screen or does not fit.
     bool readColumns(int left, int top, int right, int bottom, std::span<uint8_t> attributes) const;
     // The plane, for writing pixels within left..right, top..bottom only.
-    uint64_t* planeForWrite(int left, int top, int right, int bottom);
+    uint64_t* planeForWrite(int left, int top, int right, int bottom) {
+        ++changes;
+        if (store.active() && store.area().meets({left, top, right, bottom})) releaseStore();
+        return plane.data();
+    }
+    // Sets rows top..bottom of column x (on the screen, top <= bottom).
+    void fillColumn(int x, int top, int bottom, uint8_t attribute) {
+        if (x >= quickFills.left && x <= quickFills.right && top >= quickFills.top &&
+            bottom <= quickFills.bottom) {
+            ++changes;
+            planeHasStore = false;
+            store.fillColumn(x, top, bottom, (attribute & 1) != 0);
+            return;
+        }
+        fillAnywhere(x, top, x, bottom, attribute);
+    }
     // A row for writing anywhere in it, and one for reading.
     uint64_t* planeRow(int y);
     const uint64_t* planeRow(int y) const;
@@ -176,11 +189,12 @@ private:
     void releaseStore();
     void dropStore();
     void beforeStoreWrite(const ColumnStore::Area& rectangle);
+    void findQuickFills();
     void endCopy(size_t bytesAboutToBeWritten, const CopyTarget* target);
     void writeHeldCopy();
     void forgetCopy(const CopyTarget& target);
     uint8_t planePixel(int x, int y) const;
-    void fillAnywhere(const ColumnStore::Area& rectangle, uint8_t attribute);
+    void fillAnywhere(int left, int top, int right, int bottom, uint8_t attribute);
     void fillPlane(int left, int top, int right, int bottom, uint8_t attribute);
 
     void applyMode(const VideoMode& mode, int cellHeight);
@@ -198,6 +212,9 @@ private:
     mutable bool planeHasStore = true;
     ColumnStore store;
     Copy copy;
+    // Where a write goes to the store with nothing else to look after: the store's area but the
+    // columns that a held copy still needs. Empty without a store.
+    ColumnStore::Area quickFills;
     std::vector<uint16_t> cells;
     uint64_t changes = 0;
 };

@@ -44,6 +44,7 @@ void VideoAdapter::dropStore() {
     writeHeldCopy();
     store.drop();
     planeHasStore = true;
+    findQuickFills();
 }
 
 void VideoAdapter::beforeStoreWrite(const Area& rectangle) {
@@ -52,8 +53,17 @@ void VideoAdapter::beforeStoreWrite(const Area& rectangle) {
             writeHeldCopy();
         else if (copy.source.meets(rectangle))
             copy.inPlace = false;
+        findQuickFills();
     }
     planeHasStore = false;
+}
+
+void VideoAdapter::findQuickFills() {
+    quickFills = {};
+    if (!store.active() || (copy.kind == Copy::Kind::Held && copy.inPlace)) return;
+    quickFills = store.area();
+    if (copy.kind == Copy::Kind::Held)
+        quickFills.left = std::max(quickFills.left, store.firstColumnPastImage());
 }
 
 // Before a new copy into `target` of `bytes` bytes: a copy held for another target, or one that
@@ -69,6 +79,7 @@ void VideoAdapter::endCopy(size_t bytes, const CopyTarget* target) {
     }
     if (copy.target != nullptr) copy.target->holder = nullptr;
     copy = {};
+    findQuickFills();
 }
 
 void VideoAdapter::writeHeldCopy() {
@@ -76,12 +87,14 @@ void VideoAdapter::writeHeldCopy() {
     store.writeImageRows(copy.target->memory.data(), copy.rowBytes);
     copy.target->holder = nullptr;
     copy = {};
+    findQuickFills();
 }
 
 void VideoAdapter::forgetCopy(const CopyTarget& target) {
     if (copy.target != &target) return;
     if (copy.kind == Copy::Kind::Held) store.forgetImage();
     copy = {};
+    findQuickFills();
 }
 
 uint8_t VideoAdapter::planePixel(int x, int y) const {
@@ -98,6 +111,11 @@ uint8_t VideoAdapter::pixel(int x, int y) const {
 
 void VideoAdapter::setPixel(int x, int y, uint8_t attribute) {
     ++changes;
+    if (quickFills.contains(x, y)) {
+        planeHasStore = false;
+        store.fill({x, y, x, y}, (attribute & 1) != 0);
+        return;
+    }
     if (store.active() && store.area().contains(x, y)) {
         const Area point{x, y, x, y};
         beforeStoreWrite(point);
@@ -112,8 +130,9 @@ void VideoAdapter::setPixel(int x, int y, uint8_t attribute) {
     word = (word & ~mask) | ((uint64_t(attribute) << shift) & mask);
 }
 
-void VideoAdapter::fillAnywhere(const Area& rectangle, uint8_t attribute) {
+void VideoAdapter::fillAnywhere(int left, int top, int right, int bottom, uint8_t attribute) {
     ++changes;
+    const Area rectangle{left, top, right, bottom};
     if (store.active() && store.area().meets(rectangle)) {
         const Area& kept = store.area();
         const Area part{std::max(rectangle.left, kept.left), std::max(rectangle.top, kept.top),
@@ -170,12 +189,6 @@ bool VideoAdapter::readColumns(int left, int top, int right, int bottom,
     return true;
 }
 
-uint64_t* VideoAdapter::planeForWrite(int left, int top, int right, int bottom) {
-    ++changes;
-    if (store.active() && store.area().meets({left, top, right, bottom})) releaseStore();
-    return plane.data();
-}
-
 uint64_t* VideoAdapter::planeRow(int y) {
     ++changes;
     if (store.active() && y >= store.area().top && y <= store.area().bottom) releaseStore();
@@ -197,6 +210,7 @@ bool VideoAdapter::holdCopy(CopyTarget& target, int left, int top, int width, in
     store.takeImage(source);
     copy = {Copy::Kind::Held, &target, source, rowBytes, 0, true};
     target.holder = this;
+    findQuickFills();
     return true;
 }
 
@@ -233,5 +247,6 @@ bool VideoAdapter::moveCopiedPixels(const CopyTarget& target, int left, int top)
     ++changes;
     store.moveLeft(pixels);
     planeHasStore = false;
+    findQuickFills();
     return true;
 }
