@@ -212,7 +212,8 @@ void DisplaySurface::capture(float x1, float y1, float x2, float y2, std::span<u
 void DisplaySurface::paste(float left, float top, std::span<const uint16_t> buffer,
                            const CopyTarget* rows, PasteAction op) {
     requireGraphics();
-    const int x0 = toInt16(left), y0 = toInt16(top);
+    const auto corner = toInt16s(left, top, 0, 0);
+    const int x0 = corner[0], y0 = corner[1];
     const auto code = static_cast<int16_t>(op);
     if (code < 0 || code > 4 || buffer.size() < 2) illegalFunctionCall();
     const int width = buffer[0], height = buffer[1];

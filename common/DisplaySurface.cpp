@@ -24,17 +24,23 @@ namespace {
 // stays in one word; its mask is 0 then).
 template <bool set>
 void replayLine(uint64_t* word, ptrdiff_t rowStep, const LineRuns::RowMasks* masks, int lastRow) {
-    for (int row = 0; row <= lastRow; ++row, word += rowStep) {
+    const auto apply = [](uint64_t* target, const LineRuns::RowMasks& mask) {
 #if defined(__SSE2__)
-        auto* target = reinterpret_cast<__m128i*>(word);
-        const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(&masks[row]));
-        const __m128i pixels = _mm_loadu_si128(target);
-        _mm_storeu_si128(target, set ? _mm_or_si128(pixels, mask) : _mm_andnot_si128(mask, pixels));
+        auto* pixels = reinterpret_cast<__m128i*>(target);
+        const __m128i bits = _mm_load_si128(reinterpret_cast<const __m128i*>(&mask));
+        const __m128i old = _mm_loadu_si128(pixels);
+        _mm_storeu_si128(pixels, set ? _mm_or_si128(old, bits) : _mm_andnot_si128(bits, old));
 #else
-        word[0] = set ? (word[0] | masks[row].first) : (word[0] & ~masks[row].first);
-        word[1] = set ? (word[1] | masks[row].second) : (word[1] & ~masks[row].second);
+        target[0] = set ? (target[0] | mask.first) : (target[0] & ~mask.first);
+        target[1] = set ? (target[1] | mask.second) : (target[1] & ~mask.second);
 #endif
+    };
+    int row = 0;
+    for (; row < lastRow; row += 2, word += 2 * rowStep) {
+        apply(word, masks[row]);
+        apply(word + rowStep, masks[row + 1]);
     }
+    if (row == lastRow) apply(word, masks[row]);
 }
 
 } // namespace

@@ -118,10 +118,12 @@ void ColumnStore::takeImage(const Area& rectangle) {
     image.height = rectangle.bottom - rectangle.top + 1;
     image.tailFrom = std::max(0, image.width - imageTailColumns);
     const ColumnBits* const tail = slots.data() + image.firstSlot + image.tailFrom;
-    if (image.width >= imageTailColumns)
-        std::copy_n(tail, imageTailColumns, image.tail.begin());
-    else
+    if (image.width >= imageTailColumns) {
+        for (size_t i = 0; i < imageTailColumns; ++i) // a fixed count: no call to memcpy
+            image.tail[i] = tail[i];
+    } else {
         std::copy_n(tail, image.width, image.tail.begin());
+    }
 }
 
 void ColumnStore::writeImageRows(uint8_t* bytes, size_t rowBytes) {

@@ -7,7 +7,7 @@
 
 // Up to 128 rows of one pixel column of a 1-bit plane: bit r of `low` is the area's row r, bit r
 // of `high` its row 64 + r.
-struct ColumnBits {
+struct alignas(16) ColumnBits {
     uint64_t low = 0;
     uint64_t high = 0;
 };

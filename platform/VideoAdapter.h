@@ -190,7 +190,7 @@ private:
     void dropStore();
     void beforeStoreWrite(const ColumnStore::Area& rectangle);
     void findQuickFills();
-    void endCopy(size_t bytesAboutToBeWritten, const CopyTarget* target);
+    void endCopy(size_t bytes, const CopyTarget* target);
     void writeHeldCopy();
     void forgetCopy(const CopyTarget& target);
     uint8_t planePixel(int x, int y) const;

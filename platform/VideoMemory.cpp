@@ -79,7 +79,6 @@ void VideoAdapter::endCopy(size_t bytes, const CopyTarget* target) {
     }
     if (copy.target != nullptr) copy.target->holder = nullptr;
     copy = {};
-    findQuickFills();
 }
 
 void VideoAdapter::writeHeldCopy() {
@@ -202,11 +201,26 @@ const uint64_t* VideoAdapter::planeRow(int y) const {
 
 bool VideoAdapter::holdCopy(CopyTarget& target, int left, int top, int width, int height) {
     const size_t rowBytes = (size_t(width) + 7) / 8;
-    endCopy(rowBytes * size_t(height), &target);
     const Area source{left, top, left + width - 1, top + height - 1};
+    if (copy.kind == Copy::Kind::Held && copy.target == &target && !copy.inPlace &&
+        store.area().covers(source) &&
+        rowBytes * size_t(height) >=
+            copy.rowBytes * size_t(copy.source.bottom - copy.source.top + 1)) {
+        // The band again, into the same buffer, over the last copy's rows: the last copy is let
+        // go and the new one taken in its place.
+        store.takeImage(source);
+        copy.source = source;
+        copy.rowBytes = rowBytes;
+        copy.inPlace = true;
+        quickFills = {};
+        return true;
+    }
+    endCopy(rowBytes * size_t(height), &target);
     if (!store.active() || !store.area().covers(source) ||
-        rowBytes * size_t(height) > target.memory.size())
+        rowBytes * size_t(height) > target.memory.size()) {
+        findQuickFills();
         return false;
+    }
     store.takeImage(source);
     copy = {Copy::Kind::Held, &target, source, rowBytes, 0, true};
     target.holder = this;
@@ -216,6 +230,7 @@ bool VideoAdapter::holdCopy(CopyTarget& target, int left, int top, int width, in
 
 void VideoAdapter::noteCopy(CopyTarget& target, int left, int top, int width, int height) {
     endCopy(0, &target);
+    findQuickFills();
     if (screen.mode->bitsPerPixel != 1) return;
     const Area source{left, top, left + width - 1, top + height - 1};
     copy = {Copy::Kind::Written, &target, source, (size_t(width) + 7) / 8, changes, true};
@@ -223,6 +238,20 @@ void VideoAdapter::noteCopy(CopyTarget& target, int left, int top, int width, in
 }
 
 bool VideoAdapter::moveCopiedPixels(const CopyTarget& target, int left, int top) {
+    const Area& kept = store.area();
+    if (copy.kind == Copy::Kind::Held && copy.target == &target && copy.inPlace &&
+        left == kept.left && top == kept.top && copy.source.top == kept.top &&
+        copy.source.bottom == kept.bottom && copy.source.right == kept.right &&
+        copy.source.left > left) {
+        // The band moving left, as at every paper advance.
+        ++changes;
+        store.moveLeft(copy.source.left - left);
+        copy.inPlace = false;
+        planeHasStore = false;
+        quickFills = kept;
+        quickFills.left = std::max(kept.left, store.firstColumnPastImage());
+        return true;
+    }
     if (memoryEngine != VideoEngine::Fast || copy.target != &target ||
         copy.kind == Copy::Kind::None || screen.mode->bitsPerPixel != 1)
         return false;
