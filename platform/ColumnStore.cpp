@@ -3,6 +3,7 @@
 #include "platform/PlaneBits.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -91,9 +92,24 @@ bool ColumnStore::pixel(int x, int y) const {
 }
 
 void ColumnStore::readColumn(int x, int top, int bottom, uint8_t* attributes) const {
+    // Eight rows at a time: a byte of the column's bits becomes eight bytes of 0 and 1.
+    static constexpr auto spread = [] {
+        std::array<std::array<uint8_t, 8>, 256> table{};
+        for (size_t byte = 0; byte < 256; ++byte)
+            for (size_t bit = 0; bit < 8; ++bit)
+                table[byte][bit] = uint8_t((byte >> bit) & 1);
+        return table;
+    }();
     const ColumnBits& column = *columnAt(x);
-    for (int row = top - zone.top; row <= bottom - zone.top; ++row)
-        *attributes++ = uint8_t((row < 64 ? column.low >> row : column.high >> (row - 64)) & 1);
+    const std::array<uint64_t, 3> words{column.low, column.high, 0};
+    const int first = top - zone.top, count = bottom - top + 1;
+    for (int row = 0; row < count; row += 8) {
+        const int bit = first + row, shift = bit % 64;
+        uint64_t byte = words[size_t(bit / 64)] >> shift;
+        if (shift > 56) byte |= words[size_t(bit / 64 + 1)] << (64 - shift);
+        std::memcpy(attributes + row, spread[size_t(byte & 0xFF)].data(),
+                    size_t(std::min(8, count - row)));
+    }
 }
 
 void ColumnStore::moveLeft(int pixels) {
