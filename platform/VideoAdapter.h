@@ -101,9 +101,8 @@ public:
     void fillRect(int left, int top, int right, int bottom, uint8_t attribute) {
         const ColumnStore::Area rectangle{left, top, right, bottom};
         if (quickFills.covers(rectangle)) {
-            // A column of the band, as the pen writes: in the store alone.
-            ++changes;
-            planeHasStore = false;
+            // A box within the band, as the strip and the marks are: in the store alone.
+            noteStoreWrite();
             store.fill(rectangle, (attribute & 1) != 0);
             return;
         }
@@ -123,8 +122,8 @@ public:
     void fillColumn(int x, int top, int bottom, uint8_t attribute) {
         if (x >= quickFills.left && x <= quickFills.right && top >= quickFills.top &&
             bottom <= quickFills.bottom) {
-            ++changes;
-            planeHasStore = false;
+            // A column of the band, as the pen writes: in the store alone.
+            noteStoreWrite();
             store.fillColumn(x, top, bottom, (attribute & 1) != 0);
             return;
         }
@@ -159,7 +158,10 @@ public:
 
     // Counts every change that may alter what the screen shows (memory written, palette, mode,
     // cursor): a front end redraws only when it moved.
-    uint64_t changeCount() const { return changes; }
+    uint64_t changeCount() const {
+        countStoreWrites();
+        return changes;
+    }
 
 private:
     struct Screen {
@@ -185,6 +187,16 @@ private:
     };
 
     friend class CopyTarget;
+    // The store's writes only mark that they happened (two stores, no count to wait for); the
+    // count moves for them when it is next looked at.
+    void noteStoreWrite() {
+        planeHasStore = false;
+        storeWritten = true;
+    }
+    void countStoreWrites() const {
+        if (storeWritten) ++changes;
+        storeWritten = false;
+    }
     void settle() const;
     void releaseStore();
     void dropStore();
@@ -216,5 +228,6 @@ private:
     // columns that a held copy still needs. Empty without a store.
     ColumnStore::Area quickFills;
     std::vector<uint16_t> cells;
-    uint64_t changes = 0;
+    mutable uint64_t changes = 0;
+    mutable bool storeWritten = false;
 };

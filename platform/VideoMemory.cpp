@@ -111,7 +111,7 @@ uint8_t VideoAdapter::pixel(int x, int y) const {
 void VideoAdapter::setPixel(int x, int y, uint8_t attribute) {
     ++changes;
     if (quickFills.contains(x, y)) {
-        planeHasStore = false;
+        noteStoreWrite();
         store.fill({x, y, x, y}, (attribute & 1) != 0);
         return;
     }
@@ -232,6 +232,7 @@ void VideoAdapter::noteCopy(CopyTarget& target, int left, int top, int width, in
     endCopy(0, &target);
     findQuickFills();
     if (screen.mode->bitsPerPixel != 1) return;
+    countStoreWrites();
     const Area source{left, top, left + width - 1, top + height - 1};
     copy = {Copy::Kind::Written, &target, source, (size_t(width) + 7) / 8, changes, true};
     target.holder = this;
@@ -260,6 +261,7 @@ bool VideoAdapter::moveCopiedPixels(const CopyTarget& target, int left, int top)
     if (top != from.top || pixels <= 0) return false;
     const Area band{left, from.top, from.right, from.bottom};
     if (copy.kind == Copy::Kind::Written) {
+        countStoreWrites();
         if (changes != copy.changesWhenWritten || !ColumnStore::canKeep(band)) return false;
         if (!store.active() || store.area() != band) {
             releaseStore();
