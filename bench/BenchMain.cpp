@@ -61,7 +61,7 @@ public:
             const auto items = run.counters.find("items_per_second");
             if (items != run.counters.end())
                 rate[name] = std::max(rate[name], double(items->second));
-            const double seconds = run.real_accumulated_time / double(run.iterations);
+            const double seconds = run.cpu_accumulated_time / double(run.iterations);
             const auto known = secondsEach.find(name);
             if (known == secondsEach.end() || seconds < known->second) secondsEach[name] = seconds;
         }

@@ -2,6 +2,7 @@
 // paper advance of five samples, for seeing what bounds the whole.
 #include "BenchRecorder.h"
 #include "display/ChartBand.h"
+#include "input/Sampler.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>
@@ -47,6 +48,24 @@ void BM_BandMemmoveFloor(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 5); // one advance per five samples
+}
+
+// Five passes of the cycle without their drawing: the sample through the port bus and the DSP,
+// and the key poll. What the recorder cannot go below.
+void BM_PartFivePassesUndrawn(benchmark::State& state) {
+    Machine machine(bench::recorderConfig(VideoEngine::Fast));
+    bench::BenchHost host(machine, false);
+    machine.setHost(host);
+    auto module = std::make_unique<Module>(machine);
+    module->state.commandPort = 544 + 12;
+    module->state.readPort = 544 + 10;
+    module->state.gain = 1;
+    for (auto _ : state)
+        for (int pass = 0; pass < 5; ++pass) {
+            takeSample(*module);
+            benchmark::DoNotOptimize(machine.keyboard.pollKey());
+        }
+    state.SetItemsProcessed(state.iterations() * 5);
 }
 
 // The chart screen on its own, its band already kept column by column (one advance made), as
@@ -164,6 +183,7 @@ void BM_FrameOfAStillScreen(benchmark::State& state) {
 
 } // namespace
 
+BENCHMARK(BM_PartFivePassesUndrawn);
 BENCHMARK(BM_PartBandMove);
 BENCHMARK(BM_PartStripAndMarks);
 BENCHMARK(BM_PartPenArm);
