@@ -41,7 +41,6 @@ public:
 
     // Writes a copy the adapter still holds; afterwards the bytes are the copy's.
     void settle() const;
-    std::span<uint8_t> bytes() const { return memory; }
 
 private:
     friend class VideoAdapter;
@@ -50,8 +49,9 @@ private:
 };
 
 // The display adapter and its video BIOS. Graphics memory is one packed plane of 64-bit words,
-// the leftmost pixel in the most significant bits, so a row of the 640x200 mode is 10 words and a
-// band of it moves with word shifts. Text modes keep a buffer of character and attribute cells.
+// the leftmost pixel in the most significant bits, so a row of the 640x200 mode is 10 words; on
+// the fast engine a band of it that moves left may be kept column by column meanwhile. Text
+// modes keep a buffer of character and attribute cells.
 class VideoAdapter {
 public:
     VideoAdapter(HostLink& link, AdapterKind kind = AdapterKind::Vga,
@@ -129,7 +129,8 @@ public:
         }
         fillAnywhere(x, top, x, bottom, attribute);
     }
-    // A row for writing anywhere in it, and one for reading.
+    // A row for writing anywhere in it (a band kept column by column is written back and let
+    // go first when the row crosses it), and one for reading.
     uint64_t* planeRow(int y);
     const uint64_t* planeRow(int y) const;
     int wordsPerRow() const { return screen.wordsPerRow; }

@@ -202,10 +202,10 @@ const uint64_t* VideoAdapter::planeRow(int y) const {
 bool VideoAdapter::holdCopy(CopyTarget& target, int left, int top, int width, int height) {
     const size_t rowBytes = (size_t(width) + 7) / 8;
     const Area source{left, top, left + width - 1, top + height - 1};
+    const size_t bytes = rowBytes * size_t(height);
     if (copy.kind == Copy::Kind::Held && copy.target == &target && !copy.inPlace &&
-        store.area().covers(source) &&
-        rowBytes * size_t(height) >=
-            copy.rowBytes * size_t(copy.source.bottom - copy.source.top + 1)) {
+        store.area().covers(source) && bytes <= target.memory.size() &&
+        bytes >= copy.rowBytes * size_t(copy.source.bottom - copy.source.top + 1)) {
         // The band again, into the same buffer, over the last copy's rows: the last copy is let
         // go and the new one taken in its place.
         store.takeImage(source);
@@ -215,9 +215,8 @@ bool VideoAdapter::holdCopy(CopyTarget& target, int left, int top, int width, in
         quickFills = {};
         return true;
     }
-    endCopy(rowBytes * size_t(height), &target);
-    if (!store.active() || !store.area().covers(source) ||
-        rowBytes * size_t(height) > target.memory.size()) {
+    endCopy(bytes, &target);
+    if (!store.active() || !store.area().covers(source) || bytes > target.memory.size()) {
         findQuickFills();
         return false;
     }
