@@ -194,7 +194,7 @@ BENCHMARK(BM_FrameAtAnyMoment)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameOfAStillScreen)->Unit(benchmark::kMicrosecond);
 // Repeated, and interleaved by the summary's settings, so that the ratios hold on a busy
 // machine: the summary takes each one's best.
-BENCHMARK(BM_RecorderUnpaced)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(3);
+BENCHMARK(BM_RecorderUnpaced)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(5);
 BENCHMARK(BM_RecorderWithFrames)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(3);
 BENCHMARK(BM_RecorderPlainEngine)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(3);
-BENCHMARK(BM_BandMemmoveFloor)->MinTime(1)->Repetitions(3);
+BENCHMARK(BM_BandMemmoveFloor)->MinTime(1)->Repetitions(5);

@@ -103,11 +103,13 @@ void DisplaySurface::drawLine(float x1, float y1, float x2, float y2, int colour
     const auto [ax, ay, bx, by] = toInt16s(x1, y1, x2, y2);
     const uint8_t attribute = attributeOf(colour);
     if (ax != bx) return drawSlopedLine(ax, ay, bx, by, attribute);
-    // Vertical, as the pen's columns are: one fill of the column's rows on the screen.
+    // Vertical, as the pen's columns are: one fill of the column's rows on the screen, straight
+    // into the band where it is kept.
+    const int top = std::min(ay, by), bottom = std::max(ay, by);
+    if (video.fillKeptColumn(ax, top, bottom, attribute)) return;
     if (ax < 0 || ax >= mode.width) return;
-    const int top = std::max(std::min(ay, by), 0);
-    const int bottom = std::min(std::max(ay, by), mode.height - 1);
-    if (top <= bottom) video.fillColumn(ax, top, bottom, attribute);
+    const int onTop = std::max(top, 0), onBottom = std::min(bottom, mode.height - 1);
+    if (onTop <= onBottom) video.fillColumn(ax, onTop, onBottom, attribute);
 }
 
 // Out of the vertical lines' way, so that they need none of its registers.

@@ -1,11 +1,5 @@
 #include "common/LineRuns.h"
 
-namespace {
-
-constexpr size_t lineCount = 64;
-
-} // namespace
-
 LineRuns::LineRuns() : lines(lineCount) {}
 
 void LineRuns::walk(Line& line, uint32_t key, int firstBit, int major, int minor) {

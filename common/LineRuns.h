@@ -13,6 +13,7 @@
 class LineRuns {
 public:
     static constexpr int maxRows = 64;
+    static constexpr size_t lineCount = 64; // a power of two: the place is a mask, not a division
     // A row's masks for the line's first word and the word after, side by side as in the plane.
     struct alignas(16) RowMasks {
         uint64_t first = 0, second = 0;
@@ -28,7 +29,7 @@ public:
     const RowMasks* masksOf(int firstBit, int major, int minor) {
         const auto key = uint32_t(1 + firstBit + 64 * major + 64 * 128 * minor);
         // Lines of one pivot and one length differ in minor alone: each has a place of its own.
-        Line& line = lines[size_t(minor + 7 * major + 13 * firstBit) % lines.size()];
+        Line& line = lines[size_t(minor + 7 * major + 13 * firstBit) % lineCount];
         if (line.key != key) walk(line, key, firstBit, major, minor);
         return line.rows.data();
     }

@@ -120,14 +120,17 @@ public:
     }
     // Sets rows top..bottom of column x (on the screen, top <= bottom).
     void fillColumn(int x, int top, int bottom, uint8_t attribute) {
-        if (x >= quickFills.left && x <= quickFills.right && top >= quickFills.top &&
-            bottom <= quickFills.bottom) {
-            // A column of the band, as the pen writes: in the store alone.
-            noteStoreWrite();
-            store.fillColumn(x, top, bottom, (attribute & 1) != 0);
-            return;
-        }
-        fillAnywhere(x, top, x, bottom, attribute);
+        if (!fillKeptColumn(x, top, bottom, attribute)) fillAnywhere(x, top, x, bottom, attribute);
+    }
+    // The same for a column of the band, as the pen writes, in the store alone; false, writing
+    // nothing, for any other (which need not lie on the screen then).
+    bool fillKeptColumn(int x, int top, int bottom, uint8_t attribute) {
+        if (x < quickFills.left || x > quickFills.right || top < quickFills.top ||
+            bottom > quickFills.bottom)
+            return false;
+        noteStoreWrite();
+        store.fillColumn(x, top, bottom, (attribute & 1) != 0);
+        return true;
     }
     // A row for writing anywhere in it (a band kept column by column is written back and let
     // go first when the row crosses it), and one for reading.
