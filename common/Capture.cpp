@@ -1,8 +1,8 @@
 // captureRect and pasteRect of the display surface.
 #include "common/DisplaySurface.h"
 #include "common/ModuleError.h"
-#include "common/PlaneBits.h"
 #include "common/Rounding.h"
+#include "platform/PlaneBits.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -167,10 +167,10 @@ void pasteRow(uint64_t* row, int left, int width, const uint8_t* in, PasteAction
 
 } // namespace
 
-void DisplaySurface::captureRect(float x1, float y1, float x2, float y2,
-                                 std::span<uint16_t> buffer) {
+void DisplaySurface::capture(float x1, float y1, float x2, float y2, std::span<uint16_t> buffer,
+                             CopyTarget* rows) {
     requireGraphics();
-    const int ax = toInt16(x1), ay = toInt16(y1), bx = toInt16(x2), by = toInt16(y2);
+    const auto [ax, ay, bx, by] = toInt16s(x1, y1, x2, y2);
     const int left = std::min(ax, bx), top = std::min(ay, by);
     const int width = std::max(ax, bx) - left + 1, height = std::max(ay, by) - top + 1;
     const VideoMode& mode = video.mode();
@@ -183,15 +183,20 @@ void DisplaySurface::captureRect(float x1, float y1, float x2, float y2,
     const bool onScreen =
         left >= 0 && top >= 0 && left + width <= mode.width && top + height <= mode.height;
     if (mode.bitsPerPixel == 1 && onScreen) {
+        if (rows != nullptr && video.holdCopy(*rows, left, top, width, height)) return;
+        const VideoAdapter& source = video;
 #if defined(__x86_64__)
         if (haveAvx2)
-            return captureBandAvx2(video.planeRow(top), video.wordsPerRow(), height, left, width,
-                                   rowBytes, out);
+            captureBandAvx2(source.planeRow(top), source.wordsPerRow(), height, left, width,
+                            rowBytes, out);
+        else
 #endif
-        for (int y = top; y < top + height; ++y, out += rowBytes)
-            captureRow(video.planeRow(y), left, width, out, y + 1 < top + height);
+            for (int y = top; y < top + height; ++y, out += rowBytes)
+                captureRow(source.planeRow(y), left, width, out, y + 1 < top + height);
+        if (rows != nullptr) video.noteCopy(*rows, left, top, width, height);
         return;
     }
+    if (rows != nullptr) rows->settle(); // a held capture may reach past this one
     // Any depth, and pixels off the screen read as attribute 0.
     const int bpp = mode.bitsPerPixel;
     std::memset(out, 0, rowBytes * size_t(height));
@@ -204,10 +209,11 @@ void DisplaySurface::captureRect(float x1, float y1, float x2, float y2,
         }
 }
 
-void DisplaySurface::pasteRect(float left, float top, std::span<const uint16_t> buffer,
-                               PasteAction op) {
+void DisplaySurface::paste(float left, float top, std::span<const uint16_t> buffer,
+                           const CopyTarget* rows, PasteAction op) {
     requireGraphics();
-    const int x0 = toInt16(left), y0 = toInt16(top);
+    const auto corner = toInt16s(left, top, 0, 0);
+    const int x0 = corner[0], y0 = corner[1];
     const auto code = static_cast<int16_t>(op);
     if (code < 0 || code > 4 || buffer.size() < 2) illegalFunctionCall();
     const int width = buffer[0], height = buffer[1];
@@ -218,15 +224,21 @@ void DisplaySurface::pasteRect(float left, float top, std::span<const uint16_t> 
     if (x0 < 0 || y0 < 0 || x0 + width > mode.width || y0 + height > mode.height)
         illegalFunctionCall();
 
+    if (rows != nullptr) {
+        if (op == PasteAction::Replace && video.moveCopiedPixels(*rows, x0, y0)) return;
+        rows->settle();
+    }
     const uint8_t* in = bytesOf(buffer) + headerBytes;
     if (mode.bitsPerPixel == 1) {
+        const size_t words = size_t(video.wordsPerRow());
+        uint64_t* const plane = video.planeForWrite(x0, y0, x0 + width - 1, y0 + height - 1);
 #if defined(__x86_64__)
         if (haveAvx2 && x0 % 64 == 0 && op == PasteAction::Replace)
-            return replaceBandAvx2(video.planeRow(y0), video.wordsPerRow(), height, x0, width,
+            return replaceBandAvx2(plane + size_t(y0) * words, int(words), height, x0, width,
                                    rowBytes, in);
 #endif
         for (int y = y0; y < y0 + height; ++y, in += rowBytes)
-            pasteRow(video.planeRow(y), x0, width, in, op, y + 1 < y0 + height);
+            pasteRow(plane + size_t(y) * words, x0, width, in, op, y + 1 < y0 + height);
         return;
     }
     const int bpp = mode.bitsPerPixel;

@@ -1,17 +1,46 @@
 #include "common/DisplaySurface.h"
 
+#include "common/LineRuns.h"
 #include "common/ModuleError.h"
-#include "common/PlaneBits.h"
 #include "common/Rounding.h"
+#include "platform/PlaneBits.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 [[noreturn]] void illegalFunctionCall() {
     throw ModuleError{ErrorCode::IllegalFunctionCall};
+}
+
+// A kept line's rows 0 .. lastRow into the plane, its first pixel's word at `word`: both of a
+// row's words in one write (the second is the next row's first, or a guard word, when the line
+// stays in one word; its mask is 0 then).
+template <bool set>
+void replayLine(uint64_t* word, ptrdiff_t rowStep, const LineRuns::RowMasks* masks, int lastRow) {
+    const auto apply = [](uint64_t* target, const LineRuns::RowMasks& mask) {
+#if defined(__SSE2__)
+        auto* pixels = reinterpret_cast<__m128i*>(target);
+        const __m128i bits = _mm_load_si128(reinterpret_cast<const __m128i*>(&mask));
+        const __m128i old = _mm_loadu_si128(pixels);
+        _mm_storeu_si128(pixels, set ? _mm_or_si128(old, bits) : _mm_andnot_si128(bits, old));
+#else
+        target[0] = set ? (target[0] | mask.first) : (target[0] & ~mask.first);
+        target[1] = set ? (target[1] | mask.second) : (target[1] & ~mask.second);
+#endif
+    };
+    int row = 0;
+    for (; row < lastRow; row += 2, word += 2 * rowStep) {
+        apply(word, masks[row]);
+        apply(word + rowStep, masks[row + 1]);
+    }
+    if (row == lastRow) apply(word, masks[row]);
 }
 
 } // namespace
@@ -54,68 +83,38 @@ void DisplaySurface::requireGraphics() const {
 void DisplaySurface::plot(int x, int y, uint8_t attribute) {
     const VideoMode& mode = video.mode();
     if (x < 0 || x >= mode.width || y < 0 || y >= mode.height) return;
-    if (mode.bitsPerPixel != 1) return video.setPixel(x, y, attribute);
-    uint64_t& word = video.planeRow(y)[x / 64];
-    const uint64_t mask = uint64_t{1} << (63 - x % 64);
-    word = attribute != 0 ? (word | mask) : (word & ~mask);
+    video.setPixel(x, y, attribute);
 }
 
 void DisplaySurface::fillBox(float x1, float y1, float x2, float y2, int colour) {
     requireGraphics();
-    const int left = toInt16(x1), top = toInt16(y1), right = toInt16(x2), bottom = toInt16(y2);
+    const auto [left, top, right, bottom] = toInt16s(x1, y1, x2, y2);
     const VideoMode& mode = video.mode();
     const auto clampX = [&](int x) { return std::clamp(x, 0, mode.width - 1); };
     const auto clampY = [&](int y) { return std::clamp(y, 0, mode.height - 1); };
-    fillClipped(clampX(std::min(left, right)), clampY(std::min(top, bottom)),
-                clampX(std::max(left, right)), clampY(std::max(top, bottom)), attributeOf(colour));
-}
-
-void DisplaySurface::fillClipped(int left, int top, int right, int bottom, uint8_t attribute) {
-    if (video.mode().bitsPerPixel == 1) {
-        if (left / 64 == right / 64) {
-            // Within one word, as the writing strip and the marks are: one mask for every row.
-            const uint64_t mask = topBits(right - left + 1) >> (left % 64);
-            uint64_t* word = video.planeRow(top) + left / 64;
-            for (int y = top; y <= bottom; ++y, word += video.wordsPerRow())
-                *word = attribute != 0 ? (*word | mask) : (*word & ~mask);
-            return;
-        }
-        for (int y = top; y <= bottom; ++y)
-            fillRowBits(video.planeRow(y), left, right - left + 1, attribute != 0);
-        return;
-    }
-    for (int y = top; y <= bottom; ++y)
-        for (int x = left; x <= right; ++x)
-            video.setPixel(x, y, attribute);
-}
-
-void DisplaySurface::drawVertical(int x, int y1, int y2, uint8_t attribute) {
-    const VideoMode& mode = video.mode();
-    if (x < 0 || x >= mode.width) return;
-    const int top = std::max(std::min(y1, y2), 0);
-    const int bottom = std::min(std::max(y1, y2), mode.height - 1);
-    if (mode.bitsPerPixel != 1) {
-        for (int y = top; y <= bottom; ++y)
-            video.setPixel(x, y, attribute);
-        return;
-    }
-    const int words = video.wordsPerRow();
-    uint64_t* word = video.planeRow(top) + x / 64;
-    const uint64_t mask = uint64_t{1} << (63 - x % 64);
-    if (attribute != 0) {
-        for (int y = top; y <= bottom; ++y, word += words)
-            *word |= mask;
-    } else {
-        for (int y = top; y <= bottom; ++y, word += words)
-            *word &= ~mask;
-    }
+    video.fillRect(clampX(std::min(left, right)), clampY(std::min(top, bottom)),
+                   clampX(std::max(left, right)), clampY(std::max(top, bottom)),
+                   attributeOf(colour));
 }
 
 void DisplaySurface::drawLine(float x1, float y1, float x2, float y2, int colour) {
-    requireGraphics();
-    int ax = toInt16(x1), ay = toInt16(y1), bx = toInt16(x2), by = toInt16(y2);
+    const VideoMode& mode = video.mode();
+    if (!mode.graphics) illegalFunctionCall();
+    const auto [ax, ay, bx, by] = toInt16s(x1, y1, x2, y2);
     const uint8_t attribute = attributeOf(colour);
-    if (ax == bx) return drawVertical(ax, ay, by, attribute);
+    if (ax != bx) return drawSlopedLine(ax, ay, bx, by, attribute);
+    // Vertical, as the pen's columns are: one fill of the column's rows on the screen, straight
+    // into the band where it is kept.
+    const int top = std::min(ay, by), bottom = std::max(ay, by);
+    if (video.fillKeptColumn(ax, top, bottom, attribute)) return;
+    if (ax < 0 || ax >= mode.width) return;
+    const int onTop = std::max(top, 0), onBottom = std::min(bottom, mode.height - 1);
+    if (onTop <= onBottom) video.fillColumn(ax, onTop, onBottom, attribute);
+}
+
+// Out of the vertical lines' way, so that they need none of its registers.
+[[gnu::noinline]] void DisplaySurface::drawSlopedLine(int ax, int ay, int bx, int by,
+                                                      uint8_t attribute) {
     if (bx < ax) {
         std::swap(ax, bx);
         std::swap(ay, by);
@@ -123,10 +122,28 @@ void DisplaySurface::drawLine(float x1, float y1, float x2, float y2, int colour
     const int dx = bx - ax;
     const int dy = std::abs(by - ay);
     const int yStep = by > ay ? 1 : -1;
+    const VideoMode& mode = video.mode();
+    const int topY = std::min(ay, by), bottomY = std::max(ay, by);
+    if (mode.bitsPerPixel == 1 && dx >= dy && video.engine() == VideoEngine::Fast &&
+        LineRuns::keeps(ax & 63, dx, dy) && ax >= 0 && bx < mode.width && topY >= 0 &&
+        bottomY < mode.height) {
+        // A wide line wholly on the screen, drawn before most likely (the pen arm has 65 tips):
+        // the masks of its rows again.
+        uint64_t* const plane = video.planeForWrite(ax, topY, bx, bottomY);
+        const size_t words = size_t(video.wordsPerRow());
+        uint64_t* const first = plane + size_t(ay) * words + size_t(ax >> 6);
+        const ptrdiff_t rowStep = ptrdiff_t(words) * yStep;
+        const LineRuns::RowMasks* masks = lineRuns.masksOf(ax & 63, dx, dy);
+        if (attribute != 0)
+            replayLine<true>(first, rowStep, masks, dy);
+        else
+            replayLine<false>(first, rowStep, masks, dy);
+        return;
+    }
     const bool xMajor = dx >= dy;
     const int major = xMajor ? dx : dy;
     const int minor = xMajor ? dy : dx;
-    if (video.mode().bitsPerPixel == 1)
+    if (mode.bitsPerPixel == 1)
         return drawLineBits(ax, ay, xMajor, major, minor, yStep, attribute != 0);
     int e = 4 * minor - major;
     int x = ax, y = ay;
@@ -148,24 +165,18 @@ void DisplaySurface::drawLineBits(int x, int y, bool xMajor, int major, int mino
                                   bool set) {
     const int width = video.mode().width, height = video.mode().height;
     const int words = video.wordsPerRow();
-    uint64_t* const plane = video.planeRow(0);
-    const auto put = [&](int px, int py) {
-        if (unsigned(px) >= unsigned(width) || unsigned(py) >= unsigned(height)) return;
-        uint64_t& word = plane[size_t(py) * size_t(words) + size_t(px >> 6)];
-        const uint64_t mask = uint64_t{1} << (63 - (px & 63));
-        word = set ? (word | mask) : (word & ~mask);
-    };
-    int e = 4 * minor - major;
-    const int moveMinor = 4 * (minor - major), stayMinor = 4 * minor;
     const int lastY = y + (xMajor ? minor : major) * yStep;
     const int lastX = x + (xMajor ? major : minor);
-    if (xMajor && x >= 0 && lastX < width && std::min(y, lastY) >= 0 &&
-        std::max(y, lastY) < height) {
+    const int topY = std::min(y, lastY), bottomY = std::max(y, lastY);
+    uint64_t* const plane = video.planeForWrite(x, topY, lastX, bottomY);
+    int e = 4 * minor - major;
+    const int moveMinor = 4 * (minor - major), stayMinor = 4 * minor;
+    if (xMajor && x >= 0 && lastX < width && topY >= 0 && bottomY < height) {
+        uint64_t* word = plane + size_t(y) * size_t(words) + size_t(x >> 6);
+        const ptrdiff_t rowStep = ptrdiff_t(words) * yStep;
         // A wide line wholly on the screen, as the pen arm is: the pixels of a run along one
         // row and word gather in a register and reach memory in one write, not one each.
-        uint64_t* word = plane + size_t(y) * size_t(words) + size_t(x >> 6);
         uint64_t mask = uint64_t{1} << (63 - (x & 63)), run = 0;
-        const ptrdiff_t rowStep = ptrdiff_t(words) * yStep;
         const auto flush = [&] { *word = set ? (*word | run) : (*word & ~run); };
         for (int step = 0;; ++step) {
             run |= mask;
@@ -186,6 +197,12 @@ void DisplaySurface::drawLineBits(int x, int y, bool xMajor, int major, int mino
         flush();
         return;
     }
+    const auto put = [&](int px, int py) {
+        if (unsigned(px) >= unsigned(width) || unsigned(py) >= unsigned(height)) return;
+        uint64_t& target = plane[size_t(py) * size_t(words) + size_t(px >> 6)];
+        const uint64_t bit = uint64_t{1} << (63 - (px & 63));
+        target = set ? (target | bit) : (target & ~bit);
+    };
     put(x, y);
     for (int step = 0; step < major; ++step) {
         const bool minorMoves = e >= 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/CaptureBuffer.h"
+#include "common/LineRuns.h"
 #include "platform/VideoAdapter.h"
 
 #include <cstdint>
@@ -26,8 +28,23 @@ public:
     void drawCircle(float centreX, float centreY, float radius, int colour, float aspect = 1.0f);
     // The capture format: width and height as 16-bit words, then the rows top to bottom at
     // ceil(width * bits per pixel / 8) bytes each, leftmost pixel in the most significant bit.
-    void captureRect(float x1, float y1, float x2, float y2, std::span<uint16_t> buffer);
-    void pasteRect(float left, float top, std::span<const uint16_t> buffer, PasteAction action);
+    void captureRect(float x1, float y1, float x2, float y2, std::span<uint16_t> buffer) {
+        capture(x1, y1, x2, y2, buffer, nullptr);
+    }
+    void pasteRect(float left, float top, std::span<const uint16_t> buffer, PasteAction action) {
+        paste(left, top, buffer, nullptr, action);
+    }
+    // The same into a CaptureBuffer, whose rows the adapter may hold until the buffer is read:
+    // a paste of them with the replacing action, right after, may then be a move of the pixels
+    // inside the adapter.
+    template <size_t Words>
+    void captureRect(float x1, float y1, float x2, float y2, CaptureBuffer<Words>& buffer) {
+        capture(x1, y1, x2, y2, buffer.stored, &buffer.rows);
+    }
+    template <size_t Words>
+    void pasteRect(float left, float top, const CaptureBuffer<Words>& buffer, PasteAction action) {
+        paste(left, top, buffer.stored, &buffer.rows, action);
+    }
     void setCursor(int row, int column);
     void printLine(std::string_view text);
     void setPalette(int32_t attribute, int32_t colour);
@@ -44,13 +61,17 @@ private:
         int rows = 0;
     };
 
+    void capture(float x1, float y1, float x2, float y2, std::span<uint16_t> buffer,
+                 CopyTarget* rows);
+    void paste(float left, float top, std::span<const uint16_t> buffer, const CopyTarget* rows,
+               PasteAction action);
     uint8_t attributeOf(int colour) const;
     void requireGraphics() const;
     void plot(int x, int y, uint8_t attribute);
-    void fillClipped(int left, int top, int right, int bottom, uint8_t attribute);
-    void drawVertical(int x, int y1, int y2, uint8_t attribute);
+    void drawSlopedLine(int ax, int ay, int bx, int by, uint8_t attribute);
     void drawLineBits(int x, int y, bool xMajor, int major, int minor, int yStep, bool set);
 
     VideoAdapter& video;
     ScreenState noted;
+    LineRuns lineRuns;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/CaptureBuffer.h"
 #include "platform/Keyboard.h"
 
 #include <array>
@@ -26,7 +27,7 @@ struct RecorderState {
 };
 
 // The chart band's capture at each paper advance: 2,501 16-bit words (5,002 bytes).
-using ScrollBuffer = std::array<uint16_t, 2501>;
+using ScrollBuffer = CaptureBuffer<2501>;
 
 // Gain and offset applied to the raw byte, chosen by the input-range code.
 struct GainPreset {

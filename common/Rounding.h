@@ -2,9 +2,14 @@
 
 #include "common/ModuleError.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Float to integer as the module converts everywhere: to the nearest integer, ties to even
 // (nearbyint under the default rounding mode), and Overflow when the result does not fit.
@@ -30,4 +35,23 @@ inline int16_t toInt16(float value) {
 }
 inline int32_t toInt32(float value) {
     return roundToInteger<int32_t>(value);
+}
+
+// Four at once, as the corners of a box or the ends of a line: the same results as toInt16, and
+// Overflow when any of them does not fit.
+inline std::array<int32_t, 4> toInt16s(float a, float b, float c, float d) {
+#if defined(__SSE2__)
+    // One conversion under the same rounding mode as roundHalfEven's (nearest, ties to even);
+    // what does not fit in 32 bits, NaN too, comes out as INT32_MIN and fails the 16-bit test.
+    const __m128i rounded = _mm_cvtps_epi32(_mm_setr_ps(a, b, c, d));
+    const __m128i narrowed = _mm_packs_epi32(rounded, rounded);
+    const __m128i widened = _mm_srai_epi32(_mm_unpacklo_epi16(narrowed, narrowed), 16);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(widened, rounded)) != 0xFFFF)
+        throw ModuleError{ErrorCode::Overflow};
+    std::array<int32_t, 4> values;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(values.data()), rounded);
+    return values;
+#else
+    return {toInt16(a), toInt16(b), toInt16(c), toInt16(d)};
+#endif
 }

@@ -15,6 +15,7 @@
 
 struct MachineConfig {
     AdapterKind adapter = AdapterKind::Vga;
+    VideoEngine videoEngine = videoEngineFromEnvironment();
     std::optional<uint16_t> soundCardBase = SoundBlasterDsp::defaultBase; // none: no card
     double samplesPerSecond = 200.0;
     std::string commandTail;
@@ -26,8 +27,8 @@ struct MachineConfig {
 class Machine {
 public:
     explicit Machine(const MachineConfig& config)
-        : video(link, config.adapter), clock(config.samplesPerSecond), keyboard(link, clock),
-          dos(link, video, config.commandTail, config.environment) {
+        : video(link, config.adapter, config.videoEngine), clock(config.samplesPerSecond),
+          keyboard(link, clock), dos(link, video, config.commandTail, config.environment) {
         if (config.soundCardBase)
             soundCard =
                 std::make_unique<SoundBlasterDsp>(ports, *config.soundCardBase, link, clock);

@@ -21,8 +21,8 @@ uint8_t textAttribute(const VideoMode& mode) {
 
 } // namespace
 
-VideoAdapter::VideoAdapter(HostLink& hostLink, AdapterKind kind)
-    : link(hostLink), adapterKind(kind), plane(maxPlaneWords + guardWords, 0),
+VideoAdapter::VideoAdapter(HostLink& hostLink, AdapterKind kind, VideoEngine engine)
+    : link(hostLink), adapterKind(kind), memoryEngine(engine), plane(maxPlaneWords + guardWords, 0),
       cells(maxCells, blankCell) {
     // Power-on: the BIOS leaves the adapter in 80x25 text.
     applyMode(*findVideoMode(textMode80x25), findVideoMode(textMode80x25)->cellHeight);
@@ -49,6 +49,7 @@ bool VideoAdapter::loadGraphicsFont8x8() {
 
 void VideoAdapter::applyMode(const VideoMode& mode, int cellHeight) {
     ++changes;
+    dropStore();
     screen = {};
     screen.mode = &mode;
     screen.cellHeight = cellHeight;
@@ -127,6 +128,7 @@ void VideoAdapter::drawCharacter(int row, int column, uint8_t character) {
 }
 
 void VideoAdapter::scrollWindowUp() {
+    releaseStore();
     const int bottom = windowBottom();
     if (!screen.mode->graphics) {
         auto first = cells.begin();
@@ -151,9 +153,10 @@ void VideoAdapter::clearTextRows(int firstRow, int lastRow) {
 
 void VideoAdapter::clearScreen() {
     ++changes;
-    if (screen.mode->graphics)
+    if (screen.mode->graphics) {
+        dropStore();
         std::fill(plane.begin(), plane.end(), 0);
-    else
+    } else
         clearTextRows(0, screen.rows - 1);
     screen.cursorRow = 0;
     screen.cursorColumn = 0;
@@ -161,26 +164,10 @@ void VideoAdapter::clearScreen() {
 
 void VideoAdapter::clearTextWindow() {
     ++changes;
+    releaseStore();
     clearTextRows(0, windowBottom());
     screen.cursorRow = 0;
     screen.cursorColumn = 0;
-}
-
-uint8_t VideoAdapter::pixel(int x, int y) const {
-    const int bpp = screen.mode->bitsPerPixel;
-    const int bit = x * bpp;
-    const uint64_t word = planeRow(y)[bit / 64];
-    return uint8_t((word >> (64 - bpp - bit % 64)) & ((1u << bpp) - 1));
-}
-
-void VideoAdapter::setPixel(int x, int y, uint8_t attribute) {
-    ++changes;
-    const int bpp = screen.mode->bitsPerPixel;
-    const int bit = x * bpp;
-    const int shift = 64 - bpp - bit % 64;
-    const uint64_t mask = ((uint64_t{1} << bpp) - 1) << shift;
-    uint64_t& word = planeRow(y)[bit / 64];
-    word = (word & ~mask) | ((uint64_t(attribute) << shift) & mask);
 }
 
 Rgb VideoAdapter::attributeColour(int attribute) const {
@@ -188,6 +175,7 @@ Rgb VideoAdapter::attributeColour(int attribute) const {
 }
 
 void VideoAdapter::render(RgbFrame& frame) const {
+    settle();
     const VideoMode& mode = *screen.mode;
     frame.width = mode.width;
     frame.height = mode.height;

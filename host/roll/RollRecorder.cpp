@@ -1,5 +1,8 @@
 #include "host/roll/RollRecorder.h"
 
+#include <array>
+#include <span>
+
 namespace {
 
 constexpr int penHome = 535, lastPenColumn = 539;
@@ -26,12 +29,16 @@ std::optional<uint64_t> nextAdvancePass(uint64_t pass, float penX) {
 }
 
 void readFinalColumns(const VideoAdapter& video, int step, RollRowBits& bits) {
-    // Columns 531 .. 534 lie in the row's ninth word (pixels 512 .. 575).
-    constexpr int word = 512 / 64, lastFinal = penHome - 1;
-    constexpr int shift = 63 - (lastFinal - 512); // puts column 534 at bit 0
+    // Read where the adapter keeps the band, without writing the whole band back each advance.
+    constexpr int lastFinal = penHome - 1;
+    std::array<uint8_t, 4 * rollRows> attributes{};
+    video.readColumns(lastFinal - step + 1, rollFirstScreenRow, lastFinal,
+                      rollFirstScreenRow + rollRows - 1,
+                      std::span<uint8_t>(attributes.data(), size_t(step) * rollRows));
     for (int row = 0; row < rollRows; ++row) {
-        const uint64_t paper = video.planeRow(rollFirstScreenRow + row)[word] >> shift;
-        const auto columns = unsigned(~paper & ((1u << step) - 1)); // ink is attribute 0
+        unsigned columns = 0; // the oldest in the highest bit, ink (attribute 0) as a 1
+        for (int column = 0; column < step; ++column)
+            columns = columns << 1 | (attributes[size_t(column) * rollRows + size_t(row)] == 0);
         bits[size_t(row)] = uint8_t(columns << (8 - step));
     }
 }

@@ -5,7 +5,9 @@
 
 // A video adapter on its own, with a host that does nothing.
 struct StandaloneVideo {
-    explicit StandaloneVideo(AdapterKind kind = AdapterKind::Vga) : video(link, kind) {}
+    explicit StandaloneVideo(AdapterKind kind = AdapterKind::Vga,
+                             VideoEngine engine = videoEngineFromEnvironment())
+        : video(link, kind, engine) {}
     MachineHost nobody;
     HostLink link{&nobody};
     VideoAdapter video;

@@ -19,6 +19,17 @@ inline uint64_t readBits(const uint64_t* row, int first) {
     return shift == 0 ? word[0] : (word[0] << shift) | (word[1] >> (64 - shift));
 }
 
+// Writes `count` pixels into a row from pixel `first` on: the top `count` bits of `bits`, whose
+// other bits are 0.
+inline void replaceBits(uint64_t* row, int first, uint64_t bits, int count) {
+    const int shift = first % 64;
+    const uint64_t mask = topBits(count);
+    uint64_t* word = row + first / 64;
+    word[0] = (word[0] & ~(mask >> shift)) | (bits >> shift);
+    if (shift != 0 && shift + count > 64)
+        word[1] = (word[1] & ~(mask << (64 - shift))) | (bits << (64 - shift));
+}
+
 inline void fillRowBits(uint64_t* row, int first, int count, bool set) {
     while (count > 0) {
         const int shift = first % 64;

@@ -1,0 +1,239 @@
+// Runs the benchmarks, then prints every figure with its target beside it, met or missed:
+//   the recorder, unpaced and headless, against the memmove floor measured in the same run
+//   the same with the window's conversion of frames to RGB, 60 a second of emulated time
+//   wall time and peak memory of a 10-million-sample headless run of varn on noise
+//   allocations while the recorder runs, and the cost of a frame taken at any moment
+//   the recorder's own host without and with the roll, and making a day's roll from its log
+#include "BenchRecorder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+std::atomic<uint64_t> allocations{0};
+} // namespace
+
+// Every allocation of this program is counted, so that a recorder run can show it makes none.
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return ::operator new(size);
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+
+namespace {
+
+// Keeps each benchmark's best figures over its repetitions: the least disturbed run.
+class BestRuns final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+            std::string name = run.benchmark_name();
+            name = name.substr(0, name.find('/'));
+            const auto items = run.counters.find("items_per_second");
+            if (items != run.counters.end())
+                rate[name] = std::max(rate[name], double(items->second));
+            const double seconds = run.cpu_accumulated_time / double(run.iterations);
+            const auto known = secondsEach.find(name);
+            if (known == secondsEach.end() || seconds < known->second) secondsEach[name] = seconds;
+        }
+    }
+    std::map<std::string, double> rate;
+    std::map<std::string, double> secondsEach;
+};
+
+struct VarnRun {
+    double seconds = 0;
+    double peakMegabytes = 0;
+    int exitCode = -1;
+};
+
+// varn, headless, 10 million samples of noise, timed from outside.
+VarnRun timeVarn() {
+    std::vector<std::string> arguments{VARN_PROGRAM, "--video",   "headless", "--input",
+                                       "noise",      "--samples", "10000000"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    VarnRun run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    if (posix_spawn(&child, VARN_PROGRAM, nullptr, nullptr, argv.data(), environ) != 0) return run;
+    int status = 0;
+    rusage usage{}; // of varn and what it waited for, chartrec: the larger peak of the two
+    wait4(child, &status, 0, &usage);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
+    return run;
+}
+
+// The allocations of a recorder run converting frames, from its 1,000th sample to its last.
+class AllocationWatch final : public bench::BenchHost {
+public:
+    explicit AllocationWatch(Machine& machine) : BenchHost(machine, true) {}
+    uint64_t beforeKeyPoll(uint64_t sample) override {
+        if (sample == first) before = allocations.load();
+        if (sample == last) after = allocations.load();
+        const uint64_t next = BenchHost::beforeKeyPoll(sample);
+        return sample < first ? std::min(next, first) : std::min(next, last);
+    }
+    static constexpr uint64_t first = 1000, last = bench::samplesPerRun;
+    uint64_t before = 0, after = 0;
+};
+
+// varn with these arguments, timed from outside.
+VarnRun timeVarnWith(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), VARN_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    VarnRun run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    if (posix_spawn(&child, VARN_PROGRAM, nullptr, nullptr, argv.data(), environ) != 0) return run;
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
+    return run;
+}
+
+// A day's roll from its log: the log made first (a day of a slow sine at 200 samples/s) in a
+// folder of our own, then the replay that makes the roll, timed.
+VarnRun timeDayRoll() {
+    char folder[] = "/tmp/chartrec-bench-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) return {};
+    const std::string log = std::string(folder) + "/day.wav",
+                      roll = std::string(folder) + "/day.pdf";
+    timeVarnWith({"--video", "headless", "--input", "sine:0.05,0.8", "--samples", "17280000",
+                  "--record", log});
+    const VarnRun run =
+        timeVarnWith({"--video", "headless", "--input", "file:" + log, "--roll", roll});
+    std::remove(log.c_str());
+    std::remove(roll.c_str());
+    ::rmdir(folder);
+    return run;
+}
+
+uint64_t allocationsWhileRecording() {
+    Machine machine(bench::recorderConfig(VideoEngine::Fast));
+    machine.dos.setRedirection(true, true);
+    AllocationWatch watch(machine);
+    machine.setHost(watch);
+    auto module = std::make_unique<Module>(machine);
+    runModuleFor(*module, AllocationWatch::last);
+    return watch.after - watch.before;
+}
+
+void printLine(const char* figure, const std::string& measured, const std::string& target,
+               const char* verdict) {
+    std::printf("  %-44s %-40s %-34s %s\n", figure, measured.c_str(), target.c_str(), verdict);
+}
+const char* verdict(bool met) {
+    return met ? "met" : "MISSED";
+}
+
+std::string format(const char* pattern, double a, double b = 0, double c = 0) {
+    char text[96];
+    std::snprintf(text, sizeof text, pattern, a, b, c);
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Repetitions in random order, so that a busy spell of the machine does not fall on one
+    // benchmark alone; later arguments may say otherwise.
+    std::vector<char*> arguments{argv[0]};
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    arguments.push_back(interleave.data());
+    arguments.insert(arguments.end(), argv + 1, argv + argc);
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    BestRuns best;
+    benchmark::RunSpecifiedBenchmarks(&best);
+    const auto rate = [&](const char* name) { return best.rate[name]; };
+    const auto seconds = [&](const char* name) { return best.secondsEach[name]; };
+    const double recorder = rate("BM_RecorderUnpaced"), floor = rate("BM_BandMemmoveFloor");
+    const double withFrames = rate("BM_RecorderWithFrames");
+    const double plain = rate("BM_RecorderPlainEngine");
+    const double frame = seconds("BM_FrameAtAnyMoment");
+    const double columns = seconds("BM_PartNewestColumns"), settle = seconds("BM_PartSettle");
+    const double host = rate("BM_HostUnpaced"), withRoll = rate("BM_HostWithRoll");
+    const VarnRun varn = timeVarn();
+    const uint64_t allocated = allocationsWhileRecording();
+    const VarnRun day = timeDayRoll();
+
+    std::printf("\nSummary (one core; the best of each benchmark's runs, compared within this "
+                "run)\n");
+    printLine("figure", "measured", "target", "");
+    // A figure whose benchmarks were left out (a filter) is not judged.
+    const auto judged = [](bool measured, bool met) { return measured ? verdict(met) : "not run"; };
+    printLine("recorder, unpaced, headless, vs the floor",
+              format("%.2fx (%.1f against %.1f M samples/s)", recorder / floor, recorder / 1e6,
+                     floor / 1e6),
+              ">= 1.0x, aiming at 1.5x", judged(recorder > 0 && floor > 0, recorder >= floor));
+    printLine("the same, frames to RGB at 60/s",
+              format("%.2fx (%.1f M samples/s)", withFrames / floor, withFrames / 1e6), ">= 1.0x",
+              judged(withFrames > 0 && floor > 0, withFrames >= floor));
+    printLine("the plain engine, for comparison",
+              format("%.2fx (%.1f M samples/s)", plain / floor, plain / 1e6),
+              format("the fast engine %.1f times it", recorder / plain), "");
+    printLine("varn, headless, 10 million samples of noise", format("%.2f s", varn.seconds),
+              "< 1 s", verdict(varn.exitCode == 0 && varn.seconds < 1));
+    printLine("peak memory of that run", format("%.1f MB", varn.peakMegabytes), "< 20 MB",
+              verdict(varn.exitCode == 0 && varn.peakMegabytes < 20));
+    printLine("allocations over 999,000 samples",
+              format("%.0f (frames converted at 60/s)", double(allocated)), "none",
+              verdict(allocated == 0));
+    printLine("a frame taken at any moment",
+              format("%.0f us (%.2f%% of a core at 60/s)", frame * 1e6, frame * 60 * 100),
+              "<= 330 us (2% of a core at 60/s)", judged(frame > 0, frame <= 330e-6));
+    printLine("4 newest paper columns read after a write", format("%.2f us", columns * 1e6),
+              format("< 1/10 of a settle (%.1f us)", settle * 1e6),
+              judged(columns > 0 && settle > 0, columns * 10 < settle));
+    printLine(
+        "the recorder's host with the roll, vs without",
+        format("%.3f (%.1f against %.1f M samples/s)", withRoll / host, withRoll / 1e6, host / 1e6),
+        ">= 0.9", judged(host > 0 && withRoll > 0, withRoll >= 0.9 * host));
+    printLine("a day's roll (PDF) from its WAV log",
+              format("%.1f s, %.1f MB", day.seconds, day.peakMegabytes), "< 60 s, < 20 MB",
+              verdict(day.exitCode == 0 && day.seconds < 60 && day.peakMegabytes < 20));
+    benchmark::Shutdown();
+    return 0;
+}

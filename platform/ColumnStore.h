@@ -1,0 +1,162 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Up to 128 rows of one pixel column of a 1-bit plane: bit r of `low` is the area's row r, bit r
+// of `high` its row 64 + r.
+struct alignas(16) ColumnBits {
+    uint64_t low = 0;
+    uint64_t high = 0;
+};
+
+namespace column_rows {
+
+// rowsFrom[r]: rows r .. 127 of a column; rowsThrough[r]: rows 0 .. r.
+inline constexpr std::array<ColumnBits, 128> rowsFrom = [] {
+    std::array<ColumnBits, 128> table{};
+    for (int r = 0; r < 128; ++r)
+        table[size_t(r)] = r < 64 ? ColumnBits{~uint64_t{0} << r, ~uint64_t{0}}
+                                  : ColumnBits{0, ~uint64_t{0} << (r - 64)};
+    return table;
+}();
+inline constexpr std::array<ColumnBits, 128> rowsThrough = [] {
+    std::array<ColumnBits, 128> table{};
+    for (int r = 0; r < 128; ++r)
+        table[size_t(r)] = r < 64 ? ColumnBits{~uint64_t{0} >> (63 - r), 0}
+                                  : ColumnBits{~uint64_t{0}, ~uint64_t{0} >> (127 - r)};
+    return table;
+}();
+
+} // namespace column_rows
+
+// A rectangle of a 1-bit plane kept column by column, for a band that scrolls left and is written
+// a column at a time: a run of pixels down a column is a masked write of two words, and moving
+// the whole rectangle left is a move of its origin, not of its pixels. The columns lie side by
+// side in a window that slides along a longer array and is moved back to its start when it
+// reaches the end.
+//
+// It can also hold one image: a copy of a part of the rectangle as it was when taken, kept in
+// the columns it was taken from for as long as they are not written. The image's last columns
+// are copied aside when it is taken, so that writing those (the fresh end of a scrolling band)
+// leaves the image whole.
+class ColumnStore {
+public:
+    struct Area {
+        int left = 0, top = 0, right = -1, bottom = -1; // inclusive
+
+        bool operator==(const Area&) const = default;
+        bool contains(int x, int y) const {
+            return x >= left && x <= right && y >= top && y <= bottom;
+        }
+        bool covers(const Area& other) const {
+            return other.left >= left && other.right <= right && other.top >= top &&
+                   other.bottom <= bottom;
+        }
+        bool meets(const Area& other) const {
+            return other.left <= right && other.right >= left && other.top <= bottom &&
+                   other.bottom >= top;
+        }
+    };
+    static constexpr int maxRows = 128;
+    static constexpr int maxColumns = 640;
+    // The image's columns copied aside when it is taken.
+    static constexpr int imageTailColumns = 8;
+
+    ColumnStore();
+
+    static bool canKeep(const Area& area) {
+        return area.left <= area.right && area.top <= area.bottom &&
+               area.right - area.left < maxColumns && area.bottom - area.top < maxRows;
+    }
+
+    bool active() const { return keeping; }
+    const Area& area() const { return zone; }
+
+    // Takes the area's pixels from a plane of `wordsPerRow` words a row and keeps them from now
+    // on; the plane's copy of them is no longer looked at.
+    void load(const Area& area, const uint64_t* plane, int wordsPerRow);
+    // Stops keeping the area, and forgets the image.
+    void drop();
+    // Writes the kept pixels into the plane, leaving the plane's other bits as they are.
+    void writeTo(uint64_t* plane, int wordsPerRow) const;
+
+    bool pixel(int x, int y) const;
+    // Rows top .. bottom of column x, all within the area, as attributes 0 and 1.
+    void readColumn(int x, int top, int bottom, uint8_t* attributes) const;
+    // Sets or clears rows top .. bottom of column x, all within the area.
+    void fillColumn(int x, int top, int bottom, bool set) {
+        ColumnBits& column = *columnAt(x);
+        const ColumnBits& from = column_rows::rowsFrom[size_t(top - zone.top)];
+        const ColumnBits& through = column_rows::rowsThrough[size_t(bottom - zone.top)];
+        const uint64_t low = from.low & through.low, high = from.high & through.high;
+        column.low = set ? column.low | low : column.low & ~low;
+        column.high = set ? column.high | high : column.high & ~high;
+    }
+    // Sets or clears a rectangle that lies within the area.
+    void fill(const Area& rectangle, bool set) {
+        const ColumnBits& from = column_rows::rowsFrom[size_t(rectangle.top - zone.top)];
+        const ColumnBits& through = column_rows::rowsThrough[size_t(rectangle.bottom - zone.top)];
+        const ColumnBits mask{from.low & through.low, from.high & through.high};
+        ColumnBits* column = columnAt(rectangle.left);
+        ColumnBits* const end = column + (rectangle.right - rectangle.left + 1);
+        if (set) {
+            for (; column != end; ++column) {
+                column->low |= mask.low;
+                column->high |= mask.high;
+            }
+        } else {
+            for (; column != end; ++column) {
+                column->low &= ~mask.low;
+                column->high &= ~mask.high;
+            }
+        }
+    }
+    // Columns left + pixels .. right move to left .. right - pixels; the last `pixels` columns
+    // keep what they showed. 0 < pixels <= the area's width.
+    void moveLeft(int pixels);
+
+    // Takes the image of a rectangle within the area.
+    void takeImage(const Area& rectangle);
+    bool holdsImage() const { return image.held; }
+    // The first column right of the image's columns that are not copied aside: writing there or
+    // further right leaves the image whole.
+    int firstColumnPastImage() const {
+        return image.held ? zone.left + (image.firstSlot + image.tailFrom - origin) : zone.left;
+    }
+    // Whether writing columns left .. right would change the image's pixels.
+    bool writeWouldChangeImage(int left, int right) const {
+        if (!image.held) return false;
+        const int firstSlot = origin + (left - zone.left), lastSlot = origin + (right - zone.left);
+        return firstSlot < image.firstSlot + image.tailFrom && lastSlot >= image.firstSlot;
+    }
+    // The image as rows of packed pixels, leftmost in the most significant bit of a row's first
+    // byte, `rowBytes` apart; each row's spare low bits are 0 and nothing past its last byte is
+    // written. Then the image is let go.
+    void writeImageRows(uint8_t* bytes, size_t rowBytes);
+    void forgetImage() { image.held = false; }
+
+private:
+    int width() const { return zone.right - zone.left + 1; }
+    int height() const { return zone.bottom - zone.top + 1; }
+    ColumnBits* columnAt(int x) { return slots.data() + origin + (x - zone.left); }
+    const ColumnBits* columnAt(int x) const { return slots.data() + origin + (x - zone.left); }
+
+    struct Image {
+        bool held = false;
+        int firstSlot = 0; // of its first column
+        int width = 0;
+        int top = 0; // rows of the area
+        int height = 0;
+        int tailFrom = 0; // the first of its columns kept in `tail`
+        std::array<ColumnBits, imageTailColumns> tail{};
+    };
+
+    std::vector<ColumnBits> slots;
+    int origin = 0; // the slot of the area's left column
+    Area zone;
+    bool keeping = false;
+    Image image;
+};

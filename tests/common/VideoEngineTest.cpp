@@ -1,0 +1,307 @@
+// The fast video engine (a band kept column by column, captures held there, lines replayed)
+// against the plain one: the same operations on both must leave the same pixels, the same
+// capture bytes and the same column reads at every moment anyone looks.
+#include "common/DisplaySurface.h"
+#include "common/ModuleError.h"
+#include "common/RecorderState.h"
+#include "support/StandaloneVideo.h"
+
+#include <array>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One surface on each engine, each with a capture buffer whose rows may be held and a plain array.
+struct Side {
+    explicit Side(VideoEngine engine) : standalone(AdapterKind::Vga, engine) {
+        surface.selectMode(graphicsMode640x200);
+    }
+    StandaloneVideo standalone;
+    VideoAdapter& video = standalone.video;
+    DisplaySurface surface{video};
+    std::unique_ptr<ScrollBuffer> buffer = std::make_unique<ScrollBuffer>();
+    std::array<uint16_t, 2501> array{};
+};
+
+class EnginePair {
+public:
+    Side plain{VideoEngine::Plain}, fast{VideoEngine::Fast};
+
+    // The operation on both; both must fail alike or not at all.
+    void both(const std::string& what, const std::function<void(Side&)>& operation) {
+        const std::optional<ErrorCode> plainError = run(plain, operation);
+        const std::optional<ErrorCode> fastError = run(fast, operation);
+        ASSERT_EQ(plainError, fastError) << what;
+        log.push_back(what);
+    }
+
+    // Every pixel, as a frame, and whether the fast side said the screen may have changed.
+    void expectSameFrame() {
+        RgbFrame plainFrame, fastFrame;
+        plain.video.render(plainFrame);
+        fast.video.render(fastFrame);
+        ASSERT_EQ(plainFrame.pixels.size(), fastFrame.pixels.size());
+        for (size_t i = 0; i < plainFrame.pixels.size(); i += 3)
+            ASSERT_TRUE(
+                std::equal(&plainFrame.pixels[i], &plainFrame.pixels[i] + 3, &fastFrame.pixels[i]))
+                << "pixel " << (i / 3) % size_t(plainFrame.width) << ","
+                << (i / 3) / size_t(plainFrame.width) << " after " << history();
+        if (fastFrame.pixels != lastFrame) {
+            ASSERT_NE(fast.video.changeCount(), lastChangeCount)
+                << "the screen changed unannounced after " << history();
+        }
+        lastFrame = fastFrame.pixels;
+        lastChangeCount = fast.video.changeCount();
+    }
+
+    void expectSameBuffer() {
+        const auto plainWords = plain.buffer->words();
+        const auto fastWords = fast.buffer->words();
+        for (size_t i = 0; i < plainWords.size(); ++i)
+            ASSERT_EQ(plainWords[i], fastWords[i]) << "word " << i << " after " << history();
+    }
+
+    void expectSameColumns(int left, int top, int right, int bottom) {
+        std::vector<uint8_t> plainColumns(size_t((right - left + 1) * (bottom - top + 1)));
+        std::vector<uint8_t> fastColumns(plainColumns.size());
+        ASSERT_TRUE(plain.video.readColumns(left, top, right, bottom, plainColumns));
+        ASSERT_TRUE(fast.video.readColumns(left, top, right, bottom, fastColumns));
+        ASSERT_EQ(plainColumns, fastColumns) << history();
+        size_t i = 0;
+        for (int x = left; x <= right; ++x)
+            for (int y = top; y <= bottom; ++y, ++i)
+                ASSERT_EQ(fastColumns[i], fast.video.pixel(x, y)) << x << "," << y;
+    }
+
+    std::string history() const {
+        std::string text;
+        for (size_t i = log.size() > 12 ? log.size() - 12 : 0; i < log.size(); ++i)
+            text += log[i] + "; ";
+        return text;
+    }
+
+private:
+    static std::optional<ErrorCode> run(Side& side, const std::function<void(Side&)>& operation) {
+        try {
+            operation(side);
+        } catch (const ModuleError& error) {
+            return error.code;
+        }
+        return std::nullopt;
+    }
+
+    std::vector<std::string> log;
+    std::vector<uint8_t> lastFrame;
+    uint64_t lastChangeCount = 0;
+};
+
+// A band that scrolls left as the chart's does, at a random place and size, with random
+// drawing in and around it, random captures and pastes, and random looks at the result.
+TEST(VideoEngines, RandomDrawingLeavesThePixelsThePlainEngineLeaves) {
+    std::mt19937 random(1234);
+    const auto between = [&](int low, int high) {
+        return low + int(random() % unsigned(high - low + 1));
+    };
+    for (int round = 0; round < 24; ++round) {
+        EnginePair pair;
+        const int left = between(0, 120), right = between(left + 80, 639);
+        const int top = between(0, 120), bottom = std::min(199, top + between(4, 140));
+        for (int step = 0; step < 300; ++step) {
+            // Every number drawn here, before the operation runs on either side.
+            const int kind = between(0, 19);
+            const std::string where = " r" + std::to_string(round) + "s" + std::to_string(step);
+            const float x1 = float(between(-10, 650)), y1 = float(between(-10, 210));
+            const float x2 = float(between(-10, 650)), y2 = float(between(-10, 210));
+            const int colour = between(0, 1) * 10;
+            const int shift = between(1, 6);
+            const float near = float(between(right - 12, right + 2));
+            const float nearer = float(between(right - 3, right + 3));
+            const float width = float(between(0, 70)), height = float(between(0, 60));
+            const float toX = float(between(0, 500)), toY = float(between(0, 150));
+            const auto action = PasteAction(between(0, 4));
+            const int rare = between(0, 9), row = between(1, 25), column = between(1, 70);
+            if (kind <= 1) {
+                // The band's capture and its paste apart, with whatever comes between.
+                if (rare < 5)
+                    pair.both("band capture" + where, [&](Side& s) {
+                        s.surface.captureRect(float(left + shift), float(top), float(right),
+                                              float(bottom), *s.buffer);
+                    });
+                else
+                    pair.both("band paste" + where, [&](Side& s) {
+                        s.surface.pasteRect(float(left), float(top), *s.buffer,
+                                            PasteAction::Replace);
+                    });
+            } else if (kind <= 4) {
+                pair.both("advance" + where, [&](Side& s) {
+                    s.surface.captureRect(float(left + shift), float(top), float(right),
+                                          float(bottom), *s.buffer);
+                    s.surface.pasteRect(float(left), float(top), *s.buffer, PasteAction::Replace);
+                });
+            } else if (kind <= 8) {
+                // A pen column, mostly at the band's fresh end.
+                const float x = kind <= 7 ? nearer : x1;
+                pair.both("column" + where,
+                          [&](Side& s) { s.surface.drawLine(x, y1, x, y2, colour); });
+            } else if (kind == 9) {
+                pair.both("box" + where,
+                          [&](Side& s) { s.surface.fillBox(near, y1, nearer, y2, colour); });
+            } else if (kind == 10) {
+                pair.both("line" + where,
+                          [&](Side& s) { s.surface.drawLine(x1, y1, x2, y2, colour); });
+            } else if (kind == 11) {
+                // A wide line right of the band, as the pen arm is.
+                pair.both("arm" + where, [&](Side& s) {
+                    s.surface.drawLine(std::min(nearer + 80, 639.0f), y1,
+                                       std::min(nearer + 4, 639.0f), y2, colour);
+                });
+            } else if (kind == 12) {
+                pair.both("capture" + where, [&](Side& s) {
+                    s.surface.captureRect(x1, y1, x1 + width, y1 + height, *s.buffer);
+                });
+            } else if (kind == 13) {
+                pair.both("paste" + where,
+                          [&](Side& s) { s.surface.pasteRect(toX, toY, *s.buffer, action); });
+            } else if (kind == 14) {
+                pair.both("array" + where, [&](Side& s) {
+                    s.surface.captureRect(x1, y1, x1 + width, y1 + height, s.array);
+                    s.surface.pasteRect(toX, toY, s.array, action);
+                });
+            } else if (kind == 15) {
+                pair.expectSameFrame();
+            } else if (kind == 16) {
+                pair.expectSameBuffer();
+            } else if (kind == 17) {
+                const int x = std::clamp(int(x1), 0, 636), y = std::clamp(int(y1), 0, 199);
+                pair.expectSameColumns(x, std::min(y, int(toY)), x + 3, std::max(y, int(toY)));
+            } else if (kind == 18 && rare == 0) {
+                pair.both("clear" + where, [](Side& s) { s.surface.clearScreen(); });
+            } else if (kind == 19 && rare == 0) {
+                pair.both("text" + where, [&](Side& s) {
+                    s.surface.setCursor(row, column);
+                    s.surface.printLine("[ ] F B");
+                });
+            }
+            if (testing::Test::HasFatalFailure()) return;
+        }
+        pair.expectSameFrame();
+        pair.expectSameBuffer();
+    }
+}
+
+// A capture held in the adapter reads as its rows whatever came after it: the held rows are
+// written out before the pixels they came from change, before the adapter goes, and when read.
+TEST(VideoEngines, AHeldCaptureReadsAsItsRows) {
+    struct Case {
+        const char* after;
+        std::function<void(Side&)> then;
+    };
+    const auto advance = [](Side& s) {
+        s.surface.captureRect(2, 56, 540, 128, *s.buffer);
+        s.surface.pasteRect(0, 56, *s.buffer, PasteAction::Replace);
+    };
+    const std::vector<Case> cases{
+        {"nothing", [](Side&) {}},
+        {"the paste",
+         [&](Side& s) { s.surface.pasteRect(0, 56, *s.buffer, PasteAction::Replace); }},
+        {"the paste and the strip",
+         [&](Side& s) {
+             s.surface.pasteRect(0, 56, *s.buffer, PasteAction::Replace);
+             s.surface.fillBox(535, 56, 540, 128, 10);
+         }},
+        {"a column at the band's fresh end, then the paste",
+         [](Side& s) {
+             s.surface.drawLine(538, 56, 538, 128, 1);
+             s.surface.pasteRect(0, 56, *s.buffer, PasteAction::Replace);
+         }},
+        {"a column at the band's fresh end, then one in its middle",
+         [](Side& s) {
+             s.surface.drawLine(538, 56, 538, 128, 1);
+             s.surface.drawLine(300, 56, 300, 128, 0);
+         }},
+        {"a column in the middle of the band",
+         [](Side& s) { s.surface.drawLine(300, 56, 300, 128, 0); }},
+        {"a second paste after the strip",
+         [&](Side& s) {
+             s.surface.pasteRect(0, 56, *s.buffer, PasteAction::Replace);
+             s.surface.fillBox(535, 56, 540, 128, 10);
+             s.surface.pasteRect(0, 56, *s.buffer, PasteAction::Replace);
+         }},
+        {"a line across the band", [](Side& s) { s.surface.drawLine(0, 50, 639, 140, 1); }},
+        {"a capture into another buffer",
+         [](Side& s) {
+             ScrollBuffer other;
+             s.surface.captureRect(4, 56, 540, 128, other);
+             s.surface.pasteRect(0, 56, other, PasteAction::Replace);
+         }},
+        {"a smaller capture into the same buffer",
+         [](Side& s) { s.surface.captureRect(10, 60, 100, 70, *s.buffer); }},
+        {"a clear", [](Side& s) { s.surface.clearScreen(); }},
+        {"a mode change", [](Side& s) { s.surface.selectMode(graphicsMode640x480); }},
+        {"a frame",
+         [](Side& s) {
+             RgbFrame frame;
+             s.video.render(frame);
+             s.surface.fillBox(0, 56, 540, 128, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        EnginePair pair;
+        pair.both("draw", [&](Side& s) {
+            for (int x = 0; x < 640; x += 3)
+                s.surface.drawLine(float(x), 40, float(x) + 30, 150, x % 2);
+            advance(s); // the band is kept column by column from here on
+            for (float x = 535; x <= 539; ++x)
+                s.surface.drawLine(x, 60, x, 60 + x - 500, 0);
+            s.surface.captureRect(2, 56, 540, 128, *s.buffer); // held
+        });
+        pair.both(c.after, c.then);
+        pair.expectSameBuffer();
+        pair.expectSameFrame();
+        if (testing::Test::HasFatalFailure()) return;
+    }
+    // The adapter goes first: the buffer keeps its rows.
+    const auto heldAtTheEnd = [&](Side& s, ScrollBuffer& other) {
+        s.surface.fillBox(100, 60, 200, 90, 1);
+        advance(s);
+        s.surface.captureRect(2, 56, 540, 128, other);
+        s.surface.pasteRect(0, 56, other, PasteAction::Replace);
+        s.surface.fillBox(535, 56, 540, 128, 10);
+        s.surface.captureRect(2, 56, 540, 128, *s.buffer);
+    };
+    ScrollBuffer plainOther, fastOther;
+    Side reference(VideoEngine::Plain);
+    heldAtTheEnd(reference, plainOther);
+    auto gone = std::make_unique<Side>(VideoEngine::Fast);
+    heldAtTheEnd(*gone, fastOther);
+    const std::unique_ptr<ScrollBuffer> kept = std::move(gone->buffer);
+    gone.reset();
+    // std::equal, not the ranges one: the web build's library has no ranges algorithms.
+    const auto same = [](auto a, auto b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    };
+    EXPECT_TRUE(same(kept->words(), reference.buffer->words()));
+    EXPECT_TRUE(same(fastOther.words(), plainOther.words()));
+}
+
+TEST(VideoEngines, ColumnReadsNeedARectangleOnTheScreenAndRoomForIt) {
+    StandaloneVideo standalone(AdapterKind::Vga, VideoEngine::Fast);
+    VideoAdapter& video = standalone.video;
+    std::vector<uint8_t> room(73 * 4);
+    video.setMode(textMode80x25);
+    EXPECT_FALSE(video.readColumns(531, 56, 534, 128, room));
+    video.setMode(graphicsMode640x200);
+    EXPECT_TRUE(video.readColumns(531, 56, 534, 128, room));
+    EXPECT_FALSE(video.readColumns(531, 56, 534, 129, room)); // one row more than there is room
+    EXPECT_FALSE(video.readColumns(637, 0, 640, 10, room));
+    EXPECT_FALSE(video.readColumns(10, -1, 12, 5, room));
+    EXPECT_FALSE(video.readColumns(12, 0, 10, 5, room));
+}
+
+} // namespace
