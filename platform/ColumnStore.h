@@ -86,6 +86,14 @@ public:
     bool pixel(int x, int y) const;
     // Rows top .. bottom of column x, all within the area, as attributes 0 and 1.
     void readColumn(int x, int top, int bottom, uint8_t* attributes) const;
+    // Rows top .. of column x, within the area, as bits: bit r is row top + r.
+    ColumnBits columnBits(int x, int top) const {
+        const ColumnBits& column = *columnAt(x);
+        const int shift = top - zone.top;
+        if (shift == 0) return column;
+        if (shift >= 64) return {column.high >> (shift - 64), 0};
+        return {column.low >> shift | column.high << (64 - shift), column.high >> shift};
+    }
     // Sets or clears rows top .. bottom of column x, all within the area.
     void fillColumn(int x, int top, int bottom, bool set) {
         ColumnBits& column = *columnAt(x);

@@ -112,6 +112,12 @@ public:
     // they are kept and without settling the plane: cheap for a few columns of a moving band.
     // Returns false, reading nothing, when the rectangle is not on the screen or does not fit.
     bool readColumns(int left, int top, int right, int bottom, std::span<uint8_t> attributes) const;
+    // The same as bits of a 1-bit mode, one ColumnBits a column (bit r: row top + r, set for
+    // attribute 1), for the few newest columns of the band at every advance; bits past `bottom`
+    // are clear. False, reading nothing, where readColumns would be, or in a deeper mode, or for
+    // more than 128 rows.
+    bool readColumnBits(int left, int top, int right, int bottom,
+                        std::span<ColumnBits> columns) const;
     // The plane, for writing pixels within left..right, top..bottom only.
     uint64_t* planeForWrite(int left, int top, int right, int bottom) {
         ++changes;

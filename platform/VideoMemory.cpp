@@ -188,6 +188,31 @@ bool VideoAdapter::readColumns(int left, int top, int right, int bottom,
     return true;
 }
 
+bool VideoAdapter::readColumnBits(int left, int top, int right, int bottom,
+                                  std::span<ColumnBits> columns) const {
+    const VideoMode& mode = *screen.mode;
+    if (!mode.graphics || mode.bitsPerPixel != 1 || left < 0 || top < 0 || left > right ||
+        top > bottom || right >= mode.width || bottom >= mode.height ||
+        bottom - top >= ColumnStore::maxRows || columns.size() < size_t(right - left + 1))
+        return false;
+    const ColumnBits& rows = column_rows::rowsThrough[size_t(bottom - top)];
+    for (int x = left; x <= right; ++x) {
+        ColumnBits bits;
+        if (store.active() && store.area().covers({x, top, x, bottom})) {
+            bits = store.columnBits(x, top);
+        } else {
+            for (int y = top; y <= bottom; ++y) {
+                const bool kept = store.active() && store.area().contains(x, y);
+                const uint64_t set = (kept ? store.pixel(x, y) : planePixel(x, y) != 0) ? 1 : 0;
+                const int r = y - top;
+                (r < 64 ? bits.low : bits.high) |= set << (r % 64);
+            }
+        }
+        columns[size_t(x - left)] = {bits.low & rows.low, bits.high & rows.high};
+    }
+    return true;
+}
+
 uint64_t* VideoAdapter::planeRow(int y) {
     ++changes;
     if (store.active() && y >= store.area().top && y <= store.area().bottom) releaseStore();

@@ -73,10 +73,24 @@ public:
         ASSERT_TRUE(plain.video.readColumns(left, top, right, bottom, plainColumns));
         ASSERT_TRUE(fast.video.readColumns(left, top, right, bottom, fastColumns));
         ASSERT_EQ(plainColumns, fastColumns) << history();
+        // The same columns as bits (up to 128 rows), from where each engine keeps them.
+        const bool asBits = bottom - top < 128;
+        std::vector<ColumnBits> plainBits(size_t(right - left + 1)), fastBits(plainBits.size());
+        EXPECT_EQ(plain.video.readColumnBits(left, top, right, bottom, plainBits), asBits);
+        EXPECT_EQ(fast.video.readColumnBits(left, top, right, bottom, fastBits), asBits);
         size_t i = 0;
         for (int x = left; x <= right; ++x)
-            for (int y = top; y <= bottom; ++y, ++i)
+            for (int y = top; y <= bottom; ++y, ++i) {
+                const int r = y - top;
+                const ColumnBits& bits = fastBits[size_t(x - left)];
+                const auto bit = ((r < 64 ? bits.low : bits.high) >> (r % 64)) & 1;
+                if (asBits) {
+                    ASSERT_EQ(fastColumns[i], bit) << x << "," << y << " as a bit";
+                }
+                const ColumnBits& plainColumn = plainBits[size_t(x - left)];
+                ASSERT_TRUE(plainColumn.low == bits.low && plainColumn.high == bits.high) << x;
                 ASSERT_EQ(fastColumns[i], fast.video.pixel(x, y)) << x << "," << y;
+            }
     }
 
     std::string history() const {
