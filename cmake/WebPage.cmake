@@ -3,7 +3,7 @@
 # server can serve that folder as it is.
 
 chartrec_layer(chartrec_host_web SOURCES ${host_web_rules}
-    host/web/WebFrontEnd.cpp host/web/WebRun.cpp
+    host/web/WebFrontEnd.cpp host/web/WebRoll.cpp host/web/WebRun.cpp
     LINKS chartrec_host chartrec_config)
 
 add_executable(chartrec_page host/web/web_main.cpp)
@@ -15,7 +15,8 @@ target_link_options(chartrec_page PRIVATE
     # ASYNCIFY keeps its stack meanwhile.
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
     -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
-    "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_chartrec_page_key,_chartrec_page_request"
+    "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_chartrec_page_key,_chartrec_page_request,\
+_chartrec_page_wheel,_chartrec_page_drag,_chartrec_page_roll_describe,_chartrec_page_roll_download"
     "-sEXPORTED_RUNTIME_METHODS=ccall")
 
 set(page_files index.html page.js page.css)

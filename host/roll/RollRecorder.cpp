@@ -36,7 +36,8 @@ void readFinalColumns(const VideoAdapter& video, int step, RollRowBits& bits) {
     }
 }
 
-bool RollRecorder::open(const std::string& folder, std::string& error) {
+bool RollRecorder::open(const std::string& folder, std::string& error, uint64_t keptBlocks) {
+    columns.keepNewestBlocks(keptBlocks);
     return columns.open(folder, error);
 }
 
