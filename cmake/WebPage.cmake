@@ -15,9 +15,9 @@ target_link_options(chartrec_page PRIVATE
     # ASYNCIFY keeps its stack meanwhile.
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
     -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+    # The page calls these directly (page.js: callRun), never through ccall.
     "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_chartrec_page_key,_chartrec_page_request,\
-_chartrec_page_wheel,_chartrec_page_drag,_chartrec_page_roll_describe,_chartrec_page_roll_download"
-    "-sEXPORTED_RUNTIME_METHODS=ccall")
+_chartrec_page_wheel,_chartrec_page_drag,_chartrec_page_roll_describe,_chartrec_page_roll_download")
 
 set(page_files index.html page.js page.css)
 foreach(file IN LISTS page_files)

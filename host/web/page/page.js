@@ -143,6 +143,37 @@ window.chartrecPage = (() => {
         element('run-again').hidden = false;
     }
 
+    // ---- Calls into the run -----------------------------------------------------------------
+    // The page's handlers run while the run has given the browser its turn, asleep inside
+    // emscripten's Asyncify. emscripten's ccall would then hand back a promise that never settles
+    // instead of the result, and leave its strings on the C stack: the entry points are called
+    // directly, with their strings in the C heap.
+    const encoder = new TextEncoder(), decoder = new TextDecoder();
+    function callRun(name, ...args) {
+        const strings = [];
+        const values = args.map((arg) => {
+            if (typeof arg !== 'string') return arg;
+            const bytes = encoder.encode(arg);
+            const at = Module._malloc(bytes.length + 1);
+            Module.HEAPU8.set(bytes, at);
+            Module.HEAPU8[at + bytes.length] = 0;
+            strings.push(at);
+            return at;
+        });
+        try {
+            return Module[`_${name}`](...values);
+        } finally {
+            for (const at of strings) Module._free(at);
+        }
+    }
+    // A text the run returned, in its own memory.
+    function runText(at) {
+        const heap = Module.HEAPU8;
+        let end = at;
+        while (heap[end]) ++end;
+        return decoder.decode(heap.subarray(at, end));
+    }
+
     // ---- Keys and buttons -------------------------------------------------------------------
     // The numbers WebFrontEnd.cpp knows the requests by.
     const requests = { stop: 0 };
@@ -165,8 +196,7 @@ window.chartrecPage = (() => {
         const modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) |
             (event.getModifierState && event.getModifierState('AltGraph') ? 4 : 0) |
             (event.repeat ? 8 : 0);
-        const meant = Module.ccall('chartrec_page_key', 'number',
-            ['number', 'string', 'string', 'number'], [frontEnd, event.code, event.key, modifiers]);
+        const meant = callRun('chartrec_page_key', frontEnd, event.code, event.key, modifiers);
         // A key the run took is the run's alone: no browser shortcut acts on it.
         if (meant) {
             event.preventDefault();
@@ -176,7 +206,7 @@ window.chartrecPage = (() => {
 
     function request(number) {
         if (!frontEnd) return;
-        Module.ccall('chartrec_page_request', null, ['number', 'number'], [frontEnd, number]);
+        callRun('chartrec_page_request', frontEnd, number);
         wakeRun();
     }
 
@@ -201,8 +231,7 @@ window.chartrecPage = (() => {
     canvas.addEventListener('wheel', (event) => {
         if (!frontEnd || !viewerShown) return;
         event.preventDefault();
-        Module.ccall('chartrec_page_wheel', null, ['number', 'number', 'number'],
-            [frontEnd, event.deltaY, event.deltaMode]);
+        callRun('chartrec_page_wheel', frontEnd, event.deltaY, event.deltaMode);
         wakeRun();
     }, { passive: false });
 
@@ -211,8 +240,7 @@ window.chartrecPage = (() => {
         if (dragFrom === null) return;
         dragFrom = null;
         canvas.classList.remove('dragging');
-        if (frontEnd) Module.ccall('chartrec_page_drag', null, ['number', 'number', 'number'],
-            [frontEnd, 0, -1]);
+        if (frontEnd) callRun('chartrec_page_drag', frontEnd, 0, -1);
     }
     canvas.addEventListener('pointerdown', (event) => {
         if (!frontEnd || !viewerShown || event.button !== 0) return;
@@ -224,8 +252,7 @@ window.chartrecPage = (() => {
         if (dragFrom === null || !frontEnd) return;
         const moved = event.clientX - dragFrom;
         dragFrom = event.clientX;
-        Module.ccall('chartrec_page_drag', null, ['number', 'number', 'number'],
-            [frontEnd, moved, canvas.getBoundingClientRect().width]);
+        callRun('chartrec_page_drag', frontEnd, moved, canvas.getBoundingClientRect().width);
         wakeRun();
     });
     canvas.addEventListener('pointerup', endDrag);
@@ -252,8 +279,8 @@ window.chartrecPage = (() => {
 
     function refreshRoll() {
         const chooser = element('roll-part');
-        const lines = roll ? Module.ccall('chartrec_page_roll_describe', 'string', ['number'],
-            [roll]).split('\n') : [''];
+        const lines = roll ? runText(callRun('chartrec_page_roll_describe', roll)).split('\n')
+            : [''];
         element('roll-line').textContent = lines[0];
         const parts = lines.slice(1).map((line) => {
             const space = line.indexOf(' ');
@@ -285,8 +312,7 @@ window.chartrecPage = (() => {
     element('roll-download').addEventListener('click', () => {
         if (!roll) return;
         refreshRoll();
-        Module.ccall('chartrec_page_roll_download', null, ['number', 'number'],
-            [roll, chosenPart]);
+        callRun('chartrec_page_roll_download', roll, chosenPart);
     });
 
     // The strip as the C++ hands it over: 73 rows of ink bits, the leftmost column in the top bit
