@@ -176,6 +176,7 @@ bool runOnce(const PagePlan& plan, NoticeLines& notices, std::unique_ptr<WebRoll
                                      .pacer = pacer.get(),
                                      .wallClockInput = options.unpaced,
                                      .keys = options.keys,
+                                     .marks = options.marks,
                                      .roll = roll ? &roll->recorder() : nullptr,
                                      .state = &module->state,
                                      .out = &std::cout,
