@@ -39,7 +39,7 @@ public:
     void request(HostRequest request);
     // Taken only while the viewer is shown; otherwise the page scrolls as pages do.
     void wheel(double deltaY, int deltaMode);
-    void drag(double cssPixels, double shownWidth);
+    void drag(double cssPixels, double canvasWidth);
     void dragEnded() { pointer.endDrag(); }
 
 private:
