@@ -144,7 +144,8 @@ void RecorderHost::toggleViewer() {
 }
 
 void RecorderHost::moveViewer(const ViewMove& move) {
-    view = moveView(view, move, parts.roll->facts().columns, rollViewSpan);
+    view = moveView(view, move, parts.roll->facts().columns, rollViewSpan,
+                    parts.roll->store().firstKept());
     presentedRoll = UINT64_MAX;
 }
 
@@ -258,7 +259,9 @@ void RecorderHost::handle(HostState state, std::vector<FrontEndEvent>& pending) 
 
 void RecorderHost::present(double time) {
     if (viewing) {
-        view = followRoll(view, parts.roll->facts().columns);
+        // Following the newest paper, or held where the roll still keeps it.
+        view = moveView(view, {}, parts.roll->facts().columns, rollViewSpan,
+                        parts.roll->store().firstKept());
         renderRollView(parts.roll->store(), parts.roll->facts(), view, viewerFrame);
         frontEnd.presentFrame(viewerFrame);
         presentedRoll = parts.roll->changeCount();

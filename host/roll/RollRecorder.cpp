@@ -58,7 +58,8 @@ void readFinalColumns(const VideoAdapter& video, int step, RollRowBits& bits) {
         bits[size_t(row)] = uint8_t(rows[size_t(row / 8)] >> (8 * (row % 8)));
 }
 
-bool RollRecorder::open(const std::string& folder, std::string& error) {
+bool RollRecorder::open(const std::string& folder, std::string& error, uint64_t keptBlocks) {
+    columns.keepNewestBlocks(keptBlocks);
     return columns.open(folder, error);
 }
 

@@ -23,8 +23,9 @@ void readFinalColumns(const VideoAdapter& video, int step, RollRowBits& bits);
 // times again. The host calls look() at the passes it asks for.
 class RollRecorder {
 public:
-    // The roll's temporary file in `folder`.
-    bool open(const std::string& folder, std::string& error);
+    // The roll's temporary file in `folder`; with `keptBlocks`, only that many of the store's
+    // newest blocks are kept (RollStore::keepNewestBlocks).
+    bool open(const std::string& folder, std::string& error, uint64_t keptBlocks = 0);
 
     // At the key poll of pass `pass`, with the module's pen column and paper step. Returns the
     // next pass it must see. A pass that advanced the paper leaves the pen at 535.

@@ -68,7 +68,7 @@ bool RollStore::writeBlock() {
     size_t done = 0;
     while (done < blockBytes) {
         const ssize_t wrote = ::pwrite(fd, block.data() + done, blockBytes - done,
-                                       off_t(blocksWritten * blockBytes + done));
+                                       blockOffset(blocksWritten) + off_t(done));
         if (wrote < 0 && errno == EINTR) continue;
         if (wrote <= 0) {
             failed = std::strerror(wrote < 0 ? errno : ENOSPC);
@@ -89,7 +89,7 @@ bool RollStore::readBlockBytes(uint64_t blockIndex, int row, size_t byte, size_t
         return true;
     }
     size_t done = 0;
-    const off_t at = off_t(blockIndex * blockBytes + size_t(row) * blockRowBytes + byte);
+    const off_t at = blockOffset(blockIndex) + off_t(size_t(row) * blockRowBytes + byte);
     while (done < length) {
         const ssize_t got = ::pread(fd, out + done, length - done, at + off_t(done));
         if (got < 0 && errno == EINTR) continue;
@@ -99,9 +99,19 @@ bool RollStore::readBlockBytes(uint64_t blockIndex, int row, size_t byte, size_t
     return true;
 }
 
+off_t RollStore::blockOffset(uint64_t blockIndex) const {
+    return off_t((keptBlocks > 0 ? blockIndex % keptBlocks : blockIndex) * blockBytes);
+}
+
+uint64_t RollStore::firstKept() const {
+    if (keptBlocks == 0 || blocksWritten <= keptBlocks) return 0;
+    return (blocksWritten - keptBlocks) * blockColumns;
+}
+
 bool RollStore::readRow(int row, uint64_t first, uint64_t length, uint8_t* out) const {
     if (length == 0) return true;
     if (row < 0 || row >= rollRows || first > count || length > count - first) return false;
+    if (first < firstKept()) return false; // written over by newer paper
     // Blocks end on whole bytes, so a row's bytes across blocks are one string of bits.
     const uint64_t firstByte = first / 8, lastByte = (first + length - 1) / 8;
     scratch.assign(size_t(lastByte - firstByte + 2), 0);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 // The roll's pixel rows: rows 56 to 128 of the chart band.
@@ -18,7 +19,8 @@ using RollRowBits = std::array<uint8_t, rollRows>;
 // The roll's pixels, appended column by column for a whole run and kept in an unlinked temporary
 // file in row-major blocks of 65,536 columns: only the block being filled is in memory, so a run
 // of any length keeps the same 600 kB, and an export reads the roll back row by row. Nothing is
-// left on the disk however the run ends.
+// left on the disk however the run ends. Where the file itself is memory (a web page's), the
+// store can keep only the newest blocks, each new one over the oldest.
 class RollStore {
 public:
     static constexpr uint64_t blockColumns = 65536;
@@ -32,13 +34,19 @@ public:
 
     // Makes the temporary file in `folder`; false with the reason when it cannot.
     bool open(const std::string& folder, std::string& error);
+    // Keeps at most `blocks` whole blocks in the file (0, the default: all of them), besides the
+    // one being filled: the oldest columns are then given up for the newest. Before appending.
+    void keepNewestBlocks(uint64_t blocks) { keptBlocks = blocks; }
     // Appends `count` (1 to 8) columns. False once the disk has refused a block: the roll then
     // ends with that block, which stays readable, and the reason is in failure().
     bool append(const RollRowBits& bits, int count);
 
     uint64_t columns() const { return count; }
+    // The oldest column still kept: 0 until the newest blocks are written over the oldest.
+    uint64_t firstKept() const;
     // Ink bits of row `row` for `length` columns from `first`, packed as append takes them, the
-    // column `first` in the top bit of out[0]. False when the file cannot be read.
+    // column `first` in the top bit of out[0]. False when the columns are not all kept or the
+    // file cannot be read.
     bool readRow(int row, uint64_t first, uint64_t length, uint8_t* out) const;
     const std::string& failure() const { return failed; }
 
@@ -50,6 +58,8 @@ private:
     // The 64 columns being filled, one word a row: appends touch these 584 bytes only, and
     // each filled word goes to its place in the block.
     void storeWords() const;
+    // Where block `block` lies in the file.
+    off_t blockOffset(uint64_t block) const;
 
     int fd = -1;
     mutable std::vector<uint8_t> block = std::vector<uint8_t>(blockBytes, 0);
@@ -57,5 +67,6 @@ private:
     mutable std::vector<uint8_t> scratch;
     uint64_t count = 0;
     uint64_t blocksWritten = 0;
+    uint64_t keptBlocks = 0;
     std::string failed;
 };

@@ -81,9 +81,10 @@ ViewerKey viewerKeyFor(Keystroke key) {
     }
 }
 
-RollView moveView(RollView view, const ViewMove& move, uint64_t columns, uint64_t span) {
+RollView moveView(RollView view, const ViewMove& move, uint64_t columns, uint64_t span,
+                  uint64_t firstKept) {
     view = followRoll(view, columns);
-    const uint64_t earliest = std::min(columns, span);
+    const uint64_t earliest = std::min(columns, std::min(firstKept, columns) + span);
     int64_t shift = 0;
     switch (move.kind) {
     case ViewMove::Kind::Start: return {earliest, earliest == columns};
@@ -93,7 +94,7 @@ RollView moveView(RollView view, const ViewMove& move, uint64_t columns, uint64_
         shift = std::clamp<int64_t>(move.amount, -1000, 1000) * int64_t(span);
         break;
     }
-    uint64_t right = view.right;
+    uint64_t right = std::max(view.right, earliest);
     if (shift < 0)
         right = right - std::min(right - earliest, uint64_t(-shift));
     else

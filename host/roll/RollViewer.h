@@ -37,10 +37,12 @@ inline constexpr uint64_t rollViewStripColumns = 624;
 inline constexpr uint64_t rollViewSpan = 2 * rollViewStripColumns;
 
 // The view after a move, over a roll of `columns` columns shown `span` at a time: never before
-// the start (the first span stays whole where the roll has it), never past the newest paper,
-// and following again once it reaches it. A wheel notch is an eighth of the view; a drag of
-// the paper moves it a column a pixel, dragged right to look back.
-RollView moveView(RollView view, const ViewMove& move, uint64_t columns, uint64_t span);
+// the oldest paper kept, `firstKept` (the first span stays whole where the roll has it), never
+// past the newest paper, and following again once it reaches it; a view the kept paper has left
+// behind moves up to it. A wheel notch is an eighth of the view; a drag of the paper moves it a
+// column a pixel, dragged right to look back.
+RollView moveView(RollView view, const ViewMove& move, uint64_t columns, uint64_t span,
+                  uint64_t firstKept = 0);
 // The view as the roll grows: a following view keeps to the newest paper.
 RollView followRoll(RollView view, uint64_t columns);
 

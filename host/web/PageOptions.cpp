@@ -9,10 +9,13 @@
 namespace {
 
 // varn's options that mean nothing in a page, and what the page offers instead.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 6> refusedOptions{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 9> refusedOptions{{
     {"video", "the page is the front end"},
     {"screenshot", "the page's Screenshot button downloads the screen"},
     {"record", "the page writes no files"},
+    {"roll", "its Download roll button downloads the roll"},
+    {"roll-layout", "its Download roll button downloads the roll as the strip"},
+    {"roll-row", "its Download roll button downloads the roll as the strip"},
     {"list-inputs", "the browser chooses the microphone"},
     {"help", "the page describes its options"},
     {"version", "the page shows no version"},
@@ -117,7 +120,7 @@ std::optional<PagePlan> planPageRun(std::string_view query, std::string& error) 
         if (field == nullptr) {
             error = "unknown option '" + name +
                     "' (the page takes port, range, tail, card, input, rate, samples, keys, "
-                    "screen and adapter)";
+                    "marks, screen and adapter)";
             return std::nullopt;
         }
         *field = option.value;

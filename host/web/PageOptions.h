@@ -15,7 +15,7 @@ struct PagePlan {
 // Reads the query of the page's address ("?input=sine:1&rate=200&range=+1"): varn's options,
 // named without their dashes, with varn's meanings, defaults and errors. Names and values are
 // percent-decoded; "+" stays a plus sign, so that range=+1 means +1. Options that name files or
-// a front end (screenshot, record, video) and inputs that read paths or name a device are the
-// page's own controls' business and are refused. Nothing, with the reason in `error`, when the
-// query does not make a run.
+// a front end (screenshot, record, roll and how it is written, video) and inputs that read paths
+// or name a device are the page's own controls' business and are refused. Nothing, with the reason
+// in `error`, when the query does not make a run.
 std::optional<PagePlan> planPageRun(std::string_view query, std::string& error);

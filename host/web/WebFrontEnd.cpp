@@ -11,6 +11,8 @@ EM_JS(void, pageAttach, (void* frontEnd), { chartrecPage.attach(frontEnd); });
 EM_JS(void, pageDetach, (), { chartrecPage.detach(); });
 EM_JS(void, pagePresent, (const uint8_t* rgba, int width, int height),
       { chartrecPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
+// The canvas shows the roll viewer (the wheel and drags are then the viewer's) or the screen.
+EM_JS(void, pageShowViewer, (int shown), { chartrecPage.showViewer(shown != 0); });
 EM_JS(void, pageSetTitle, (const char* title), { chartrecPage.setTitle(UTF8ToString(title)); });
 EM_JS(void, pageToggleFullScreen, (), { chartrecPage.toggleFullScreen(); });
 EM_JS(void, pageDownload, (const uint8_t* rgba, int width, int height), {
@@ -25,22 +27,38 @@ EM_ASYNC_JS(void, pageSleep, (double milliseconds, int wakeOnInput),
 namespace {
 
 // The hotkeys' requests by the numbers the page's buttons send (page.js: requests).
-constexpr std::array<HostRequest, 6> pageRequests{
+constexpr std::array<HostRequest, 8> pageRequests{
     HostRequest::Quit,   HostRequest::Screenshot,  HostRequest::RateDown,
-    HostRequest::RateUp, HostRequest::TogglePause, HostRequest::FullScreen};
+    HostRequest::RateUp, HostRequest::TogglePause, HostRequest::FullScreen,
+    HostRequest::Mark,   HostRequest::RollViewer};
 
 } // namespace
 
 extern "C" {
 
-// KeyboardEvent.code and .key, and its Ctrl (1), Alt (2) and AltGr (4) as bits; returns 1 when
-// the key means something to the run, so that the page keeps it from the browser.
+// KeyboardEvent.code and .key, and its Ctrl (1), Alt (2), AltGr (4) and repeat (8) as bits;
+// returns 1 when the key means something to the run, so that the page keeps it from the browser.
 EMSCRIPTEN_KEEPALIVE int chartrec_page_key(WebFrontEnd* frontEnd, const char* code, const char* key,
                                            int modifiers) {
-    return frontEnd->keyDown(
-               {code, key, (modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0})
+    return frontEnd->keyDown({code, key, (modifiers & 1) != 0, (modifiers & 2) != 0,
+                              (modifiers & 4) != 0, (modifiers & 8) != 0})
                ? 1
                : 0;
+}
+
+// WheelEvent.deltaY and .deltaMode over the canvas.
+EMSCRIPTEN_KEEPALIVE void chartrec_page_wheel(WebFrontEnd* frontEnd, double deltaY, int mode) {
+    frontEnd->wheel(deltaY, mode);
+}
+
+// A pointer moved rightwards by `cssPixels` with its button held, over the canvas shown
+// `shownWidth` CSS pixels wide; a negative width: the drag ended.
+EMSCRIPTEN_KEEPALIVE void chartrec_page_drag(WebFrontEnd* frontEnd, double cssPixels,
+                                             double shownWidth) {
+    if (shownWidth < 0)
+        frontEnd->dragEnded();
+    else
+        frontEnd->drag(cssPixels, shownWidth);
 }
 
 EMSCRIPTEN_KEEPALIVE void chartrec_page_request(WebFrontEnd* frontEnd, int request) {
@@ -71,7 +89,21 @@ const std::vector<uint8_t>& WebFrontEnd::rgbaOf(const RgbFrame& rgb) {
 
 void WebFrontEnd::present(const VideoAdapter& video) {
     video.render(frame);
+    showViewer(false);
     pagePresent(rgbaOf(frame).data(), frame.width, frame.height);
+}
+
+void WebFrontEnd::presentFrame(const RgbFrame& shown) {
+    showViewer(true);
+    pagePresent(rgbaOf(shown).data(), shown.width, shown.height);
+    shownWidth = shown.width;
+}
+
+void WebFrontEnd::showViewer(bool shown) {
+    if (shown == viewerShown) return;
+    viewerShown = shown;
+    pointer.endDrag();
+    pageShowViewer(shown ? 1 : 0);
 }
 
 void WebFrontEnd::setTitle(const std::string& title) {
@@ -105,4 +137,16 @@ bool WebFrontEnd::keyDown(const PageKey& key) {
 
 void WebFrontEnd::request(HostRequest what) {
     pending.push_back(FrontEndEvent::hostRequest(what));
+}
+
+void WebFrontEnd::wheel(double deltaY, int deltaMode) {
+    if (!viewerShown) return;
+    if (const int notches = pointer.wheelNotches(deltaY, deltaMode))
+        pending.push_back(FrontEndEvent::wheel(notches));
+}
+
+void WebFrontEnd::drag(double cssPixels, double canvasWidth) {
+    if (!viewerShown) return;
+    if (const int pixels = pointer.dragPixels(cssPixels, canvasWidth, shownWidth))
+        pending.push_back(FrontEndEvent::drag(pixels));
 }

@@ -2,13 +2,16 @@
 
 #include "host/frontend/FrontEnd.h"
 #include "host/web/PageKeys.h"
+#include "host/web/PagePointer.h"
 
 #include <string>
 #include <vector>
 
 // The web page: the emulated screen in its <canvas> at the mode's native size (the page's style
-// scales it to 4:3 with crisp pixels), keys typed at the canvas translated as PageKeys says, the
-// page's buttons as the window's hotkeys. While one is open the page's handlers reach it.
+// scales it to 4:3 with crisp pixels), or the roll viewer's frame instead; keys typed at the
+// canvas translated as PageKeys says, the page's buttons as the window's hotkeys, the wheel and
+// drags over the canvas for the viewer as PagePointer says. While one is open the page's
+// handlers reach it.
 //
 // The run is one long call that never returns to the browser by itself: the front end gives the
 // browser its turn whenever the host takes events (every few milliseconds of wall time, paced or
@@ -22,6 +25,7 @@ public:
 
     bool interactive() const override { return true; }
     void present(const VideoAdapter& video) override;
+    void presentFrame(const RgbFrame& frame) override;
     void setTitle(const std::string& title) override;
     void pollEvents(std::vector<FrontEndEvent>& events) override;
     void waitEvents(double seconds, std::vector<FrontEndEvent>& events) override;
@@ -33,11 +37,19 @@ public:
     // From the page's handlers, while the run has given the browser its turn.
     bool keyDown(const PageKey& key);
     void request(HostRequest request);
+    // Taken only while the viewer is shown; otherwise the page scrolls as pages do.
+    void wheel(double deltaY, int deltaMode);
+    void drag(double cssPixels, double canvasWidth);
+    void dragEnded() { pointer.endDrag(); }
 
 private:
     const std::vector<uint8_t>& rgbaOf(const RgbFrame& frame);
+    void showViewer(bool shown);
 
     std::vector<FrontEndEvent> pending;
     RgbFrame frame;
     std::vector<uint8_t> rgba;
+    PagePointer pointer;
+    bool viewerShown = false;
+    int shownWidth = 0; // of the frame on the canvas
 };

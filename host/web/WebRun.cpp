@@ -8,8 +8,10 @@
 #include "host/web/PageInputs.h"
 #include "host/web/PageOptions.h"
 #include "host/web/WebFrontEnd.h"
+#include "host/web/WebRoll.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <emscripten.h>
 #include <iostream>
 #include <memory>
@@ -122,8 +124,24 @@ std::string endText(const ModuleRun& run, const PagePlan& plan) {
     return text;
 }
 
-// One run, until the module ends or the page stops it; false when it could not start.
-bool runOnce(const PagePlan& plan, NoticeLines& notices) {
+// The roll for the viewer and the page's download, as a window run keeps one; without it, only
+// those go without.
+std::unique_ptr<WebRoll> openPageRoll(const HostOptions& options, std::ostream& notices) {
+    auto roll = std::make_unique<WebRoll>();
+    std::string error;
+    if (!roll->open(error)) {
+        notices << "chartrec: " << error << "; this run keeps no roll\n";
+        return nullptr;
+    }
+    RollFacts& facts = roll->recorder().facts();
+    facts.samplesPerSecond = options.samplesPerSecond;
+    facts.start = isoLocalTime(std::time(nullptr));
+    return roll;
+}
+
+// One run, until the module ends or the page stops it; false when it could not start. Its roll
+// is left in `roll`, to be saved after the run.
+bool runOnce(const PagePlan& plan, NoticeLines& notices, std::unique_ptr<WebRoll>& roll) {
     const HostOptions& options = plan.options;
     std::string error;
     auto opened = openPageInput(options.input, error);
@@ -132,6 +150,8 @@ bool runOnce(const PagePlan& plan, NoticeLines& notices) {
         return false;
     }
     std::ostream noticeStream(&notices);
+    roll.reset(); // the last run's, in memory, goes before the next is made
+    roll = openPageRoll(options, noticeStream);
     MachineConfig config;
     config.adapter = options.adapter;
     config.soundCardBase = options.cardBase;
@@ -150,17 +170,20 @@ bool runOnce(const PagePlan& plan, NoticeLines& notices) {
     if (!options.unpaced) pacer = std::make_unique<Pacer>(options.samplesPerSecond);
     ModuleRun run;
     {
+        auto module = std::make_unique<Module>(*machine);
         RecorderHost host(*machine, {.input = opened->input.get(),
                                      .frontEnd = &frontEnd,
                                      .pacer = pacer.get(),
                                      .wallClockInput = options.unpaced,
                                      .keys = options.keys,
+                                     .marks = options.marks,
+                                     .roll = roll ? &roll->recorder() : nullptr,
+                                     .state = &module->state,
                                      .out = &std::cout,
                                      .notices = &noticeStream,
                                      .saveScreenshot = [&frontEnd](const RgbFrame& frame) {
                                          frontEnd.downloadScreenshot(frame);
                                      }});
-        auto module = std::make_unique<Module>(*machine);
         run = runModuleFor(*module, options.samples);
     }
     std::cout.flush();
@@ -178,8 +201,9 @@ int runPage() {
         return exitBadSettings;
     }
     NoticeLines notices;
+    std::unique_ptr<WebRoll> roll;
     for (;;) {
-        if (!runOnce(*plan, notices)) return exitBadSettings;
+        if (!runOnce(*plan, notices, roll)) return exitBadSettings;
         pageWaitForNextRun();
     }
 }

@@ -13,13 +13,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     planPageRun(text, error);
 
-    // code, a line break, key; the first byte's low bits as Ctrl, Alt and AltGr.
+    // code, a line break, key; the first byte's low bits as Ctrl, Alt, AltGr and repeat.
     const size_t split = text.find('\n');
     const uint8_t modifiers = size > 0 ? data[0] : 0;
     std::vector<FrontEndEvent> events;
     pageKeyEvents({text.substr(0, split),
                    split == std::string_view::npos ? std::string_view{} : text.substr(split + 1),
-                   (modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0},
+                   (modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0,
+                   (modifiers & 8) != 0},
                   events);
     return 0;
 }

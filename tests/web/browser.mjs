@@ -193,3 +193,66 @@ export function writeToneWav(file, seconds, tones, rate = 48000) {
     }
     fs.writeFileSync(file, wav);
 }
+
+// A digest of the canvas's pixels in a box, to tell whether that part of the picture changed.
+export function canvasDigest(page, { left, top, width, height }) {
+    return page.evaluate((box) => {
+        const context = document.getElementById('screen').getContext('2d');
+        const data = context.getImageData(box.left, box.top, box.width, box.height).data;
+        let hash = 2166136261;
+        for (let i = 0; i < data.length; ++i) hash = Math.imul(hash ^ data[i], 16777619);
+        return hash >>> 0;
+    }, { left, top, width, height });
+}
+
+// Lets the page's downloads land in `folder`.
+export async function downloadInto(page, folder) {
+    const session = await page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+}
+
+// The name of the first file in `folder` matching `pattern` that is not in `known`, once it is
+// there whole (Chromium writes a download under another name and renames it).
+export async function newDownload(folder, pattern, known = [], milliseconds = 10000) {
+    for (const until = Date.now() + milliseconds; Date.now() < until; await wait(100)) {
+        const name = fs.readdirSync(folder).find((n) => pattern.test(n) && !known.includes(n));
+        if (name) return name;
+    }
+    throw new Error(`no download matching ${pattern} in ${fs.readdirSync(folder).join(' ')}`);
+}
+
+// A roll strip's PNG as the browser decodes it: its size, whether every pixel is black or white,
+// the columns without ink, and the ink in each row.
+export function stripImage(page, png) {
+    return page.evaluate(async (base64) => {
+        const image = new Image();
+        image.src = `data:image/png;base64,${base64}`;
+        await image.decode();
+        const canvas = document.createElement('canvas');
+        canvas.width = image.width;
+        canvas.height = image.height;
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        const data = context.getImageData(0, 0, image.width, image.height).data;
+        let blackAndWhite = true;
+        const columnInk = new Array(image.width).fill(0);
+        const rowInk = new Array(image.height).fill(0);
+        for (let y = 0; y < image.height; ++y) {
+            for (let x = 0; x < image.width; ++x) {
+                const i = (y * image.width + x) * 4;
+                const [r, g, b, a] = [data[i], data[i + 1], data[i + 2], data[i + 3]];
+                const ink = r === 0 && g === 0 && b === 0;
+                if (a !== 255 || !(ink || (r === 255 && g === 255 && b === 255)))
+                    blackAndWhite = false;
+                if (ink) {
+                    ++columnInk[x];
+                    ++rowInk[y];
+                }
+            }
+        }
+        return {
+            width: image.width, height: image.height, blackAndWhite, rowInk,
+            columnsWithoutInk: columnInk.filter((n) => n === 0).length,
+        };
+    }, png.toString('base64'));
+}

@@ -2,7 +2,8 @@
 // The page around the recorder: what host/web/WebFrontEnd.cpp and WebRun.cpp call (showing
 // frames, giving the browser its turn, the microphone, audio files) and the page's own handlers
 // (keys at the canvas, the buttons, files chosen or dropped), which hand what they get to the
-// running front end. The recorder itself, options and keys included, is all in the C++.
+// running front end; the roll's controls are in roll.js. The recorder itself, options and keys
+// included, is all in the C++.
 
 window.chartrecPage = (() => {
     const canvas = document.getElementById('screen');
@@ -140,6 +141,37 @@ window.chartrecPage = (() => {
         element('run-again').hidden = false;
     }
 
+    // ---- Calls into the run -----------------------------------------------------------------
+    // The page's handlers run while the run has given the browser its turn, asleep inside
+    // emscripten's Asyncify. emscripten's ccall would then hand back a promise that never settles
+    // instead of the result, and leave its strings on the C stack: the entry points are called
+    // directly, with their strings in the C heap.
+    const encoder = new TextEncoder(), decoder = new TextDecoder();
+    function callRun(name, ...args) {
+        const strings = [];
+        const values = args.map((arg) => {
+            if (typeof arg !== 'string') return arg;
+            const bytes = encoder.encode(arg);
+            const at = Module._malloc(bytes.length + 1);
+            Module.HEAPU8.set(bytes, at);
+            Module.HEAPU8[at + bytes.length] = 0;
+            strings.push(at);
+            return at;
+        });
+        try {
+            return Module[`_${name}`](...values);
+        } finally {
+            for (const at of strings) Module._free(at);
+        }
+    }
+    // A text the run returned, in its own memory.
+    function runText(at) {
+        const heap = Module.HEAPU8;
+        let end = at;
+        while (heap[end]) ++end;
+        return decoder.decode(heap.subarray(at, end));
+    }
+
     // ---- Keys and buttons -------------------------------------------------------------------
     // The numbers WebFrontEnd.cpp knows the requests by.
     const requests = { stop: 0 };
@@ -154,14 +186,15 @@ window.chartrecPage = (() => {
 
     function detach() {
         frontEnd = 0;
+        rollControls.showViewer(false);
     }
 
     canvas.addEventListener('keydown', (event) => {
         if (!frontEnd) return;
         const modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) |
-            (event.getModifierState && event.getModifierState('AltGraph') ? 4 : 0);
-        const meant = Module.ccall('chartrec_page_key', 'number',
-            ['number', 'string', 'string', 'number'], [frontEnd, event.code, event.key, modifiers]);
+            (event.getModifierState && event.getModifierState('AltGraph') ? 4 : 0) |
+            (event.repeat ? 8 : 0);
+        const meant = callRun('chartrec_page_key', frontEnd, event.code, event.key, modifiers);
         // A key the run took is the run's alone: no browser shortcut acts on it.
         if (meant) {
             event.preventDefault();
@@ -171,7 +204,7 @@ window.chartrecPage = (() => {
 
     function request(number) {
         if (!frontEnd) return;
-        Module.ccall('chartrec_page_request', null, ['number', 'number'], [frontEnd, number]);
+        callRun('chartrec_page_request', frontEnd, number);
         wakeRun();
     }
 
@@ -182,6 +215,12 @@ window.chartrecPage = (() => {
         });
     }
     canvas.addEventListener('pointerdown', () => canvas.focus());
+
+    // The roll viewer's wheel and drags, and the roll's downloads: roll.js.
+    const rollControls = window.chartrecRollControls({
+        canvas, element, callRun, runText, download, showNotice, wakeRun,
+        frontEnd: () => frontEnd,
+    });
 
     // ---- The microphone ---------------------------------------------------------------------
     // The level of the last frame of each block of sound, mixed to mono; the run reads the
@@ -355,6 +394,7 @@ window.chartrecPage = (() => {
         text,
         attach, detach, present, setTitle: (title) => { document.title = title; },
         toggleFullScreen, downloadScreenshot, sleep, showError, showInput, showNotice, showEnd,
+        ...rollControls,
         openMicrophone, closeMicrophone, nextRun, microphoneFault: '', file: null,
     };
 })();
@@ -365,6 +405,7 @@ var Module = {
     printErr: (text) => console.warn(text),
     onAbort: (what) => {
         window.chartrecPage.detach();
+        window.chartrecPage.detachRoll();
         window.chartrecPage.showError(`chartrec: the page stopped (${what})`);
     },
 };

@@ -13,15 +13,9 @@ int inkAt(uint64_t column, int row) {
            1;
 }
 
-// Columns in advances of 2 and 4, across three block boundaries, read back from any column for
-// any length: the blocks on the disk and the one in memory read as one roll.
-TEST(RollStore, ReadsBackWhatWasAppendedAcrossBlocks) {
-    ScratchFolder scratch;
-    RollStore store;
-    std::string error;
-    ASSERT_TRUE(store.open(scratch.path.string(), error)) << error;
-    const uint64_t total = 3 * RollStore::blockColumns + 1234;
-    uint64_t column = 0;
+// Appends the made-up roll in advances of 2 and 4 until it holds at least `total` columns.
+void appendMadeUpRoll(RollStore& store, uint64_t total) {
+    uint64_t column = store.columns();
     for (int advance = 0; column < total; ++advance) {
         const int step = advance % 7 < 4 ? 2 : 4;
         RollRowBits bits{};
@@ -32,6 +26,29 @@ TEST(RollStore, ReadsBackWhatWasAppendedAcrossBlocks) {
         column += uint64_t(step);
     }
     ASSERT_EQ(store.columns(), column);
+}
+
+// Whether `length` columns of row `row` from `first` read back as they were appended.
+::testing::AssertionResult readsBack(const RollStore& store, int row, uint64_t first,
+                                     uint64_t length) {
+    std::vector<uint8_t> out(size_t((length + 7) / 8), 0xAA);
+    if (!store.readRow(row, first, length, out.data()))
+        return ::testing::AssertionFailure() << "no read of " << first << "+" << length;
+    for (uint64_t k = 0; k < length; ++k)
+        if (((out[size_t(k / 8)] >> (7 - k % 8)) & 1) != inkAt(first + k, row))
+            return ::testing::AssertionFailure() << first << "+" << k << " row " << row;
+    return ::testing::AssertionSuccess();
+}
+
+// Columns in advances of 2 and 4, across three block boundaries, read back from any column for
+// any length: the blocks on the disk and the one in memory read as one roll.
+TEST(RollStore, ReadsBackWhatWasAppendedAcrossBlocks) {
+    ScratchFolder scratch;
+    RollStore store;
+    std::string error;
+    ASSERT_TRUE(store.open(scratch.path.string(), error)) << error;
+    ASSERT_NO_FATAL_FAILURE(appendMadeUpRoll(store, 3 * RollStore::blockColumns + 1234));
+    const uint64_t column = store.columns();
     // Nothing is left in the folder: the file is unlinked from the start.
     EXPECT_TRUE(std::filesystem::is_empty(scratch.path));
     const std::vector<std::pair<uint64_t, uint64_t>> reads{
@@ -55,6 +72,46 @@ TEST(RollStore, ReadsBackWhatWasAppendedAcrossBlocks) {
     // Beyond the roll is not a read.
     EXPECT_FALSE(store.readRow(0, column - 1, 2, out.data()));
     EXPECT_FALSE(store.readRow(rollRows, 0, 1, out.data()));
+    EXPECT_EQ(store.firstKept(), 0u);
+}
+
+// A store that keeps only its newest blocks gives up the oldest paper a block at a time, and
+// reads the rest back as it was, wherever the newest blocks lie in the file.
+TEST(RollStore, KeepingTheNewestBlocksGivesUpTheOldest) {
+    constexpr uint64_t block = RollStore::blockColumns;
+    struct Case {
+        uint64_t kept;      // blocks kept in the file
+        uint64_t total;     // columns appended, at least
+        uint64_t firstKept; // the oldest column still there
+    };
+    const std::vector<Case> cases{
+        {2, block - 10, 0},               // nothing written yet
+        {2, 2 * block + 100, 0},          // the file full, nothing given up
+        {2, 3 * block + 100, block},      // the first block written over
+        {2, 5 * block + 5000, 3 * block}, // round the file twice
+        {1, 4 * block + 3, 3 * block},    // one block in the file, one in memory
+    };
+    for (const Case& c : cases) {
+        ScratchFolder scratch;
+        RollStore store;
+        std::string error;
+        ASSERT_TRUE(store.open(scratch.path.string(), error)) << error;
+        store.keepNewestBlocks(c.kept);
+        ASSERT_NO_FATAL_FAILURE(appendMadeUpRoll(store, c.total));
+        const uint64_t end = store.columns();
+        SCOPED_TRACE(c.total);
+        EXPECT_EQ(store.firstKept(), c.firstKept);
+        std::vector<uint8_t> out(size_t(end / 8 + 1));
+        for (int row : {0, 36, 72}) {
+            // All that is kept, across the blocks in the file and into the one in memory.
+            EXPECT_TRUE(readsBack(store, row, c.firstKept, end - c.firstKept));
+            EXPECT_TRUE(readsBack(store, row, end - 3, 3));
+            if (c.firstKept > 0) {
+                EXPECT_FALSE(store.readRow(row, c.firstKept - 1, 2, out.data()));
+                EXPECT_FALSE(store.readRow(row, 0, 8, out.data()));
+            }
+        }
+    }
 }
 
 TEST(RollStore, AFolderThatCannotBeWrittenIsAnError) {

@@ -39,6 +39,7 @@ TEST(RollViewer, MovesStayWithinTheRollAndFollowAtItsEnd) {
         ViewMove move;
         uint64_t columns;
         RollView after;
+        uint64_t firstKept = 0;
     };
     const uint64_t span = 100;
     const std::vector<Case> cases{
@@ -60,9 +61,18 @@ TEST(RollViewer, MovesStayWithinTheRollAndFollowAtItsEnd) {
         // A held view stays where it is as the roll grows.
         {{3000, false}, {Kind::Columns, 0}, 9000, {3000, false}},
         {{3000, false}, {Kind::Views, -1000000}, 9000, {100, false}},
+        // Where the oldest paper has been given up: never before what is kept, and a view left
+        // behind by it moves up to it.
+        {{3000, false}, {Kind::Start, 0}, 5000, {2100, false}, 2000},
+        {{2500, false}, {Kind::Columns, -1000}, 5000, {2100, false}, 2000},
+        {{2050, false}, {Kind::Columns, 0}, 5000, {2100, false}, 2000},
+        {{2050, false}, {Kind::Columns, 30}, 5000, {2130, false}, 2000},
+        {{4990, true}, {Kind::Views, -1}, 5000, {5000, true}, 4950},
     };
     for (size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(moveView(cases[i].view, cases[i].move, cases[i].columns, span), cases[i].after)
+        EXPECT_EQ(
+            moveView(cases[i].view, cases[i].move, cases[i].columns, span, cases[i].firstKept),
+            cases[i].after)
             << "case " << i;
     EXPECT_EQ(followRoll({3000, false}, 9000), (RollView{3000, false}));
     EXPECT_EQ(followRoll({3000, true}, 9000), (RollView{9000, true}));

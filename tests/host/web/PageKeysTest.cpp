@@ -58,6 +58,14 @@ TEST(PageKeys, MeanWhatTheWindowsKeysMean) {
         {{"F11", "F11", true}, asks(HostRequest::RateDown)},
         {{"F12", "F12", true}, asks(HostRequest::RateUp)},
         {{"Pause", "Pause"}, asks(HostRequest::TogglePause)},
+        {{"KeyM", "m", true}, asks(HostRequest::Mark)},
+        {{"KeyR", "r", true}, asks(HostRequest::RollViewer)},
+        {{"KeyR", "R", true}, asks(HostRequest::RollViewer)}, // with Shift, or Caps Lock
+        {{"Semicolon", "m", true}, asks(HostRequest::Mark)},  // Ctrl+M on a French layout
+        {{"KeyR", "r", true, true}, FrontEndEvent::pcKey(keystroke(0x13, 0))}, // Ctrl+Alt+R
+        // Held down, the other hotkeys and the keys repeat as the window's do.
+        {{"F12", "F12", true, false, false, true}, asks(HostRequest::RateUp)},
+        {{"ArrowLeft", "ArrowLeft", false, false, false, true}, key("LEFT")},
         // Nothing for the run: left to the browser.
         {{"ShiftLeft", "Shift"}, {}},
         {{"KeyE", "\xC3\xA9"}, {}}, // é: no such character on the PC's keyboard here
@@ -76,6 +84,19 @@ TEST(PageKeys, MeanWhatTheWindowsKeysMean) {
         } else {
             EXPECT_TRUE(events.empty()) << name;
         }
+    }
+}
+
+// Holding Ctrl+M makes one mark and Ctrl+R switches the viewer once, as in the window; the
+// browser gets neither the first press nor the repeats (Ctrl+R would reload the page).
+TEST(PageKeys, HeldMarkAndViewerKeysActOnce) {
+    for (const char* letter : {"m", "r"}) {
+        const std::string code = std::string("Key") + char(letter[0] - 'a' + 'A');
+        std::vector<FrontEndEvent> events;
+        EXPECT_TRUE(pageKeyEvents({code, letter, true}, events));
+        for (int repeat = 0; repeat < 3; ++repeat)
+            EXPECT_TRUE(pageKeyEvents({code, letter, true, false, false, true}, events)) << letter;
+        EXPECT_EQ(events.size(), 1u) << letter;
     }
 }
 

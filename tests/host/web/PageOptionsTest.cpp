@@ -52,12 +52,16 @@ TEST(PageOptions, ShapeTheCommandLineAsVarnDoes) {
 }
 
 TEST(PageOptions, RateMaxRunsUnpacedAndOtherOptionsPassThrough) {
-    const PagePlan plan = planned("rate=max&card=none&screen=text&adapter=ega&input=dc:-0.5");
+    const PagePlan plan =
+        planned("rate=max&card=none&screen=text&adapter=ega&input=dc:-0.5&marks=1200:start");
     EXPECT_TRUE(plan.options.unpaced);
     EXPECT_FALSE(plan.options.cardBase);
     EXPECT_EQ(plan.options.screen, StartScreen::Text);
     EXPECT_EQ(plan.options.adapter, AdapterKind::Ega);
     EXPECT_EQ(plan.options.input.number, -0.5);
+    ASSERT_EQ(plan.options.marks.size(), 1u);
+    EXPECT_EQ(plan.options.marks[0].pass, 1200u);
+    EXPECT_EQ(plan.options.marks[0].text, "start");
 }
 
 TEST(PageOptions, RefuseWhatDoesNotMakeARun) {
@@ -75,6 +79,10 @@ TEST(PageOptions, RefuseWhatDoesNotMakeARun) {
         {"video=window", "option 'video' is not for the page"},
         {"screenshot=a.png", "option 'screenshot' is not for the page"},
         {"record=log.wav", "option 'record' is not for the page"},
+        {"roll=/tmp/roll.pdf", "option 'roll' is not for the page: its Download roll button"},
+        {"roll-layout=strip", "option 'roll-layout' is not for the page"},
+        {"roll-row=600", "option 'roll-row' is not for the page"},
+        {"marks=0:x", "mark script word '0:x'"},
         {"colour=3", "unknown option 'colour'"},
         {"--rate=5", "unknown option '--rate'"},
         {"rate=1&rate=2", "option 'rate' is given twice"},
