@@ -127,7 +127,7 @@ std::optional<HostOptions> checkMachineOptions(const MachineArguments& arguments
         }
     }
     if (!arguments.input.empty()) {
-        auto input = parseInputSpec(arguments.input, error);
+        auto input = parseInputSetting(arguments.input, error);
         if (!input) return std::nullopt;
         options.input = std::move(*input);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/options/InputSpec.h"
+#include "host/options/InputSetting.h"
 #include "host/options/KeyScript.h"
 #include "host/options/MarkScript.h"
 #include "platform/VideoModes.h"
@@ -36,7 +36,7 @@ enum class RollForm : uint8_t { Pages, Strip };
 // The emulated PC's settings and how the host runs it, as varn's options give them.
 struct HostOptions {
     std::optional<uint16_t> cardBase = 0x220; // empty: no card
-    InputSpec input;
+    InputSetting input;
     double samplesPerSecond = 200;
     bool rateGiven = false; // --rate was given; otherwise a replayed log's own rate is taken
     bool unpaced = false;   // --rate max: as fast as the machine runs, emulated time = wall time

@@ -125,8 +125,8 @@ std::unique_ptr<AnalogInput> openAudioCapture(const std::string& device, std::os
     if (!input->open(device, error)) return nullptr;
     opened = device;
     char* name = nullptr;
-    SDL_AudioSpec spec{};
-    if (device.empty() && SDL_GetDefaultAudioInfo(&name, &spec, 1) == 0 && name != nullptr) {
+    SDL_AudioSpec format{};
+    if (device.empty() && SDL_GetDefaultAudioInfo(&name, &format, 1) == 0 && name != nullptr) {
         opened = name;
         SDL_free(name);
     }

@@ -87,24 +87,24 @@ private:
 // offset + amplitude x wave, the wave from -1 to 1.
 class Generator final : public AnalogInput {
 public:
-    explicit Generator(const InputSpec& spec) : spec(spec) {}
+    explicit Generator(const InputSetting& setting) : setting(setting) {}
 
     uint8_t convert(double seconds) override {
-        return levelByte(spec.offset + spec.amplitude * waveAt(seconds));
+        return levelByte(setting.offset + setting.amplitude * waveAt(seconds));
     }
 
 private:
     double waveAt(double seconds) {
         // The phase from the whole cycles taken off first keeps long runs precise.
-        const double cycles = seconds * spec.number;
+        const double cycles = seconds * setting.number;
         const double phase = cycles - std::floor(cycles);
-        switch (spec.kind) {
+        switch (setting.kind) {
         case InputKind::Sine: return std::sin(2.0 * std::numbers::pi * phase);
         case InputKind::Square: return phase < 0.5 ? 1.0 : -1.0;
         case InputKind::Triangle:
             return phase < 0.25 ? 4 * phase : phase < 0.75 ? 2 - 4 * phase : 4 * phase - 4;
         case InputKind::Noise: return nextNoise();
-        case InputKind::Dc: return spec.number;
+        case InputKind::Dc: return setting.number;
         default: return 0;
         }
     }
@@ -117,14 +117,14 @@ private:
         return double(value >> 11) / double(1ULL << 52) - 1.0;
     }
 
-    InputSpec spec;
+    InputSetting setting;
     uint64_t noiseState = 0x9E3779B97F4A7C15ULL;
 };
 
 } // namespace
 
-std::unique_ptr<AnalogInput> openGenerator(const InputSpec& spec) {
-    return std::make_unique<Generator>(spec);
+std::unique_ptr<AnalogInput> openGenerator(const InputSetting& setting) {
+    return std::make_unique<Generator>(setting);
 }
 
 std::unique_ptr<AnalogInput> openRawFile(const std::string& path, bool stopAtEnd,

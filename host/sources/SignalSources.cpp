@@ -5,27 +5,27 @@
 #include "host/sources/AudioFileInput.h"
 #include "host/sources/Generators.h"
 
-std::optional<OpenedSource> openSignalSource(const InputSpec& spec, const SourceContext& context,
-                                             std::string& error) {
-    switch (spec.kind) {
+std::optional<OpenedSource> openSignalSource(const InputSetting& setting,
+                                             const SourceContext& context, std::string& error) {
+    switch (setting.kind) {
     case InputKind::Sine:
     case InputKind::Square:
     case InputKind::Triangle:
     case InputKind::Noise:
-    case InputKind::Dc: return OpenedSource{openGenerator(spec), false, {}};
+    case InputKind::Dc: return OpenedSource{openGenerator(setting), false, {}};
     case InputKind::Raw: {
-        auto input = openRawFile(spec.path, context.stopAtFileEnd, error);
+        auto input = openRawFile(setting.path, context.stopAtFileEnd, error);
         if (!input) return std::nullopt;
         return OpenedSource{std::move(input), false, {}};
     }
     case InputKind::File: {
-        auto file = openAudioFile(spec.path, context.stopAtFileEnd, error);
+        auto file = openAudioFile(setting.path, context.stopAtFileEnd, error);
         if (!file) return std::nullopt;
         return OpenedSource{std::move(file->input), false, std::move(file->recorded)};
     }
     case InputKind::Capture: {
         std::string opened;
-        auto input = openAudioCapture(spec.path, context.notices, opened, error);
+        auto input = openAudioCapture(setting.path, context.notices, opened, error);
         if (!input) return std::nullopt;
         return OpenedSource{std::move(input), true, {}};
     }
@@ -41,7 +41,7 @@ std::optional<OpenedSource> openSignalSource(const InputSpec& spec, const Source
     if (context.notices)
         *context.notices << "chartrec: input: no capture device (" << captureError
                          << "); charting the test signal sine:1\n";
-    InputSpec sine;
+    InputSetting sine;
     sine.kind = InputKind::Sine;
     sine.number = 1;
     return OpenedSource{openGenerator(sine), false, {}};
@@ -49,7 +49,7 @@ std::optional<OpenedSource> openSignalSource(const InputSpec& spec, const Source
 
 std::optional<OpenedSource> openSignalSource(std::string_view description,
                                              const SourceContext& context, std::string& error) {
-    const auto spec = parseInputSpec(description, error);
-    if (!spec) return std::nullopt;
-    return openSignalSource(*spec, context, error);
+    const auto setting = parseInputSetting(description, error);
+    if (!setting) return std::nullopt;
+    return openSignalSource(*setting, context, error);
 }

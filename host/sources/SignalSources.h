@@ -1,7 +1,7 @@
 #pragma once
 
 #include "host/base/LogMetadata.h"
-#include "host/options/InputSpec.h"
+#include "host/options/InputSetting.h"
 #include "host/sources/AnalogInput.h"
 
 #include <memory>
@@ -23,8 +23,8 @@ struct OpenedSource {
 };
 
 // Opens the input; nothing, with the reason in `error`, when it cannot be opened.
-std::optional<OpenedSource> openSignalSource(const InputSpec& spec, const SourceContext& context,
-                                             std::string& error);
+std::optional<OpenedSource> openSignalSource(const InputSetting& setting,
+                                             const SourceContext& context, std::string& error);
 // The same from its description, as --input gives it.
 std::optional<OpenedSource> openSignalSource(std::string_view description,
                                              const SourceContext& context, std::string& error);

@@ -19,7 +19,7 @@ uint8_t DecodedAudioInput::convert(double seconds) {
     return levels[size_t(position)];
 }
 
-PageInputChoice choosePageInput(const InputSpec& asked, bool microphoneOpened,
+PageInputChoice choosePageInput(const InputSetting& asked, bool microphoneOpened,
                                 const std::string& microphoneFault) {
     PageInputChoice choice;
     const bool wantsMicrophone = asked.kind == InputKind::Auto || asked.kind == InputKind::Capture;
@@ -34,7 +34,7 @@ PageInputChoice choosePageInput(const InputSpec& asked, bool microphoneOpened,
     }
     if (asked.kind == InputKind::Auto) {
         std::string error;
-        choice.generator = *parseInputSpec("sine:1", error);
+        choice.generator = *parseInputSetting("sine:1", error);
         choice.line =
             "input: no microphone (" + microphoneFault + "); charting the test signal sine:1";
         return choice;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/options/InputSpec.h"
+#include "host/options/InputSetting.h"
 #include "host/sources/AnalogInput.h"
 
 #include <cstdint>
@@ -37,9 +37,9 @@ private:
 // microphone (asked only for auto and capture).
 struct PageInputChoice {
     bool microphone = false; // chart the microphone
-    InputSpec generator;     // otherwise this test signal
+    InputSetting generator;  // otherwise this test signal
     std::string line;        // what the page says about the input
     std::string error;       // set when nothing can run
 };
-PageInputChoice choosePageInput(const InputSpec& asked, bool microphoneOpened,
+PageInputChoice choosePageInput(const InputSetting& asked, bool microphoneOpened,
                                 const std::string& microphoneFault);

@@ -75,7 +75,7 @@ std::optional<std::vector<QueryOption>> splitQuery(std::string_view query, std::
 }
 
 // The page hears only what the browser hands it: no paths, no device names.
-bool pageCanOpen(const InputSpec& input, std::string& error) {
+bool pageCanOpen(const InputSetting& input, std::string& error) {
     const bool readsPath = input.kind == InputKind::File || input.kind == InputKind::Raw;
     if (readsPath)
         error = "--input '" + input.description +

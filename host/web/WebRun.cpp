@@ -82,7 +82,7 @@ struct PageInput {
 };
 
 // The file chosen on the page, the microphone, or the address's test signal.
-std::optional<PageInput> openPageInput(const InputSpec& asked, std::string& error) {
+std::optional<PageInput> openPageInput(const InputSetting& asked, std::string& error) {
     PageInput opened;
     if (const int length = pageFileLength(); length >= 0) {
         std::vector<uint8_t> levels(static_cast<size_t>(length));

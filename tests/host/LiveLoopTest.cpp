@@ -202,7 +202,7 @@ TEST(LiveLoop, AReplayAfterARateChangeDrawsTheSameChart) {
               (std::vector<RateChange>{{100, 200}, {400, 100}, {450, 50}}));
 
     HostOptions replay;
-    replay.input = *parseInputSpec("file:" + path, error);
+    replay.input = *parseInputSetting("file:" + path, error);
     replay.video = VideoChoice::Headless;
     replay.screenshot = (scratch / "replay.ppm").string();
     std::ostringstream out, err;

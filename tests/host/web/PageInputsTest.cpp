@@ -32,9 +32,9 @@ TEST(HeardLevel, TakesTheLevelThePageWroteLast) {
 
 TEST(PageInputChoice, AutoFallsBackToTheTestSignalAndCaptureFails) {
     std::string error;
-    const InputSpec automatic = *parseInputSpec("auto", error);
-    const InputSpec capture = *parseInputSpec("capture", error);
-    const InputSpec square = *parseInputSpec("square:2", error);
+    const InputSetting automatic = *parseInputSetting("auto", error);
+    const InputSetting capture = *parseInputSetting("capture", error);
+    const InputSetting square = *parseInputSetting("square:2", error);
 
     const PageInputChoice heard = choosePageInput(automatic, true, "");
     EXPECT_TRUE(heard.microphone);

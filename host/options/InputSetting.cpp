@@ -1,4 +1,4 @@
-#include "host/options/InputSpec.h"
+#include "host/options/InputSetting.h"
 
 #include "host/base/Parsing.h"
 #include "host/base/Quoting.h"
@@ -26,9 +26,9 @@ std::vector<std::string_view> splitFields(std::string_view text) {
 }
 
 // NUMBER[,AMPLITUDE[,OFFSET]], or for noise [AMPLITUDE[,OFFSET]].
-bool readGenerator(InputSpec& spec, std::string_view kind, std::string_view arguments,
+bool readGenerator(InputSetting& setting, std::string_view kind, std::string_view arguments,
                    std::string& error) {
-    const bool takesNumber = spec.kind != InputKind::Noise;
+    const bool takesNumber = setting.kind != InputKind::Noise;
     std::vector<std::string_view> fields = splitFields(arguments);
     if (!takesNumber && arguments.empty()) fields.clear();
     std::vector<double> values;
@@ -49,16 +49,16 @@ bool readGenerator(InputSpec& spec, std::string_view kind, std::string_view argu
     if (!takesNumber) values.insert(values.begin(), 0.0);
     values.resize(3, 0.0);
     if (fields.size() < (takesNumber ? 2u : 1u)) values[1] = 1.0;
-    spec.number = values[0];
-    spec.amplitude = values[1];
-    spec.offset = values[2];
-    const bool periodic = spec.kind == InputKind::Sine || spec.kind == InputKind::Square ||
-                          spec.kind == InputKind::Triangle;
-    if (periodic && !(spec.number > 0 && spec.number <= 1e6)) {
+    setting.number = values[0];
+    setting.amplitude = values[1];
+    setting.offset = values[2];
+    const bool periodic = setting.kind == InputKind::Sine || setting.kind == InputKind::Square ||
+                          setting.kind == InputKind::Triangle;
+    if (periodic && !(setting.number > 0 && setting.number <= 1e6)) {
         error = std::string(kind) + " frequency must be above 0 and at most 1e6 Hz";
         return false;
     }
-    if (spec.kind == InputKind::Dc && !(spec.number >= -1 && spec.number <= 1)) {
+    if (setting.kind == InputKind::Dc && !(setting.number >= -1 && setting.number <= 1)) {
         error = "dc level must be from -1 to 1 of full scale";
         return false;
     }
@@ -67,9 +67,9 @@ bool readGenerator(InputSpec& spec, std::string_view kind, std::string_view argu
 
 } // namespace
 
-std::optional<InputSpec> parseInputSpec(std::string_view description, std::string& error) {
-    InputSpec spec;
-    spec.description = std::string(description);
+std::optional<InputSetting> parseInputSetting(std::string_view description, std::string& error) {
+    InputSetting setting;
+    setting.description = std::string(description);
     const size_t colon = description.find(':');
     const std::string_view kind = description.substr(0, colon);
     const bool hasArgument = colon != std::string_view::npos;
@@ -83,21 +83,21 @@ std::optional<InputSpec> parseInputSpec(std::string_view description, std::strin
     }};
     for (const auto& [name, generator] : generators)
         if (kind == name) {
-            spec.kind = generator;
-            if (!readGenerator(spec, kind, argument, error)) return std::nullopt;
-            return spec;
+            setting.kind = generator;
+            if (!readGenerator(setting, kind, argument, error)) return std::nullopt;
+            return setting;
         }
     if ((kind == "raw" || kind == "file") && !argument.empty()) {
-        spec.kind = kind == "raw" ? InputKind::Raw : InputKind::File;
-        spec.path = std::string(argument);
-        return spec;
+        setting.kind = kind == "raw" ? InputKind::Raw : InputKind::File;
+        setting.path = std::string(argument);
+        return setting;
     }
     if (kind == "capture" && (!hasArgument || !argument.empty())) {
-        spec.kind = InputKind::Capture;
-        spec.path = std::string(argument);
-        return spec;
+        setting.kind = InputKind::Capture;
+        setting.path = std::string(argument);
+        return setting;
     }
-    if (description == "auto") return spec;
+    if (description == "auto") return setting;
     error = "unknown input " + inQuotes(description) + " (see --help for the inputs)";
     return std::nullopt;
 }

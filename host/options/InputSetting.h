@@ -7,7 +7,7 @@
 // What --input names, read but not opened: opening it (a file, a device) is the run's business.
 enum class InputKind : uint8_t { Auto, Capture, File, Raw, Sine, Square, Triangle, Noise, Dc };
 
-struct InputSpec {
+struct InputSetting {
     InputKind kind = InputKind::Auto;
     std::string description = "auto"; // as the user wrote it, for messages
     std::string path;                 // file: and raw: paths; capture's device (empty: default)
@@ -20,4 +20,4 @@ struct InputSpec {
 extern const char* const inputHelp;
 
 // Reads an --input description; nothing, with the reason in `error`, when it is not one.
-std::optional<InputSpec> parseInputSpec(std::string_view description, std::string& error);
+std::optional<InputSetting> parseInputSetting(std::string_view description, std::string& error);
