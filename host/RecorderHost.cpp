@@ -4,6 +4,7 @@
 #include "host/base/MonotonicClock.h"
 #include "host/base/Quoting.h"
 #include "host/base/Signals.h"
+#include "host/options/PassWords.h"
 
 #include <algorithm>
 #include <array>
@@ -44,12 +45,12 @@ RecorderHost::RecorderHost(Machine& pc, RunParts runParts)
       frontEnd(parts.frontEnd ? *parts.frontEnd : headless) {
     if (!parts.clock) parts.clock = monotonicSeconds;
     startTime = titleTime = logWrittenAt = now();
-    std::stable_sort(parts.keys.begin(), parts.keys.end(),
-                     [](const ScriptedKey& a, const ScriptedKey& b) { return a.pass < b.pass; });
+    // What is due at a pass is looked for in pass order.
+    sortByPass(parts.keys);
+    sortByPass(parts.marks);
     pollInterval = parts.pacer              ? pacedInterval(parts.pacer->rate())
                    : frontEnd.interactive() ? windowInterval
                                             : headlessInterval;
-    titleTime = startTime;
     machine.setHost(*this);
 }
 

@@ -10,7 +10,6 @@
 #include "host/roll/RollExport.h"
 #include "host/sources/SignalSources.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -41,14 +40,12 @@ bool openRoll(const HostOptions& options, bool interactive, std::unique_ptr<Roll
     return options.roll.empty();
 }
 
-// Scripted marks, and a replayed log's own, in pass order.
+// Scripted marks, and a replayed log's own (the host puts them in pass order).
 std::vector<ScriptedMark> marksFor(const HostOptions& options, const OpenedSource& source) {
     std::vector<ScriptedMark> marks = options.marks;
     if (source.recorded)
         for (const LoggedMark& mark : source.recorded->marks)
             marks.push_back({mark.sample + 1, mark.text});
-    std::stable_sort(marks.begin(), marks.end(),
-                     [](const ScriptedMark& a, const ScriptedMark& b) { return a.pass < b.pass; });
     return marks;
 }
 

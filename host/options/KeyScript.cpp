@@ -1,11 +1,10 @@
 #include "host/options/KeyScript.h"
 
 #include "host/base/Quoting.h"
+#include "host/options/PassWords.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <sstream>
 
 namespace {
 
@@ -52,27 +51,19 @@ std::optional<Keystroke> keystrokeNamed(std::string_view name) {
 std::optional<std::vector<ScriptedKey>> parseKeyScript(std::string_view script,
                                                        std::string& error) {
     std::vector<ScriptedKey> keys;
-    std::istringstream words{std::string(script)};
-    std::string word;
-    while (words >> word) {
-        const size_t colon = word.find(':');
-        uint64_t pass = 0;
-        const char* end = word.data() + (colon == std::string::npos ? 0 : colon);
-        const auto [stop, status] = std::from_chars(word.data(), end, pass);
-        if (colon == std::string::npos || colon == 0 || status != std::errc() || stop != end ||
-            pass == 0) {
+    for (const std::string_view word : scriptWords(script)) {
+        const auto due = splitPassWord(word);
+        if (!due) {
             error = "key script word " + inQuotes(word) + " is not PASS:KEY with a pass from 1";
             return std::nullopt;
         }
-        const auto key = keystrokeNamed(std::string_view(word).substr(colon + 1));
+        const auto key = keystrokeNamed(due->what);
         if (!key) {
-            error = "unknown key " + inQuotes(word.substr(colon + 1)) + " in key script word " +
-                    inQuotes(word);
+            error = "unknown key " + inQuotes(due->what) + " in key script word " + inQuotes(word);
             return std::nullopt;
         }
-        keys.push_back({pass, *key});
+        keys.push_back({due->pass, *key});
     }
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const ScriptedKey& a, const ScriptedKey& b) { return a.pass < b.pass; });
+    sortByPass(keys);
     return keys;
 }

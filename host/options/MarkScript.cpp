@@ -1,27 +1,20 @@
 #include "host/options/MarkScript.h"
 
 #include "host/base/Quoting.h"
+#include "host/options/PassWords.h"
 
 #include <algorithm>
-#include <charconv>
-#include <sstream>
 
 std::optional<std::vector<ScriptedMark>> parseMarkScript(std::string_view script,
                                                          std::string& error) {
     std::vector<ScriptedMark> marks;
-    std::istringstream words{std::string(script)};
-    std::string word;
-    while (words >> word) {
-        const size_t colon = word.find(':');
-        uint64_t pass = 0;
-        const char* end = word.data() + (colon == std::string::npos ? 0 : colon);
-        const auto [stop, status] = std::from_chars(word.data(), end, pass);
-        if (colon == std::string::npos || colon == 0 || status != std::errc() || stop != end ||
-            pass == 0 || colon + 1 == word.size()) {
+    for (const std::string_view word : scriptWords(script)) {
+        const auto due = splitPassWord(word);
+        if (!due || due->what.empty()) {
             error = "mark script word " + inQuotes(word) + " is not PASS:TEXT with a pass from 1";
             return std::nullopt;
         }
-        std::string text = word.substr(colon + 1);
+        const std::string_view text = due->what;
         const bool printable = std::all_of(text.begin(), text.end(), [](char c) {
             return static_cast<unsigned char>(c) > ' ' && static_cast<unsigned char>(c) < 127;
         });
@@ -30,9 +23,8 @@ std::optional<std::vector<ScriptedMark>> parseMarkScript(std::string_view script
                     std::to_string(longestMarkText) + " printable ASCII characters";
             return std::nullopt;
         }
-        marks.push_back({pass, std::move(text)});
+        marks.push_back({due->pass, std::string(text)});
     }
-    std::stable_sort(marks.begin(), marks.end(),
-                     [](const ScriptedMark& a, const ScriptedMark& b) { return a.pass < b.pass; });
+    sortByPass(marks);
     return marks;
 }
