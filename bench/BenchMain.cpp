@@ -78,10 +78,9 @@ struct VarnRun {
     int exitCode = -1;
 };
 
-// varn, headless, 10 million samples of noise, timed from outside.
-VarnRun timeVarn() {
-    std::vector<std::string> arguments{VARN_PROGRAM, "--video",   "headless", "--input",
-                                       "noise",      "--samples", "10000000"};
+// varn with these arguments, timed from outside.
+VarnRun timeVarnWith(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), VARN_PROGRAM);
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
@@ -99,38 +98,9 @@ VarnRun timeVarn() {
     return run;
 }
 
-// The allocations of a recorder run converting frames, from its 1,000th sample to its last.
-class AllocationWatch final : public bench::BenchHost {
-public:
-    explicit AllocationWatch(Machine& machine) : BenchHost(machine, true) {}
-    uint64_t beforeKeyPoll(uint64_t sample) override {
-        if (sample == first) before = allocations.load();
-        if (sample == last) after = allocations.load();
-        const uint64_t next = BenchHost::beforeKeyPoll(sample);
-        return sample < first ? std::min(next, first) : std::min(next, last);
-    }
-    static constexpr uint64_t first = 1000, last = bench::samplesPerRun;
-    uint64_t before = 0, after = 0;
-};
-
-// varn with these arguments, timed from outside.
-VarnRun timeVarnWith(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), VARN_PROGRAM);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    VarnRun run;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    if (posix_spawn(&child, VARN_PROGRAM, nullptr, nullptr, argv.data(), environ) != 0) return run;
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
-    return run;
+// varn, headless, 10 million samples of noise.
+VarnRun timeVarn() {
+    return timeVarnWith({"--video", "headless", "--input", "noise", "--samples", "10000000"});
 }
 
 // A day's roll from its log: the log made first (a day of a slow sine at 200 samples/s) in a
@@ -149,6 +119,20 @@ VarnRun timeDayRoll() {
     ::rmdir(folder);
     return run;
 }
+
+// The allocations of a recorder run converting frames, from its 1,000th sample to its last.
+class AllocationWatch final : public bench::BenchHost {
+public:
+    explicit AllocationWatch(Machine& machine) : BenchHost(machine, true) {}
+    uint64_t beforeKeyPoll(uint64_t sample) override {
+        if (sample == first) before = allocations.load();
+        if (sample == last) after = allocations.load();
+        const uint64_t next = BenchHost::beforeKeyPoll(sample);
+        return sample < first ? std::min(next, first) : std::min(next, last);
+    }
+    static constexpr uint64_t first = 1000, last = bench::samplesPerRun;
+    uint64_t before = 0, after = 0;
+};
 
 uint64_t allocationsWhileRecording() {
     Machine machine(bench::recorderConfig(VideoEngine::Fast));

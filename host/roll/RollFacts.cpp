@@ -72,11 +72,15 @@ double paperSeconds(const RollFacts& facts, uint64_t column) {
     return std::max(0.0, secondsAtSample(facts, index));
 }
 
-uint64_t firstColumnFrom(const RollFacts& facts, double seconds) {
+namespace {
+
+// The first column for which `before` no longer holds; columns run in time, so it holds for a
+// leading run of them.
+template <typename Before> uint64_t firstColumnNotBefore(const RollFacts& facts, Before before) {
     uint64_t low = 0, high = facts.columns;
     while (low < high) {
         const uint64_t middle = low + (high - low) / 2;
-        if (paperSeconds(facts, middle) < seconds)
+        if (before(middle))
             low = middle + 1;
         else
             high = middle;
@@ -84,14 +88,14 @@ uint64_t firstColumnFrom(const RollFacts& facts, double seconds) {
     return low;
 }
 
+} // namespace
+
+uint64_t firstColumnFrom(const RollFacts& facts, double seconds) {
+    return firstColumnNotBefore(
+        facts, [&](uint64_t column) { return paperSeconds(facts, column) < seconds; });
+}
+
 uint64_t firstColumnOfPass(const RollFacts& facts, uint64_t pass) {
-    uint64_t low = 0, high = facts.columns;
-    while (low < high) {
-        const uint64_t middle = low + (high - low) / 2;
-        if (passOfColumn(facts, middle) < pass)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low;
+    return firstColumnNotBefore(
+        facts, [&](uint64_t column) { return passOfColumn(facts, column) < pass; });
 }
