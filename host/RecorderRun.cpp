@@ -2,6 +2,7 @@
 
 #include "app/Startup.h"
 #include "host/FrontEndChoice.h"
+#include "host/MachineSetup.h"
 #include "host/RecorderHost.h"
 #include "host/RunFiles.h"
 #include "host/base/ExitCodes.h"
@@ -15,13 +16,6 @@
 #include <memory>
 
 namespace {
-
-void prepareStartScreen(VideoAdapter& video, StartScreen screen) {
-    if (screen == StartScreen::Suite) {
-        video.setMode(graphicsMode640x480);
-        video.loadGraphicsFont8x8();
-    }
-}
 
 // The roll: asked for, or kept for an interactive front end's viewer, in the roll's folder or
 // the temporary one. False when one was asked for and cannot be kept.
@@ -100,14 +94,7 @@ int runRecorderMachine(const HostOptions& options, const std::string& commandTai
                                                                            : isoLocalTime(started);
     }
 
-    MachineConfig config;
-    config.adapter = options.adapter;
-    config.soundCardBase = options.cardBase;
-    config.samplesPerSecond = rate;
-    config.commandTail = commandTail;
-    config.environment = environment;
-    auto machine = std::make_unique<Machine>(config);
-    prepareStartScreen(machine->video, options.screen);
+    auto machine = makeMachine(options, rate, commandTail, environment);
     // Nobody at the keyboard of a headless run: it counts as redirected.
     machine->dos.setRedirection(!interactive, !interactive);
 

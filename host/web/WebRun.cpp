@@ -2,6 +2,7 @@
 
 #include "BuildConfig.h"
 #include "app/Startup.h"
+#include "host/MachineSetup.h"
 #include "host/RecorderHost.h"
 #include "host/base/ExitCodes.h"
 #include "host/sources/Generators.h"
@@ -152,17 +153,8 @@ bool runOnce(const PagePlan& plan, NoticeLines& notices, std::unique_ptr<WebRoll
     std::ostream noticeStream(&notices);
     roll.reset(); // the last run's, in memory, goes before the next is made
     roll = openPageRoll(options, noticeStream);
-    MachineConfig config;
-    config.adapter = options.adapter;
-    config.soundCardBase = options.cardBase;
-    config.samplesPerSecond = options.samplesPerSecond;
-    config.commandTail = plan.commandTail;
-    config.environment = {std::string("PROMPT=") + buildLauncherToken};
-    auto machine = std::make_unique<Machine>(config);
-    if (options.screen == StartScreen::Suite) {
-        machine->video.setMode(graphicsMode640x480);
-        machine->video.loadGraphicsFont8x8();
-    }
+    auto machine = makeMachine(options, options.samplesPerSecond, plan.commandTail,
+                               {std::string("PROMPT=") + buildLauncherToken});
     machine->dos.setRedirection(false, false);
 
     WebFrontEnd frontEnd;
