@@ -7,7 +7,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -118,20 +117,6 @@ TEST(Lifetime, AStartThatFailsLeavesExistingFilesAlone) {
         EXPECT_EQ(readWholeFile(scratch / "keep.wav"), "kept") << options;
         EXPECT_EQ(readWholeFile(scratch / "keep.png"), "kept") << options;
     }
-}
-
-// A command through bash (process substitution): its exit code and the peak memory of the
-// largest process in it, in megabytes.
-std::pair<int, double> runMeasured(const std::string& command) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::execl("/bin/bash", "bash", "-c", command.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{}; // of bash and the processes it waited for: the largest of them
-    ::wait4(child, &status, 0, &usage);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, double(usage.ru_maxrss) / 1024.0};
 }
 
 TEST(Lifetime, StreamsOfAnyKindAreReadAsTheyComeInConstantMemory) {

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <sndfile.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 namespace {
 
@@ -211,16 +209,10 @@ TEST(Roll, ARunStoppedByASignalLeavesItsWholeRoll) {
 }
 
 // Peak memory of the largest process of a command, in megabytes.
+// The peak memory of a command that must succeed; -1 when it did not.
 double peakMegabytes(const std::string& command) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? double(usage.ru_maxrss) / 1024.0 : -1;
+    const MeasuredRun run = runMeasured(command);
+    return run.exitCode == 0 ? run.peakMegabytes : -1;
 }
 
 TEST(Roll, MemoryOfALongRunWithARollStaysFlat) {

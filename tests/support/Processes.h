@@ -6,6 +6,7 @@
 #include <functional>
 #include <signal.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -84,3 +85,21 @@ private:
     bool finished = false;
     int exitCode = -1;
 };
+
+// A command through bash (process substitution works): its exit code and the peak memory of the
+// largest process in it, in megabytes.
+struct MeasuredRun {
+    int exitCode = -1;
+    double peakMegabytes = 0;
+};
+inline MeasuredRun runMeasured(const std::string& command) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl("/bin/bash", "bash", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{}; // of bash and the processes it waited for: the largest of them
+    ::wait4(child, &status, 0, &usage);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, double(usage.ru_maxrss) / 1024.0};
+}
