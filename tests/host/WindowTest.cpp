@@ -53,6 +53,15 @@ protected:
             },
             60);
     }
+    // Waits for the recorder's window and gives it the keyboard; false when none came.
+    bool focusRecorderWindow() {
+        const auto found =
+            runCommand(x("timeout 20 xdotool search --sync --name '^chartrec'"), scratch);
+        if (found.out.empty()) return false;
+        window = found.out.substr(0, found.out.find('\n'));
+        keys("windowfocus --sync " + window);
+        return true;
+    }
     void keys(const std::string& xdotoolArguments) {
         runCommand(x("xdotool " + xdotoolArguments), scratch);
     }
@@ -69,11 +78,7 @@ TEST_F(WindowTest, KeysRecolourAndRedrawTheChart) {
         "env -C '" + scratch.path.string() + "' " +
         x(std::string(VARN_PROGRAM) + " --video window --input dc:0 --rate 200 --screenshot '" +
           (scratch / "end.ppm").string() + "' >'" + (scratch / "out.txt").string() + "' 2>&1"));
-    const auto found =
-        runCommand(x("timeout 20 xdotool search --sync --name '^chartrec'"), scratch);
-    ASSERT_FALSE(found.out.empty()) << readWholeFile(scratch / "out.txt");
-    window = found.out.substr(0, found.out.find('\n'));
-    keys("windowfocus --sync " + window);
+    ASSERT_TRUE(focusRecorderWindow()) << readWholeFile(scratch / "out.txt");
 
     // Blue ink and background, white paper and housing, at the CRT's shape.
     ASSERT_TRUE(waitForPixels({{100, 20, blue}, {600, 45, white}}));
@@ -132,11 +137,7 @@ TEST_F(WindowTest, TheRollViewerLooksBackWhileTheRecorderGoesOn) {
     BackgroundProcess recorder(
         x(std::string(VARN_PROGRAM) + " --video window --input sine:1 --rate 1000 --record '" +
           log.string() + "' >'" + (scratch / "out.txt").string() + "' 2>&1"));
-    const auto found =
-        runCommand(x("timeout 20 xdotool search --sync --name '^chartrec'"), scratch);
-    ASSERT_FALSE(found.out.empty()) << readWholeFile(scratch / "out.txt");
-    window = found.out.substr(0, found.out.find('\n'));
-    keys("windowfocus --sync " + window);
+    ASSERT_TRUE(focusRecorderWindow()) << readWholeFile(scratch / "out.txt");
     ASSERT_TRUE(waitForPixels({{100, 20, blue}, {600, 45, white}}));
     // More paper than the viewer shows at once (400 columns a second), then two marks.
     std::this_thread::sleep_for(std::chrono::milliseconds(3500));

@@ -1,20 +1,10 @@
 #include "host/frontend/TerminalKeys.h"
 
-#include "host/options/KeyScript.h"
+#include "support/FrontEndEvents.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-FrontEndEvent named(const char* name) {
-    return FrontEndEvent::pcKey(*keystrokeNamed(name));
-}
-FrontEndEvent typed(char c) {
-    return FrontEndEvent::pcKey(keystroke(0, uint8_t(c)));
-}
-FrontEndEvent request(HostRequest what) {
-    return FrontEndEvent::hostRequest(what);
-}
 
 struct Feed {
     std::string bytes;
@@ -41,50 +31,50 @@ TEST(TerminalKeys, MeanWhatTheWindowsKeysMean) {
     };
     const std::vector<Case> cases{
         // Characters as text; control keys by their codes.
-        {{{"fB]["}}, {typed('f'), typed('B'), typed(']'), typed('[')}},
+        {{{"fB]["}}, {typedKey('f'), typedKey('B'), typedKey(']'), typedKey('[')}},
         {{{"\r\t\x7f\x08"}},
-         {named("ENTER"), named("TAB"), named("BACKSPACE"), named("BACKSPACE")}},
-        {{{"\x03"}}, {named("CTRL-C")}},
+         {namedKey("ENTER"), namedKey("TAB"), namedKey("BACKSPACE"), namedKey("BACKSPACE")}},
+        {{{"\x03"}}, {namedKey("CTRL-C")}},
         {{{"\x1a\x0a"}},
          {FrontEndEvent::pcKey(keystroke(0x2C, 26)), FrontEndEvent::pcKey(keystroke(0x24, 10))}},
         // Esc alone once the sequence's time is up; twice, two of them.
-        {{{"\x1b"}}, {named("ESC")}},
-        {{{"\x1b\x1b"}}, {named("ESC"), named("ESC")}},
+        {{{"\x1b"}}, {namedKey("ESC")}},
+        {{{"\x1b\x1b"}}, {namedKey("ESC"), namedKey("ESC")}},
         // Cursor, editing and function keys in their terminals' forms.
         {{{"\x1b[A\x1bOB\x1b[1;5C\x1b[D"}},
-         {named("UP"), named("DOWN"), named("RIGHT"), named("LEFT")}},
+         {namedKey("UP"), namedKey("DOWN"), namedKey("RIGHT"), namedKey("LEFT")}},
         {{{"\x1b[H\x1b[F\x1b[1~\x1b[4~\x1bOH"}},
-         {named("HOME"), named("END"), named("HOME"), named("END"), named("HOME")}},
+         {namedKey("HOME"), namedKey("END"), namedKey("HOME"), namedKey("END"), namedKey("HOME")}},
         {{{"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"}},
-         {named("INS"), named("DEL"), named("PGUP"), named("PGDN")}},
+         {namedKey("INS"), namedKey("DEL"), namedKey("PGUP"), namedKey("PGDN")}},
         {{{"\x1bOP\x1b[11~\x1b[[A\x1b[1;2Q"}},
-         {named("F1"), named("F1"), named("F1"), named("F2")}},
-        {{{"\x1b[15~\x1b[21~\x1b[24~"}}, {named("F5"), named("F10"), named("F12")}},
+         {namedKey("F1"), namedKey("F1"), namedKey("F1"), namedKey("F2")}},
+        {{{"\x1b[15~\x1b[21~\x1b[24~"}}, {namedKey("F5"), namedKey("F10"), namedKey("F12")}},
         // The window's hotkeys where the terminal sends Ctrl with the F-key.
         {{{"\x1b[15;5~\x1b[23;5~\x1b[24;5~\x1b[15^"}},
-         {request(HostRequest::Screenshot), request(HostRequest::RateDown),
-          request(HostRequest::RateUp), request(HostRequest::Screenshot)}},
+         {hostAsks(HostRequest::Screenshot), hostAsks(HostRequest::RateDown),
+          hostAsks(HostRequest::RateUp), hostAsks(HostRequest::Screenshot)}},
         // Alt: Esc before the key.
         {{{"\x1b"
            "f\x1b"
            "1\x1bO"}},
          {FrontEndEvent::pcKey(keystroke(0x21, 0)), FrontEndEvent::pcKey(keystroke(0x78, 0)),
           FrontEndEvent::pcKey(keystroke(0x18, 0))}},
-        {{{"\x1b\r"}}, {request(HostRequest::FullScreen)}},
+        {{{"\x1b\r"}}, {hostAsks(HostRequest::FullScreen)}},
         // The prefix and a letter: the hotkeys; with anything else, nothing; twice, nothing.
         {{{"\x1ds\x1dp\x1d-\x1d+\x1d=\x1dm\x1dr"}},
-         {request(HostRequest::Screenshot), request(HostRequest::TogglePause),
-          request(HostRequest::RateDown), request(HostRequest::RateUp),
-          request(HostRequest::RateUp), request(HostRequest::Mark),
-          request(HostRequest::RollViewer)}},
+         {hostAsks(HostRequest::Screenshot), hostAsks(HostRequest::TogglePause),
+          hostAsks(HostRequest::RateDown), hostAsks(HostRequest::RateUp),
+          hostAsks(HostRequest::RateUp), hostAsks(HostRequest::Mark),
+          hostAsks(HostRequest::RollViewer)}},
         {{{"\x1dx\x1d\x1b[A\x1d\x1d"
            "F"}},
-         {typed('F')}},
+         {typedKey('F')}},
         // Text past ASCII, stray and broken-off sequences, and answers: nothing.
         {{{"\xc3\xa9\x1b[?62;4;22c\x1b[6;20;10t\x1b[1;5"}}, {}},
         // A sequence split across reads stays one; after the time is up its rest is typed.
-        {{{"\x1b", 1.0}, {"[A", 1.01}}, {named("UP")}},
-        {{{"\x1b", 1.0}, {"[A", 1.2}}, {named("ESC"), typed('['), typed('A')}},
+        {{{"\x1b", 1.0}, {"[A", 1.01}}, {namedKey("UP")}},
+        {{{"\x1b", 1.0}, {"[A", 1.2}}, {namedKey("ESC"), typedKey('['), typedKey('A')}},
     };
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(decode(cases[i].feeds), cases[i].expected) << "case " << i;

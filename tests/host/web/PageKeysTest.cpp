@@ -1,6 +1,6 @@
 #include "host/web/PageKeys.h"
 
-#include "host/options/KeyScript.h"
+#include "support/FrontEndEvents.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -14,58 +14,48 @@ struct Case {
     std::optional<FrontEndEvent> meaning; // nothing: the key means nothing, the browser has it
 };
 
-FrontEndEvent key(const char* name) {
-    return FrontEndEvent::pcKey(*keystrokeNamed(name));
-}
-FrontEndEvent typed(char c) {
-    return FrontEndEvent::pcKey(keystroke(0, uint8_t(c)));
-}
-FrontEndEvent asks(HostRequest request) {
-    return FrontEndEvent::hostRequest(request);
-}
-
 TEST(PageKeys, MeanWhatTheWindowsKeysMean) {
     const std::vector<Case> cases{
         // Characters as the layout types them.
-        {{"KeyF", "f"}, typed('f')},
-        {{"KeyF", "F"}, typed('F')},
-        {{"BracketRight", "]"}, typed(']')},
-        {{"Digit9", "]", false, false, true}, typed(']')}, // AltGr+9 on a German layout
-        {{"KeyQ", "@", true, true, true}, typed('@')},     // AltGr reported with Ctrl and Alt
-        {{"Space", " "}, typed(' ')},
-        {{"Digit1", "&"}, typed('&')}, // French layout
+        {{"KeyF", "f"}, typedKey('f')},
+        {{"KeyF", "F"}, typedKey('F')},
+        {{"BracketRight", "]"}, typedKey(']')},
+        {{"Digit9", "]", false, false, true}, typedKey(']')}, // AltGr+9 on a German layout
+        {{"KeyQ", "@", true, true, true}, typedKey('@')},     // AltGr reported with Ctrl and Alt
+        {{"Space", " "}, typedKey(' ')},
+        {{"Digit1", "&"}, typedKey('&')}, // French layout
         // Named keys, Ctrl- and Alt-letters, function and cursor keys.
-        {{"Escape", "Escape"}, key("ESC")},
-        {{"Enter", "Enter"}, key("ENTER")},
-        {{"NumpadEnter", "Enter"}, key("ENTER")},
-        {{"Tab", "Tab"}, key("TAB")},
-        {{"Backspace", "Backspace"}, key("BACKSPACE")},
-        {{"KeyC", "c", true}, key("CTRL-C")},
+        {{"Escape", "Escape"}, namedKey("ESC")},
+        {{"Enter", "Enter"}, namedKey("ENTER")},
+        {{"NumpadEnter", "Enter"}, namedKey("ENTER")},
+        {{"Tab", "Tab"}, namedKey("TAB")},
+        {{"Backspace", "Backspace"}, namedKey("BACKSPACE")},
+        {{"KeyC", "c", true}, namedKey("CTRL-C")},
         {{"KeyQ", "a", true}, FrontEndEvent::pcKey(keystroke(0x1E, 1))}, // Ctrl-A, French layout
         {{"KeyA", "a", false, true}, FrontEndEvent::pcKey(keystroke(0x1E, 0))},
         {{"KeyA", "\xC3\xA5", false, true},
          FrontEndEvent::pcKey(keystroke(0x1E, 0))}, // Alt types å
         {{"Digit1", "1", false, true}, FrontEndEvent::pcKey(keystroke(0x78, 0))},
-        {{"F5", "F5"}, key("F5")},
-        {{"F12", "F12"}, key("F12")},
-        {{"ArrowUp", "ArrowUp"}, key("UP")},
-        {{"PageDown", "PageDown"}, key("PGDN")},
-        {{"Delete", "Delete"}, key("DEL")},
+        {{"F5", "F5"}, namedKey("F5")},
+        {{"F12", "F12"}, namedKey("F12")},
+        {{"ArrowUp", "ArrowUp"}, namedKey("UP")},
+        {{"PageDown", "PageDown"}, namedKey("PGDN")},
+        {{"Delete", "Delete"}, namedKey("DEL")},
         {{"Pause", "Pause", true}, FrontEndEvent::pcKey(ctrlBreakKeystroke)},
         // The window's hotkeys.
-        {{"F5", "F5", true}, asks(HostRequest::Screenshot)},
-        {{"Enter", "Enter", false, true}, asks(HostRequest::FullScreen)},
-        {{"F11", "F11", true}, asks(HostRequest::RateDown)},
-        {{"F12", "F12", true}, asks(HostRequest::RateUp)},
-        {{"Pause", "Pause"}, asks(HostRequest::TogglePause)},
-        {{"KeyM", "m", true}, asks(HostRequest::Mark)},
-        {{"KeyR", "r", true}, asks(HostRequest::RollViewer)},
-        {{"KeyR", "R", true}, asks(HostRequest::RollViewer)}, // with Shift, or Caps Lock
-        {{"Semicolon", "m", true}, asks(HostRequest::Mark)},  // Ctrl+M on a French layout
+        {{"F5", "F5", true}, hostAsks(HostRequest::Screenshot)},
+        {{"Enter", "Enter", false, true}, hostAsks(HostRequest::FullScreen)},
+        {{"F11", "F11", true}, hostAsks(HostRequest::RateDown)},
+        {{"F12", "F12", true}, hostAsks(HostRequest::RateUp)},
+        {{"Pause", "Pause"}, hostAsks(HostRequest::TogglePause)},
+        {{"KeyM", "m", true}, hostAsks(HostRequest::Mark)},
+        {{"KeyR", "r", true}, hostAsks(HostRequest::RollViewer)},
+        {{"KeyR", "R", true}, hostAsks(HostRequest::RollViewer)}, // with Shift, or Caps Lock
+        {{"Semicolon", "m", true}, hostAsks(HostRequest::Mark)},  // Ctrl+M on a French layout
         {{"KeyR", "r", true, true}, FrontEndEvent::pcKey(keystroke(0x13, 0))}, // Ctrl+Alt+R
         // Held down, the other hotkeys and the keys repeat as the window's do.
-        {{"F12", "F12", true, false, false, true}, asks(HostRequest::RateUp)},
-        {{"ArrowLeft", "ArrowLeft", false, false, false, true}, key("LEFT")},
+        {{"F12", "F12", true, false, false, true}, hostAsks(HostRequest::RateUp)},
+        {{"ArrowLeft", "ArrowLeft", false, false, false, true}, namedKey("LEFT")},
         // Nothing for the run: left to the browser.
         {{"ShiftLeft", "Shift"}, {}},
         {{"KeyE", "\xC3\xA9"}, {}}, // é: no such character on the PC's keyboard here
