@@ -5,15 +5,14 @@
 //   allocations while the recorder runs, and the cost of a frame taken at any moment
 //   the recorder's own host without and with the roll, and making a day's roll from its log
 #include "BenchRecorder.h"
+#include "support/CountedAllocations.h"
 
 #include <algorithm>
-#include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <new>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -22,32 +21,6 @@
 #include <vector>
 
 extern char** environ;
-
-namespace {
-std::atomic<uint64_t> allocations{0};
-} // namespace
-
-// Every allocation of this program is counted, so that a recorder run can show it makes none.
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
 
 namespace {
 
@@ -125,8 +98,8 @@ class AllocationWatch final : public bench::BenchHost {
 public:
     explicit AllocationWatch(Machine& machine) : BenchHost(machine, true) {}
     uint64_t beforeKeyPoll(uint64_t sample) override {
-        if (sample == first) before = allocations.load();
-        if (sample == last) after = allocations.load();
+        if (sample == first) before = allocationsSoFar();
+        if (sample == last) after = allocationsSoFar();
         const uint64_t next = BenchHost::beforeKeyPoll(sample);
         return sample < first ? std::min(next, first) : std::min(next, last);
     }
