@@ -12,7 +12,6 @@ class EmulatedClock {
 public:
     explicit EmulatedClock(double samplesPerSecond = 200.0) : rate(samplesPerSecond) {}
 
-    double samplesPerSecond() const { return rate; }
     void setSamplesPerSecond(double samplesPerSecond) {
         baseSeconds = seconds();
         baseCount = count;

@@ -39,7 +39,6 @@ public:
     // The host must outlive its time here; resetHost() gives the machine back its own.
     void setHost(MachineHost& host) { link.host = &host; }
     void resetHost() { link.host = &ownHost; }
-    MachineHost& host() const { return *link.host; }
 
 private:
     MachineHost ownHost;

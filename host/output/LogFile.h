@@ -34,7 +34,6 @@ public:
 
     // Bytes in the file: what writeThrough() has put there.
     uint64_t size() const { return written; }
-    const std::string& name() const { return path; }
     bool failed() const { return !failure.empty(); }
     // The failure, worded for a message; marks it reported.
     std::string takeFailure();
