@@ -178,6 +178,9 @@ bool runOnce(const PagePlan& plan, NoticeLines& notices, std::unique_ptr<WebRoll
                                      }});
         run = runModuleFor(*module, options.samples);
     }
+    // The page goes on showing the screen as the run left it: frames come at most 60 a second,
+    // so a run that ended since the last one has not been shown whole.
+    frontEnd.present(machine->video);
     std::cout.flush();
     pageShowEnd(endText(run, plan).c_str());
     return true;
