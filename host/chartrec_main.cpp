@@ -30,7 +30,8 @@ constexpr std::string_view usage =
     "--roll-layout, --roll-row, --marks).\n"
     "\n"
     "Exit codes: 0 when the module ends (refusal, Esc, error report) or the samples are\n"
-    "reached, 1 when a screenshot cannot be written, 2 for bad settings, 128+N after signal N.\n";
+    "reached; 1 when the sample log, the screenshot or the roll cannot be written; 2 for bad\n"
+    "settings; 3 when the window was closed or the terminal hung up; 128+N after signal N.\n";
 
 // The capture devices, one "capture:NAME" line each, as --input takes them.
 int listInputs() {

@@ -1,0 +1,145 @@
+// The options and exit codes the documentation lists, held against what the built programs say in
+// their --help: the help is generated from the option table, the page is written by hand, and
+// either may change without the other.
+#include "support/Programs.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Names = std::set<std::string>;
+
+std::string runningPage() {
+    return readWholeFile(std::filesystem::path(CHARTREC_SOURCE_DIR) / "docs" / "running.md");
+}
+
+std::string helpOf(const std::string& program) {
+    ScratchFolder scratch;
+    const CommandResult result = runCommand(program + " --help", scratch);
+    EXPECT_EQ(result.exitCode, 0) << program << " --help: " << result.err;
+    return result.out;
+}
+
+// A table cell's text up to the next column; "\|" is a bar inside the cell.
+std::string firstCell(const std::string& row) {
+    std::string cell;
+    for (size_t i = 1; i < row.size() && row[i] != '|'; ++i) {
+        if (row[i] == '\\' && i + 1 < row.size() && row[i + 1] == '|') ++i;
+        cell += row[i];
+    }
+    return cell;
+}
+
+bool isTableRule(const std::string& line) {
+    return line.rfind("|---", 0) == 0;
+}
+
+// The first cells of the table rows in the section headed `title`, header rows left out.
+std::vector<std::string> firstCellsUnder(const std::string& page, const std::string& title) {
+    std::vector<std::string> lines;
+    std::istringstream in(page);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    std::vector<std::string> cells;
+    bool inSection = false, inCode = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.rfind("```", 0) == 0) inCode = !inCode;
+        if (inCode) continue;
+        if (line.rfind("#", 0) == 0) {
+            const size_t text = line.find_first_not_of("# ");
+            inSection = text != std::string::npos && line.substr(text) == title;
+            continue;
+        }
+        const bool header = i + 1 < lines.size() && isTableRule(lines[i + 1]);
+        if (inSection && line.rfind("|", 0) == 0 && !isTableRule(line) && !header)
+            cells.push_back(firstCell(line));
+    }
+    return cells;
+}
+
+Names matches(const std::string& text, const std::regex& pattern, int group) {
+    Names names;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern);
+         it != std::sregex_iterator(); ++it)
+        names.insert((*it)[group].str());
+    return names;
+}
+
+// "-h", "--port": each option a row of the table names in its first cell.
+Names documentedOptions() {
+    const std::regex option(R"((^|[^\w-])(--?[a-z][a-z0-9-]*))");
+    Names names;
+    for (const std::string& cell : firstCellsUnder(runningPage(), "All options"))
+        names.merge(matches(cell, option, 2));
+    return names;
+}
+
+// The option lines of the help: indented, starting with the names, "-h,--help" or "--port TEXT".
+Names helpOptions(const std::string& help) {
+    Names names;
+    std::istringstream in(help);
+    const std::regex optionLine(R"(^\s+(-[^\s]+))");
+    for (std::string line; std::getline(in, line);) {
+        std::smatch found;
+        if (!std::regex_search(line, found, optionLine)) continue;
+        std::istringstream spellings(found[1].str());
+        for (std::string name; std::getline(spellings, name, ',');)
+            names.insert(name);
+    }
+    return names;
+}
+
+Names documentedExitCodes() {
+    Names codes;
+    for (const std::string& cell : firstCellsUnder(runningPage(), "Exit codes"))
+        codes.merge(matches(cell, std::regex(R"(\d+(\+N)?)"), 0));
+    return codes;
+}
+
+// Every number from "Exit codes:" on is a code: "0 when ...; 2 for ...; 128+N after signal N".
+Names helpExitCodes(const std::string& help) {
+    const size_t start = help.find("Exit codes:");
+    if (start == std::string::npos) return {};
+    return matches(help.substr(start), std::regex(R"(\b\d+(\+N)?)"), 0);
+}
+
+// What `first` has that `second` lacks, as "a, b".
+std::string missingFrom(const Names& first, const Names& second) {
+    std::string list;
+    for (const std::string& name : first)
+        if (!second.contains(name)) list += (list.empty() ? "" : ", ") + name;
+    return list;
+}
+
+TEST(DocumentedOptions, TheOptionsTableHoldsExactlyTheOptionsOfVarnHelp) {
+    const Names documented = documentedOptions();
+    const Names help = helpOptions(helpOf(VARN_PROGRAM));
+    ASSERT_FALSE(documented.empty()) << "no options table under 'All options' in docs/running.md";
+    ASSERT_FALSE(help.empty()) << "no options in varn --help";
+    EXPECT_EQ(missingFrom(documented, help), "")
+        << "documented in docs/running.md but not in varn --help";
+    EXPECT_EQ(missingFrom(help, documented), "")
+        << "in varn --help but not in the options table of docs/running.md";
+}
+
+TEST(DocumentedOptions, EachProgramsHelpListsExactlyTheDocumentedExitCodes) {
+    const Names documented = documentedExitCodes();
+    ASSERT_FALSE(documented.empty()) << "no table under 'Exit codes' in docs/running.md";
+    for (const std::string program : {VARN_PROGRAM, CHARTREC_PROGRAM}) {
+        SCOPED_TRACE(program);
+        const Names help = helpExitCodes(helpOf(program));
+        EXPECT_EQ(missingFrom(documented, help), "")
+            << "in the exit codes of docs/running.md but not in --help";
+        EXPECT_EQ(missingFrom(help, documented), "")
+            << "in --help but not in the exit codes of docs/running.md";
+    }
+}
+
+} // namespace
