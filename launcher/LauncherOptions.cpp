@@ -37,9 +37,9 @@ std::optional<LaunchPlan> planLaunch(int argc, const char* const* argv, std::ost
     addMachineOptions(app, machine);
     bool listInputs = false;
     app.add_flag("--list-inputs", listInputs, "list the capture devices and end");
-    app.footer("Exit codes: the module's own 0; 1 when the sample log or the screenshot cannot be\n"
-               "written; 2 for bad options; 3 when the window was closed or the terminal hung up;\n"
-               "128+N after signal N.");
+    app.footer("Exit codes: the module's own 0; 1 when the sample log, the screenshot or the roll\n"
+               "cannot be written; 2 for bad options; 3 when the window was closed or the terminal\n"
+               "hung up; 128+N after signal N.");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
