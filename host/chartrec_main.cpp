@@ -5,7 +5,7 @@
 #include "host/base/ExitCodes.h"
 #include "host/base/Signals.h"
 #include "host/options/HostOptions.h"
-#include "host/sources/AudioCapture.h"
+#include "host/sources/AudioDeviceInput.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -32,11 +32,11 @@ constexpr std::string_view usage =
     "Exit codes: 0 when the module ends (refusal, Esc, error report) or the samples are\n"
     "reached, 1 when a screenshot cannot be written, 2 for bad settings, 128+N after signal N.\n";
 
-// The capture devices, one "capture:NAME" line each, as --input takes them.
+// The sound input devices, one "capture:NAME" line each, as --input takes them.
 int listInputs() {
     std::vector<std::string> devices;
     std::string error;
-    if (!listCaptureDevices(devices, error)) {
+    if (!listAudioInputDevices(devices, error)) {
         std::cerr << "chartrec: " << error << '\n';
         return exitBadSettings;
     }
