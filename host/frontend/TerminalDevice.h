@@ -51,13 +51,13 @@ public:
     bool gone() const { return hungUp; }
 
     // The terminal said what it draws: the question asked on opening is answered.
-    void attributesAnswered() { attributesOpen = false; }
+    void noteAttributesAnswered() { attributesOpen = false; }
     // Gives the screen back: what waits is sent within a deadline (what misses it is dropped
     // and the sequence it broke off cancelled), then `clearing` and the sequence that restores
     // screen, cursor, colours and title. Once; destroying the device does it where nobody did.
     void leave(std::string_view clearing);
-    // After leave, whether an answer to a question still open may yet come: waits a moment for
-    // the terminal to send something, which is then to be read here rather than by the shell.
+    // After leave, while a question is still open: whether the terminal sent something within a
+    // moment, for the caller to read before the shell would.
     bool answerComing();
 
 private:

@@ -122,7 +122,7 @@ void TerminalFrontEnd::readInput(double now, std::vector<FrontEndEvent>& events)
     decoder.expire(now, inputs);
     for (const TerminalInput& input : inputs) {
         if (input.kind == TerminalInput::Kind::Attributes) {
-            terminal->attributesAnswered();
+            terminal->noteAttributesAnswered();
             if (input.sixel && traits.graphics == TerminalGraphics::Symbols) {
                 traits.graphics = TerminalGraphics::Sixel;
                 pending = true;
