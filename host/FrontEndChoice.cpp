@@ -1,5 +1,6 @@
 #include "host/FrontEndChoice.h"
 
+#include "host/frontend/TerminalDevice.h"
 #include "host/frontend/TerminalFrontEnd.h"
 #include "host/frontend/WindowFrontEnd.h"
 

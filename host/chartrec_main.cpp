@@ -5,7 +5,7 @@
 #include "host/base/ExitCodes.h"
 #include "host/base/Signals.h"
 #include "host/options/HostOptions.h"
-#include "host/sources/AudioCapture.h"
+#include "host/sources/AudioDeviceInput.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -33,11 +33,11 @@ constexpr std::string_view usage =
     "reached; 1 when the sample log, the screenshot or the roll cannot be written; 2 for bad\n"
     "settings; 3 when the window was closed or the terminal hung up; 128+N after signal N.\n";
 
-// The capture devices, one "capture:NAME" line each, as --input takes them.
+// The sound input devices, one "capture:NAME" line each, as --input takes them.
 int listInputs() {
     std::vector<std::string> devices;
     std::string error;
-    if (!listCaptureDevices(devices, error)) {
+    if (!listAudioInputDevices(devices, error)) {
         std::cerr << "chartrec: " << error << '\n';
         return exitBadSettings;
     }

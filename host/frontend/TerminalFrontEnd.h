@@ -2,18 +2,15 @@
 
 #include "host/frontend/FrontEnd.h"
 #include "host/frontend/TerminalCells.h"
+#include "host/frontend/TerminalDevice.h"
 #include "host/frontend/TerminalKeys.h"
+#include "host/frontend/TerminalPicture.h"
 #include "host/frontend/TerminalRules.h"
 
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
-
-// Whether standard input and output are a terminal this process may take over: both are one,
-// and the process runs in its foreground (a background job would be stopped at its first
-// change of the terminal's settings).
-bool onForegroundTerminal();
 
 // The recorder in the terminal it was started from: the emulated screen drawn at the terminal's
 // size and shape, in sixel or kitty images where the terminal draws them and otherwise in block
@@ -38,8 +35,6 @@ public:
     void waitEvents(double seconds, std::vector<FrontEndEvent>& events) override;
 
 private:
-    struct Tty;
-    struct Converter;
     // The screen as last presented, kept until it is drawn.
     struct Snapshot {
         bool text = false;
@@ -57,7 +52,7 @@ private:
         friend bool operator==(const Layout&, const Layout&) = default;
     };
 
-    TerminalFrontEnd(std::unique_ptr<Tty> tty, TerminalTraits traits);
+    TerminalFrontEnd(std::unique_ptr<TerminalDevice> terminal, TerminalTraits traits);
     void service(double seconds, std::vector<FrontEndEvent>& events);
     void readInput(double now, std::vector<FrontEndEvent>& events);
     void checkSize(double now);
@@ -66,20 +61,20 @@ private:
     void drawText();
     void drawPicture();
     void startLayout(const Layout& layout);
-    void flushOutput();
-    void restore();
 
-    std::unique_ptr<Tty> tty;
-    std::unique_ptr<Converter> converter;
+    std::unique_ptr<TerminalDevice> terminal;
+    TerminalPicture picture;
     TerminalTraits traits;
     TerminalKeyDecoder decoder;
     std::vector<TerminalInput> inputs;
     Snapshot snapshot;
-    bool pending = false; // presented but not yet drawn
+    bool pending = false;    // presented but not yet drawn
+    bool hangUpTold = false; // the host was asked to quit when the terminal hung up
     double lastFrame = -1e9, lastSizeCheck = 0;
     Layout layout;
     bool layoutKnown = false;
     std::vector<TerminalCell> shown, next;
     CellPainter painter;
+    std::string drawing; // the bytes of the frame being drawn
     std::string title;
 };

@@ -1,7 +1,7 @@
 #include "host/sources/SignalSources.h"
 
 #include "host/base/Quoting.h"
-#include "host/sources/AudioCapture.h"
+#include "host/sources/AudioDeviceInput.h"
 #include "host/sources/AudioFileInput.h"
 #include "host/sources/Generators.h"
 
@@ -25,21 +25,21 @@ std::optional<OpenedSource> openSignalSource(const InputSetting& setting,
     }
     case InputKind::Capture: {
         std::string opened;
-        auto input = openAudioCapture(setting.path, context.notices, opened, error);
+        auto input = openAudioDevice(setting.path, context.notices, opened, error);
         if (!input) return std::nullopt;
         return OpenedSource{std::move(input), true, {}};
     }
     case InputKind::Auto: break;
     }
-    std::string captureError, opened;
-    if (auto input = openAudioCapture("", context.notices, opened, captureError)) {
+    std::string deviceError, opened;
+    if (auto input = openAudioDevice("", context.notices, opened, deviceError)) {
         if (context.notices)
             *context.notices << "chartrec: input: live capture from "
                              << (opened.empty() ? "the default device" : inQuotes(opened)) << '\n';
         return OpenedSource{std::move(input), true, {}};
     }
     if (context.notices)
-        *context.notices << "chartrec: input: no capture device (" << captureError
+        *context.notices << "chartrec: input: no capture device (" << deviceError
                          << "); charting the test signal sine:1\n";
     InputSetting sine;
     sine.kind = InputKind::Sine;

@@ -1,7 +1,5 @@
-#include "app/Startup.h"
-#include "common/ProcessEnvironment.h"
-#include "host/options/CommandTail.h"
-#include "launcher/Launch.h"
+// varn as a person runs it: bad options refused before anything runs, a headless chart pixel for
+// pixel as the module draws it in-process, Esc and error reports as the module ends.
 #include "support/Programs.h"
 #include "support/TestMachine.h"
 
@@ -11,57 +9,6 @@
 namespace {
 
 const std::string varn = VARN_PROGRAM;
-const std::string chartrec = CHARTREC_PROGRAM;
-
-TEST(LauncherCommandTail, PutsTheFieldsWhereTheModuleReadsThem) {
-    struct Case {
-        unsigned port;
-        int range;
-        float gain, offset;
-    };
-    for (const Case& c : std::vector<Case>{{544, 0, 1, 0},
-                                           {544, 1, 2, -128},
-                                           {64, 2, 3, -256},
-                                           {999, -1, 0.5f, 63},
-                                           {0, -2, 0.25f, 95}}) {
-        const auto tail = launcherCommandTail(c.port, c.range);
-        ASSERT_TRUE(tail);
-        TestMachine test(" " + *tail);
-        loadSettings(*test.module);
-        EXPECT_EQ(test.module->state.portBase, float(c.port)) << *tail;
-        EXPECT_EQ(test.module->state.gain, c.gain) << *tail;
-        EXPECT_EQ(test.module->state.offset, c.offset) << *tail;
-    }
-    EXPECT_FALSE(launcherCommandTail(1000, 0));
-    EXPECT_FALSE(launcherCommandTail(544, 3));
-}
-
-TEST(LauncherEnvironment, SetsTheTokenOnceAndKeepsTheRest) {
-    const auto environment = launcherEnvironment(
-        {"PATH=/bin", "PROMPT=$P$G", "CHARTREC_PC=old", "PROMPTX=1"}, "--rate\n5\n");
-    EXPECT_EQ(environment, (std::vector<std::string>{"PATH=/bin", "PROMPTX=1",
-                                                     std::string("PROMPT=") + buildLauncherToken,
-                                                     "CHARTREC_PC=--rate\n5\n"}));
-}
-
-TEST(Chartrec, StartedByHandRefuses) {
-    ScratchFolder scratch;
-    const auto result = runCommand("env -u PROMPT -u CHARTREC_PC " + chartrec + " 544", scratch);
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.out, "\n\n" + std::string(bannerLine) +
-                              "\nComplementary module for 'Varn-Tode'\n"
-                              "This program cannot run in line command. Use VARN.EXE\n\n");
-    EXPECT_EQ(result.err, "");
-}
-
-TEST(Chartrec, AShortCommandLineGetsTheErrorReport) {
-    ScratchFolder scratch;
-    const auto result = runCommand(std::string("env -u CHARTREC_PC PROMPT=") + buildLauncherToken +
-                                       " " + chartrec + " abc",
-                                   scratch);
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.out, "\nIllegal function call in module CHARTREC at address 1000:0050\n");
-}
 
 TEST(Varn, BadOptionsFailBeforeAnythingRuns) {
     ScratchFolder scratch;

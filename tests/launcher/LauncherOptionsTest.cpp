@@ -1,5 +1,6 @@
-#include "host/web/PageOptions.h"
 #include "launcher/LauncherOptions.h"
+
+#include "host/web/PageOptions.h"
 
 #include <gtest/gtest.h>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "host/sources/AudioCapture.h"
+#include "host/sources/AudioDeviceInput.h"
 
 #include "host/base/MonotonicClock.h"
 #include "host/base/Quoting.h"
@@ -27,7 +27,7 @@ void silenceAlsaReports() {
 
 // SDL's audio subsystem, held for as long as a device needs it.
 struct AudioSubsystem {
-    // Monitors of output devices are capture devices too: auto may open one, so list them.
+    // Monitors of output devices are input devices too: auto may open one, so list them.
     AudioSubsystem()
         : ready((silenceAlsaReports(), SDL_SetHint(SDL_HINT_AUDIO_INCLUDE_MONITORS, "1"),
                  SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)) {}
@@ -39,15 +39,15 @@ struct AudioSubsystem {
     bool ready;
 };
 
-class CaptureInput final : public AnalogInput {
+class AudioDeviceInput final : public AnalogInput {
 public:
-    CaptureInput(std::unique_ptr<AudioSubsystem> subsystem, std::ostream* notices)
+    AudioDeviceInput(std::unique_ptr<AudioSubsystem> subsystem, std::ostream* notices)
         : subsystem(std::move(subsystem)), notices(notices) {}
-    ~CaptureInput() override {
+    ~AudioDeviceInput() override {
         if (device != 0) SDL_CloseAudioDevice(device);
     }
-    CaptureInput(const CaptureInput&) = delete;
-    CaptureInput& operator=(const CaptureInput&) = delete;
+    AudioDeviceInput(const AudioDeviceInput&) = delete;
+    AudioDeviceInput& operator=(const AudioDeviceInput&) = delete;
 
     bool open(const std::string& name, std::string& error) {
         SDL_AudioSpec wanted{};
@@ -55,7 +55,7 @@ public:
         wanted.format = AUDIO_F32SYS;
         wanted.channels = 1; // SDL mixes the device's channels down
         wanted.samples = 256;
-        wanted.callback = &CaptureInput::captured;
+        wanted.callback = &AudioDeviceInput::heard;
         wanted.userdata = this;
         SDL_AudioSpec obtained{};
         device =
@@ -91,8 +91,8 @@ private:
     }
 
     // SDL's audio thread: keeps the last level heard.
-    static void captured(void* self, Uint8* stream, int length) {
-        auto* input = static_cast<CaptureInput*>(self);
+    static void heard(void* self, Uint8* stream, int length) {
+        auto* input = static_cast<AudioDeviceInput*>(self);
         const int count = length / int(sizeof(float));
         if (count <= 0) return;
         float last = 0;
@@ -114,14 +114,14 @@ private:
 
 } // namespace
 
-std::unique_ptr<AnalogInput> openAudioCapture(const std::string& device, std::ostream* notices,
-                                              std::string& opened, std::string& error) {
+std::unique_ptr<AnalogInput> openAudioDevice(const std::string& device, std::ostream* notices,
+                                             std::string& opened, std::string& error) {
     auto subsystem = std::make_unique<AudioSubsystem>();
     if (!subsystem->ready) {
         error = std::string("no audio: ") + SDL_GetError();
         return nullptr;
     }
-    auto input = std::make_unique<CaptureInput>(std::move(subsystem), notices);
+    auto input = std::make_unique<AudioDeviceInput>(std::move(subsystem), notices);
     if (!input->open(device, error)) return nullptr;
     opened = device;
     char* name = nullptr;
@@ -133,7 +133,7 @@ std::unique_ptr<AnalogInput> openAudioCapture(const std::string& device, std::os
     return input;
 }
 
-bool listCaptureDevices(std::vector<std::string>& names, std::string& error) {
+bool listAudioInputDevices(std::vector<std::string>& names, std::string& error) {
     AudioSubsystem subsystem;
     if (!subsystem.ready) {
         error = std::string("no audio: ") + SDL_GetError();

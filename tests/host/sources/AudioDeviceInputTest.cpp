@@ -1,5 +1,5 @@
-// Live capture through a PulseAudio server of the test's own, with a null sink whose monitor is
-// the capture device: a tone played into the sink is what the recorder hears.
+// A sound device's input through a PulseAudio server of the test's own, with a null sink whose
+// monitor is the input device: a tone played into the sink is what the recorder hears.
 #include "support/Processes.h"
 
 #include <cmath>
@@ -10,7 +10,7 @@
 
 namespace {
 
-class CaptureTest : public ::testing::Test {
+class AudioDeviceInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!programsFound({"pulseaudio", "pactl", "paplay"}))
@@ -65,7 +65,7 @@ protected:
         }
         return bars;
     }
-    PpmImage chartCapture(const std::string& name) {
+    PpmImage chartScreenshot(const std::string& name) {
         const auto shot = scratch / name;
         const auto result = runCommand(environment() + VARN_PROGRAM +
                                            " --video headless --input capture --samples 700 "
@@ -81,23 +81,23 @@ protected:
     std::unique_ptr<BackgroundProcess> server;
 };
 
-TEST_F(CaptureTest, ATonePlayedIntoTheSinkMovesTheTrace) {
+TEST_F(AudioDeviceInputTest, ATonePlayedIntoTheSinkMovesTheTrace) {
     const auto tone = scratch / "tone.wav";
     writeTone(tone.string(), 3, 8);
     BackgroundProcess player(environment() + "paplay '" + tone.string() + "'");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const PpmImage image = chartCapture("tone.ppm");
+    const PpmImage image = chartScreenshot("tone.ppm");
     ASSERT_EQ(image.width, 640);
     EXPECT_GT(barsOf(image).size(), 10u);
 }
 
-TEST_F(CaptureTest, SilenceIsAFlatLineAtTheCentre) {
-    const PpmImage image = chartCapture("silence.ppm");
+TEST_F(AudioDeviceInputTest, SilenceIsAFlatLineAtTheCentre) {
+    const PpmImage image = chartScreenshot("silence.ppm");
     ASSERT_EQ(image.width, 640);
     EXPECT_EQ(barsOf(image), (std::set<std::pair<int, int>>{{92, 92}}));
 }
 
-TEST_F(CaptureTest, ALostDeviceLeavesTheInputSilentAndTheRunGoesOn) {
+TEST_F(AudioDeviceInputTest, ALostDeviceLeavesTheInputSilentAndTheRunGoesOn) {
     BackgroundProcess run(environment() + VARN_PROGRAM +
                           " --video headless --input capture --samples 700 >/dev/null 2>'" +
                           (scratch / "err.txt").string() + "'");
@@ -109,7 +109,7 @@ TEST_F(CaptureTest, ALostDeviceLeavesTheInputSilentAndTheRunGoesOn) {
 }
 
 // What auto opens is listed, and named when it opens: here the null sink's monitor.
-TEST_F(CaptureTest, TheDevicesThatCaptureUsesAreListedAndNamed) {
+TEST_F(AudioDeviceInputTest, TheDevicesThatCaptureUsesAreListedAndNamed) {
     const auto listed = runCommand(environment() + VARN_PROGRAM + " --list-inputs", scratch);
     EXPECT_EQ(listed.exitCode, 0) << listed.err;
     EXPECT_NE(listed.out.find("capture:"), std::string::npos) << listed.out << listed.err;
