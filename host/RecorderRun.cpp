@@ -6,6 +6,7 @@
 #include "host/RecorderHost.h"
 #include "host/RunFiles.h"
 #include "host/base/ExitCodes.h"
+#include "host/base/FileNames.h"
 #include "host/output/SampleLog.h"
 #include "host/output/Screenshot.h"
 #include "host/roll/RollExport.h"
@@ -19,7 +20,7 @@ namespace {
 
 // The roll: asked for, or kept for an interactive front end's viewer, in the roll's folder or
 // the temporary one. False when one was asked for and cannot be kept.
-bool openRoll(const HostOptions& options, bool interactive, std::unique_ptr<RollRecorder>& roll,
+bool openRoll(const MachineOptions& options, bool interactive, std::unique_ptr<RollRecorder>& roll,
               std::ostream& err) {
     if (options.roll.empty() && !interactive) return true;
     roll = std::make_unique<RollRecorder>();
@@ -35,7 +36,7 @@ bool openRoll(const HostOptions& options, bool interactive, std::unique_ptr<Roll
 }
 
 // Scripted marks, and a replayed log's own (the host puts them in pass order).
-std::vector<ScriptedMark> marksFor(const HostOptions& options, const OpenedSource& source) {
+std::vector<ScriptedMark> marksFor(const MachineOptions& options, const OpenedSource& source) {
     std::vector<ScriptedMark> marks = options.marks;
     if (source.recorded)
         for (const LoggedMark& mark : source.recorded->marks)
@@ -45,7 +46,7 @@ std::vector<ScriptedMark> marksFor(const HostOptions& options, const OpenedSourc
 
 } // namespace
 
-int runRecorderMachine(const HostOptions& options, const std::string& commandTail,
+int runRecorderMachine(const MachineOptions& options, const std::string& commandTail,
                        const std::vector<std::string>& environment, std::ostream& out,
                        std::ostream& realErr) {
     if (!outputsAreSafe(options, realErr)) return exitBadSettings;

@@ -127,7 +127,7 @@ std::string endText(const ModuleRun& run, const PagePlan& plan) {
 
 // The roll for the viewer and the page's download, as a window run keeps one; without it, only
 // those go without.
-std::unique_ptr<WebRoll> openPageRoll(const HostOptions& options, std::ostream& notices) {
+std::unique_ptr<WebRoll> openPageRoll(const MachineOptions& options, std::ostream& notices) {
     auto roll = std::make_unique<WebRoll>();
     std::string error;
     if (!roll->open(error)) {
@@ -143,7 +143,7 @@ std::unique_ptr<WebRoll> openPageRoll(const HostOptions& options, std::ostream& 
 // One run, until the module ends or the page stops it; false when it could not start. Its roll
 // is left in `roll`, to be saved after the run.
 bool runOnce(const PagePlan& plan, NoticeLines& notices, std::unique_ptr<WebRoll>& roll) {
-    const HostOptions& options = plan.options;
+    const MachineOptions& options = plan.options;
     std::string error;
     auto opened = openPageInput(options.input, error);
     if (!opened) {

@@ -1,6 +1,6 @@
 #include "host/base/LogMetadata.h"
-#include "host/options/HostOptions.h"
 #include "host/options/KeyScript.h"
+#include "host/options/MachineOptions.h"
 #include "host/options/MarkScript.h"
 #include "host/output/Screenshot.h"
 #include "host/sources/SignalSources.h"
@@ -38,7 +38,7 @@ TEST(KeyScript, RejectsBadWords) {
 
 TEST(MachineOptions, CheckTheirValues) {
     struct Case {
-        MachineArguments arguments;
+        TypedMachineOptions arguments;
         bool good;
     };
     const std::vector<Case> cases{
@@ -89,25 +89,25 @@ TEST(MachineOptions, CheckTheirValues) {
     };
     for (const Case& c : cases) {
         std::string error;
-        const bool good = checkMachineOptions(c.arguments, HostOptions{}, error).has_value();
-        EXPECT_EQ(good, c.good) << encodeMachineArguments(c.arguments) << error;
+        const bool good = checkMachineOptions(c.arguments, MachineOptions{}, error).has_value();
+        EXPECT_EQ(good, c.good) << encodeMachineOptions(c.arguments) << error;
         EXPECT_EQ(error.empty(), good);
     }
 }
 
 TEST(MachineOptions, TravelThroughTheEnvironmentVariable) {
-    MachineArguments sent{.card = "0x240",
-                          .input = "sine:3",
-                          .samples = "7",
-                          .keys = "1:F 2:ESC",
-                          .screenshot = "a b.png",
-                          .roll = "my roll.pdf",
-                          .rollLayout = "pages",
-                          .rollRow = "120",
-                          .marks = "10:a 20:b"};
-    MachineArguments received;
+    TypedMachineOptions sent{.card = "0x240",
+                             .input = "sine:3",
+                             .samples = "7",
+                             .keys = "1:F 2:ESC",
+                             .screenshot = "a b.png",
+                             .roll = "my roll.pdf",
+                             .rollLayout = "pages",
+                             .rollRow = "120",
+                             .marks = "10:a 20:b"};
+    TypedMachineOptions received;
     std::string error;
-    ASSERT_TRUE(decodeMachineArguments(encodeMachineArguments(sent), received, error));
+    ASSERT_TRUE(decodeMachineOptions(encodeMachineOptions(sent), received, error));
     EXPECT_EQ(received.card, "0x240");
     EXPECT_EQ(received.keys, "1:F 2:ESC");
     EXPECT_EQ(received.screenshot, "a b.png");
@@ -116,7 +116,7 @@ TEST(MachineOptions, TravelThroughTheEnvironmentVariable) {
     EXPECT_EQ(received.rollLayout, "pages");
     EXPECT_EQ(received.rollRow, "120");
     EXPECT_EQ(received.marks, "10:a 20:b");
-    EXPECT_FALSE(decodeMachineArguments("--bogus\n1\n", received, error));
+    EXPECT_FALSE(decodeMachineOptions("--bogus\n1\n", received, error));
 }
 
 TEST(MarkScript, ParsesPassesAndTextsInPassOrder) {

@@ -201,7 +201,7 @@ TEST(LiveLoop, AReplayAfterARateChangeDrawsTheSameChart) {
     EXPECT_EQ(file->recorded->rateChanges,
               (std::vector<RateChange>{{100, 200}, {400, 100}, {450, 50}}));
 
-    HostOptions replay;
+    MachineOptions replay;
     replay.input = *parseInputSetting("file:" + path, error);
     replay.video = VideoChoice::Headless;
     replay.screenshot = (scratch / "replay.ppm").string();
