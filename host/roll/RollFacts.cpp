@@ -22,7 +22,7 @@ Place placeOf(const RollFacts& facts, uint64_t column) {
     const RollSegment& segment = segmentOf(facts, column);
     const uint64_t offset = column - segment.firstColumn;
     const auto step = uint64_t(segment.step);
-    return {segment.firstAdvance + 5 * (offset / step), offset % step, segment.step};
+    return {segment.firstAdvance + passesPerAdvance * (offset / step), offset % step, segment.step};
 }
 
 } // namespace
@@ -30,7 +30,7 @@ Place placeOf(const RollFacts& facts, uint64_t column) {
 uint64_t passOfColumn(const RollFacts& facts, uint64_t column) {
     const Place place = placeOf(facts, column);
     // The column at 535 - step was written at 535 in the previous advance's pass.
-    return place.advancePass + place.index - std::min<uint64_t>(5, place.advancePass);
+    return place.advancePass + place.index - std::min(passesPerAdvance, place.advancePass);
 }
 
 double rateAtSample(const RollFacts& facts, double index) {
@@ -67,8 +67,9 @@ double sampleAtSeconds(const RollFacts& facts, double seconds) {
 double paperSeconds(const RollFacts& facts, uint64_t column) {
     const Place place = placeOf(facts, column);
     // Pass p is sample p - 1; the advance's columns cover the five samples before it.
-    const double index =
-        double(place.advancePass) - 6 + 5.0 * double(place.index) / double(place.step);
+    const auto advance = double(passesPerAdvance);
+    const double index = double(place.advancePass) - 1 - advance +
+                         advance * double(place.index) / double(place.step);
     return std::max(0.0, secondsAtSample(facts, index));
 }
 

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "display/ChartBand.h"
 #include "host/base/LogMetadata.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// The pen moves a column a pass from its home to its last column, and the paper advances as it
+// leaves that: every five passes.
+inline constexpr uint64_t passesPerAdvance = uint64_t(band::lastPenColumn - band::penHome) + 1;
 
 // A run of advances of the same step, five passes apart: the roll between two redraws of the
 // panel (a paper-speed key), or from the start.

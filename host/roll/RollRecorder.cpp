@@ -5,8 +5,7 @@
 
 namespace {
 
-constexpr int penHome = 535, lastPenColumn = 539;
-constexpr int passesPerAdvance = 5;
+constexpr int penHome = int(band::penHome), lastPenColumn = int(band::lastPenColumn);
 
 bool isChartMode(const VideoMode& mode) {
     return mode.graphics && mode.width == 640 && mode.height == 200 && mode.bitsPerPixel == 1;
