@@ -1,58 +1,13 @@
-// Times of the roll's columns and how rows of pages lay them out.
+// How rows of pages lay the roll out.
 #include "host/roll/RollLayout.h"
 
 #include "support/Programs.h"
+#include "support/TwoSegments.h"
 
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace {
-
-TEST(RollFacts, TimesFollowTheRateAndItsChanges) {
-    RollFacts facts;
-    facts.samplesPerSecond = 100;
-    facts.rateChanges = {{100, 200}, {300, 50}};
-    struct Case {
-        double sample, seconds, rate;
-    };
-    const std::vector<Case> cases{
-        {0, 0, 100}, {50, 0.5, 100}, {100, 1, 200}, {150, 1.25, 200}, {300, 2, 50}, {350, 3, 50},
-    };
-    for (const Case& c : cases) {
-        EXPECT_DOUBLE_EQ(secondsAtSample(facts, c.sample), c.seconds) << c.sample;
-        EXPECT_DOUBLE_EQ(sampleAtSeconds(facts, c.seconds), c.sample) << c.sample;
-        EXPECT_DOUBLE_EQ(rateAtSample(facts, c.sample), c.rate) << c.sample;
-    }
-}
-
-// Slow paper from pass 5, a redraw for fast paper whose first advance is pass 33.
-RollFacts twoSegments() {
-    RollFacts facts;
-    facts.columns = 20;
-    facts.segments = {{0, 5, 2}, {8, 33, 4}};
-    return facts;
-}
-
-TEST(RollFacts, ColumnsKnowTheirPassesAndPaperTimes) {
-    const RollFacts facts = twoSegments();
-    struct Case {
-        uint64_t column, pass;
-        double seconds;
-    };
-    const std::vector<Case> cases{
-        {0, 0, 0},      // the slot at 535 before the first pass: no earlier than the start
-        {1, 1, 0.0075}, // an advance's columns spread over its five samples
-        {2, 5, 0.02},   {7, 16, 0.0825}, {8, 28, 0.135}, {11, 31, 0.15375}, {12, 33, 0.16},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(passOfColumn(facts, c.column), c.pass) << c.column;
-        EXPECT_DOUBLE_EQ(paperSeconds(facts, c.column), c.seconds) << c.column;
-    }
-    EXPECT_EQ(firstColumnOfPass(facts, 17), 8u);
-    EXPECT_EQ(firstColumnOfPass(facts, 1000), 20u);
-    EXPECT_EQ(firstColumnFrom(facts, 0.02), 2u);
-    EXPECT_EQ(firstColumnFrom(facts, 0.021), 3u);
-}
 
 // A store of slow paper, `columns` columns, with ink only where `ink` says.
 struct MadeRoll {
