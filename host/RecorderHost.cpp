@@ -64,56 +64,57 @@ bool RecorderHost::live() const {
 
 uint8_t RecorderHost::convert(uint64_t conversion, double seconds) {
     const double heardAt = parts.wallClockInput ? now() - startTime : seconds;
-    const uint8_t raw = parts.input ? parts.input->convertNumbered(conversion, heardAt)
-                                    : MachineHost::convert(0, 0);
-    if (parts.log) parts.log->add(conversion - 1, seconds, raw);
+    const Pass pass = Pass::numbered(conversion);
+    const uint8_t raw =
+        parts.input ? parts.input->convertNumbered(pass, heardAt) : MachineHost::convert(0, 0);
+    if (parts.log) parts.log->add(pass.sampleIndex(), seconds, raw);
     return raw;
 }
 
 uint64_t RecorderHost::beforeKeyPoll(uint64_t sample) {
+    const Pass pass = Pass::numbered(sample);
     // The paper this pass made final is taken first, so that a stop now still leaves it on the
     // roll.
-    if (sample >= nextRollLook) lookAtRoll(sample);
+    if (pass >= nextRollLook) lookAtRoll(pass);
     // Called for the roll alone: nothing else is due yet.
-    if (sample < nextCall) return std::min(nextCall, nextRollLook);
+    if (pass < nextCall) return std::min(nextCall, nextRollLook).number();
     checkStopSignal();
     const std::vector<ScriptedKey>& keys = parts.keys;
-    for (; nextKey < keys.size() && keys[nextKey].pass <= sample; ++nextKey)
-        if (keys[nextKey].pass == sample) machine.keyboard.press(keys[nextKey].key);
+    for (; nextKey < keys.size() && keys[nextKey].pass <= pass; ++nextKey)
+        if (keys[nextKey].pass == pass) machine.keyboard.press(keys[nextKey].key);
     const std::vector<ScriptedMark>& marks = parts.marks;
-    for (; nextMark < marks.size() && marks[nextMark].pass <= sample; ++nextMark)
-        if (marks[nextMark].pass == sample) addMark(sample, marks[nextMark].text);
+    for (; nextMark < marks.size() && marks[nextMark].pass <= pass; ++nextMark)
+        if (marks[nextMark].pass == pass) addMark(pass, marks[nextMark].text);
     const std::vector<RateChange>& rates = parts.rateChanges;
-    for (; nextRateChange < rates.size() && rates[nextRateChange].fromSample <= sample;
-         ++nextRateChange)
-        if (rates[nextRateChange].fromSample == sample)
-            setRate(rates[nextRateChange].samplesPerSecond);
+    const auto rateDue = [&](size_t i) { return Pass::lastBeforeSample(rates[i].fromSample); };
+    for (; nextRateChange < rates.size() && rateDue(nextRateChange) <= pass; ++nextRateChange)
+        if (rateDue(nextRateChange) == pass) setRate(rates[nextRateChange].samplesPerSecond);
     const double time = now();
     keepLogCurrent(time);
     if (live()) {
         const double due = parts.pacer ? time + parts.pacer->delayBefore(sample) : time;
         serviceUntil(HostState::Running, due, false);
     }
-    uint64_t next = sample + pollInterval;
+    Pass next = pass + pollInterval;
     if (nextKey < keys.size()) next = std::min(next, keys[nextKey].pass);
-    if (nextRateChange < rates.size()) next = std::min(next, rates[nextRateChange].fromSample);
+    if (nextRateChange < rates.size()) next = std::min(next, rateDue(nextRateChange));
     if (nextMark < marks.size()) next = std::min(next, marks[nextMark].pass);
     nextCall = next;
-    return std::min(next, nextRollLook);
+    return std::min(next, nextRollLook).number();
 }
 
-void RecorderHost::lookAtRoll(uint64_t sample) {
+void RecorderHost::lookAtRoll(Pass pass) {
     if (!parts.roll || !parts.state) {
-        nextRollLook = UINT64_MAX;
+        nextRollLook = Pass::never();
         return;
     }
     const RecorderState& state = *parts.state;
     RollFacts& facts = parts.roll->facts();
     if (facts.range.empty() && state.gain != 0) facts.range = rangeText(state);
-    nextRollLook = parts.roll->look(sample, state.penX, state.scrollStep, machine.video);
+    nextRollLook = parts.roll->look(pass, state.penX, state.scrollStep, machine.video);
     if (!parts.roll->failed() || rollFailureReported) return;
     rollFailureReported = true;
-    nextRollLook = UINT64_MAX;
+    nextRollLook = Pass::never();
     const std::string why = "keeping the roll failed: " + parts.roll->store().failure();
     if (parts.rollRequired) throw MachineHalt{exitHostFailure, why + "; the roll ends there"};
     if (parts.notices)
@@ -121,11 +122,10 @@ void RecorderHost::lookAtRoll(uint64_t sample) {
 }
 
 // A mark at the key poll of `pass`: after its sample in the log, at its column on the roll.
-void RecorderHost::addMark(uint64_t pass, const std::string& text) {
+void RecorderHost::addMark(Pass pass, const std::string& text) {
     ++marksMade;
     if (parts.roll) parts.roll->mark(pass, text);
-    const uint64_t sample = pass > 0 ? pass - 1 : 0;
-    if (parts.log && !parts.log->marked(sample, text) && !markRoomReported) {
+    if (parts.log && !parts.log->marked(pass.sampleIndex(), text) && !markRoomReported) {
         markRoomReported = true;
         if (parts.notices)
             *parts.notices << "chartrec: the sample log has no room for more marks; mark "
@@ -222,12 +222,12 @@ void RecorderHost::handle(HostState state, std::vector<FrontEndEvent>& pending) 
             frontEnd.setTitle("chartrec - paused");
             break;
         case EventAction::Mark: {
-            const uint64_t pass = machine.clock.samples();
+            const Pass pass = Pass::numbered(machine.clock.samples());
             const std::string text = "M" + std::to_string(marksMade + 1);
             addMark(pass, text);
             if (parts.notices)
                 *parts.notices << "chartrec: mark " << text << " after sample "
-                               << (pass > 0 ? pass - 1 : 0) << '\n';
+                               << pass.sampleIndex() << '\n';
             break;
         }
         case EventAction::ToggleViewer: toggleViewer(); break;

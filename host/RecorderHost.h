@@ -68,8 +68,8 @@ private:
     void present(double now);
     void updateTitle(double now);
     void changeRate(double factor);
-    void lookAtRoll(uint64_t sample);
-    void addMark(uint64_t pass, const std::string& text);
+    void lookAtRoll(Pass pass);
+    void addMark(Pass pass, const std::string& text);
     void toggleViewer();
     void moveViewer(const ViewMove& move);
     void setRate(double samplesPerSecond);
@@ -87,8 +87,8 @@ private:
     size_t nextMark = 0;
     uint64_t marksMade = 0;
     bool markRoomReported = false;
-    uint64_t nextRollLook = 1;
-    uint64_t nextCall = 0; // when the host has more than the roll to do
+    Pass nextRollLook = Pass::numbered(1);
+    Pass nextCall; // when the host has more than the roll to do
     bool rollFailureReported = false;
     bool viewing = false;
     RollView view;

@@ -40,7 +40,7 @@ std::vector<ScriptedMark> marksFor(const MachineOptions& options, const OpenedSo
     std::vector<ScriptedMark> marks = options.marks;
     if (source.recorded)
         for (const LoggedMark& mark : source.recorded->marks)
-            marks.push_back({mark.sample + 1, mark.text});
+            marks.push_back({Pass::takingSample(mark.sample), mark.text});
     return marks;
 }
 

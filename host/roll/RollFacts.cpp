@@ -13,7 +13,7 @@ namespace {
 
 // The advance that made the column and the column's place in it.
 struct Place {
-    uint64_t advancePass;
+    Pass advancePass;
     uint64_t index; // 0 .. step - 1
     int step;
 };
@@ -27,10 +27,10 @@ Place placeOf(const RollFacts& facts, uint64_t column) {
 
 } // namespace
 
-uint64_t passOfColumn(const RollFacts& facts, uint64_t column) {
+Pass passOfColumn(const RollFacts& facts, uint64_t column) {
     const Place place = placeOf(facts, column);
     // The column at 535 - step was written at 535 in the previous advance's pass.
-    return place.advancePass + place.index - std::min(passesPerAdvance, place.advancePass);
+    return place.advancePass + place.index - std::min(passesPerAdvance, place.advancePass.number());
 }
 
 double rateAtSample(const RollFacts& facts, double index) {
@@ -66,9 +66,9 @@ double sampleAtSeconds(const RollFacts& facts, double seconds) {
 
 double paperSeconds(const RollFacts& facts, uint64_t column) {
     const Place place = placeOf(facts, column);
-    // Pass p is sample p - 1; the advance's columns cover the five samples before it.
+    // The advance's columns cover the five samples before its pass's.
     const auto advance = double(passesPerAdvance);
-    const double index = double(place.advancePass) - 1 - advance +
+    const double index = double(place.advancePass.sampleIndex()) - advance +
                          advance * double(place.index) / double(place.step);
     return std::max(0.0, secondsAtSample(facts, index));
 }
@@ -96,7 +96,7 @@ uint64_t firstColumnFrom(const RollFacts& facts, double seconds) {
         facts, [&](uint64_t column) { return paperSeconds(facts, column) < seconds; });
 }
 
-uint64_t firstColumnOfPass(const RollFacts& facts, uint64_t pass) {
+uint64_t firstColumnOfPass(const RollFacts& facts, Pass pass) {
     return firstColumnNotBefore(
         facts, [&](uint64_t column) { return passOfColumn(facts, column) < pass; });
 }

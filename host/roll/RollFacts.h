@@ -2,6 +2,7 @@
 
 #include "display/ChartBand.h"
 #include "host/base/LogMetadata.h"
+#include "host/base/Pass.h"
 
 #include <cstdint>
 #include <string>
@@ -14,15 +15,15 @@ inline constexpr uint64_t passesPerAdvance = uint64_t(band::lastPenColumn - band
 // A run of advances of the same step, five passes apart: the roll between two redraws of the
 // panel (a paper-speed key), or from the start.
 struct RollSegment {
-    uint64_t firstColumn;  // the roll column its first advance added first
-    uint64_t firstAdvance; // the pass (from 1) of its first advance
-    int step;              // columns per advance: 2 slow, 4 fast
+    uint64_t firstColumn; // the roll column its first advance added first
+    Pass firstAdvance;    // the pass of its first advance
+    int step;             // columns per advance: 2 slow, 4 fast
     friend bool operator==(const RollSegment&, const RollSegment&) = default;
 };
 
-// An event mark: at the key poll of pass `pass` (from 1), the last sample taken then.
+// An event mark: at the key poll of pass `pass`, after the sample it took.
 struct RollMark {
-    uint64_t pass;
+    Pass pass;
     std::string text;
     friend bool operator==(const RollMark&, const RollMark&) = default;
 };
@@ -43,7 +44,7 @@ struct RollFacts {
 const RollSegment& segmentOf(const RollFacts& facts, uint64_t column);
 // The pass whose pen wrote the column (its advance's pass less five, plus its place in the
 // advance); the first column after a redraw is the slot's, and carries the redraw's pass.
-uint64_t passOfColumn(const RollFacts& facts, uint64_t column);
+Pass passOfColumn(const RollFacts& facts, uint64_t column);
 // The rate in force for sample `index` (from 0).
 double rateAtSample(const RollFacts& facts, double index);
 // Emulated seconds at the start of sample `index` (from 0; fractions between samples), over
@@ -57,4 +58,4 @@ double paperSeconds(const RollFacts& facts, uint64_t column);
 // The first column whose paper time is at `seconds` or later (`facts.columns` when none).
 uint64_t firstColumnFrom(const RollFacts& facts, double seconds);
 // The first column whose pass is `pass` or later.
-uint64_t firstColumnOfPass(const RollFacts& facts, uint64_t pass);
+uint64_t firstColumnOfPass(const RollFacts& facts, Pass pass);

@@ -94,7 +94,7 @@ std::vector<RowEvent> eventsBetween(const RollFacts& facts, double from, double 
                 {RowEvent::Kind::Rate, at, "rate " + rateText(change.samplesPerSecond) + "/s"});
     }
     for (const RollMark& mark : facts.marks) {
-        const double at = secondsAtSample(facts, double(std::max<uint64_t>(mark.pass, 1) - 1));
+        const double at = secondsAtSample(facts, double(mark.pass.sampleIndex()));
         if (!inside(at)) continue;
         const std::string clock = wallClockText(facts, at, false);
         events.push_back({RowEvent::Kind::Mark, at,

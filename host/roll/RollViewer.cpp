@@ -191,7 +191,7 @@ void renderRollView(const RollStore& store, const RollFacts& facts, const RollVi
             const size_t line = x >= markTextEnd[0] ? 0 : x >= markTextEnd[1] ? 1 : 0;
             const int y = top - 22 - 10 * int(line);
             canvas.box(x, y, x, top + rollRows * stripScale, markColour);
-            const double at = secondsAtSample(facts, double(std::max<uint64_t>(mark->pass, 1) - 1));
+            const double at = secondsAtSample(facts, double(mark->pass.sampleIndex()));
             const std::string clock = wallClockText(facts, at, false);
             markTextEnd[line] =
                 canvas.text(x + 3, y, mark->text + " " + (clock.empty() ? elapsedText(at) : clock),
@@ -210,8 +210,8 @@ void renderRollView(const RollStore& store, const RollFacts& facts, const RollVi
     }
     std::string status = "no paper yet";
     if (last > first) {
-        const uint64_t pass = passOfColumn(facts, last - 1);
-        status = "newest shown: sample " + std::to_string(pass > 0 ? pass - 1 : 0) + " at " +
+        const Pass pass = passOfColumn(facts, last - 1);
+        status = "newest shown: sample " + std::to_string(pass.sampleIndex()) + " at " +
                  elapsedText(paperSeconds(facts, last - 1)) + ", column " + std::to_string(last) +
                  " of " + std::to_string(facts.columns);
     }

@@ -6,6 +6,6 @@
 inline RollFacts twoSegments() {
     RollFacts facts;
     facts.columns = 20;
-    facts.segments = {{0, 5, 2}, {8, 33, 4}};
+    facts.segments = {{0, Pass::numbered(5), 2}, {8, Pass::numbered(33), 4}};
     return facts;
 }

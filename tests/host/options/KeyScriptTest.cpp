@@ -17,7 +17,7 @@ TEST(KeyScript, ParsesPassesAndKeyNames) {
         {250, keystroke(0, ']')}, {900, keystroke(0x01, 27)}};
     ASSERT_EQ(keys->size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ((*keys)[i].pass, expected[i].first) << i;
+        EXPECT_EQ((*keys)[i].pass.number(), expected[i].first) << i;
         EXPECT_EQ((*keys)[i].key, expected[i].second) << i;
     }
 }

@@ -37,11 +37,11 @@ TEST(RollFacts, ColumnsKnowTheirPassesAndPaperTimes) {
         {2, 5, 0.02},   {7, 16, 0.0825}, {8, 28, 0.135}, {11, 31, 0.15375}, {12, 33, 0.16},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(passOfColumn(facts, c.column), c.pass) << c.column;
+        EXPECT_EQ(passOfColumn(facts, c.column).number(), c.pass) << c.column;
         EXPECT_DOUBLE_EQ(paperSeconds(facts, c.column), c.seconds) << c.column;
     }
-    EXPECT_EQ(firstColumnOfPass(facts, 17), 8u);
-    EXPECT_EQ(firstColumnOfPass(facts, 1000), 20u);
+    EXPECT_EQ(firstColumnOfPass(facts, Pass::numbered(17)), 8u);
+    EXPECT_EQ(firstColumnOfPass(facts, Pass::numbered(1000)), 20u);
     EXPECT_EQ(firstColumnFrom(facts, 0.02), 2u);
     EXPECT_EQ(firstColumnFrom(facts, 0.021), 3u);
 }

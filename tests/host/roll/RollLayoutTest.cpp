@@ -22,7 +22,7 @@ struct MadeRoll {
             store.append(bits, 2);
         }
         facts.columns = store.columns();
-        facts.segments = {{0, 5, 2}};
+        facts.segments = {{0, Pass::numbered(5), 2}};
     }
     ScratchFolder scratch;
     RollStore store;
@@ -61,7 +61,7 @@ TEST(RollLayout, EventsOfARowInTimeOrderWithTheirTexts) {
     RollFacts facts = twoSegments();
     facts.start = "2026-12-23T15:04:05+01:00";
     facts.rateChanges = {{20, 400}};
-    facts.marks = {{30, "valve"}, {1, "start"}};
+    facts.marks = {{Pass::numbered(30), "valve"}, {Pass::numbered(1), "start"}};
     const std::vector<RowEvent> expected{
         {RowEvent::Kind::Mark, 0, "start 15:04:05"},
         {RowEvent::Kind::Rate, 0.1, "rate 400/s"},
