@@ -125,7 +125,7 @@ void RecorderHost::lookAtRoll(Pass pass) {
 void RecorderHost::addMark(Pass pass, const std::string& text) {
     ++marksMade;
     if (parts.roll) parts.roll->mark(pass, text);
-    if (parts.log && !parts.log->marked(pass.sampleIndex(), text) && !markRoomReported) {
+    if (parts.log && !parts.log->marked(pass, text) && !markRoomReported) {
         markRoomReported = true;
         if (parts.notices)
             *parts.notices << "chartrec: the sample log has no room for more marks; mark "

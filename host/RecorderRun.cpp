@@ -39,8 +39,8 @@ bool openRoll(const MachineOptions& options, bool interactive, std::unique_ptr<R
 std::vector<ScriptedMark> marksFor(const MachineOptions& options, const OpenedSource& source) {
     std::vector<ScriptedMark> marks = options.marks;
     if (source.recorded)
-        for (const LoggedMark& mark : source.recorded->marks)
-            marks.push_back({Pass::takingSample(mark.sample), mark.text});
+        for (const RunMark& mark : source.recorded->marks)
+            marks.push_back({mark.pass, mark.text});
     return marks;
 }
 
@@ -89,10 +89,11 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
     if (!openRoll(options, interactive, roll, err)) return exitBadSettings;
     if (roll) {
         RollFacts& facts = roll->facts();
-        facts.samplesPerSecond = rate;
+        facts.run.samplesPerSecond = rate;
         // A replayed log's roll is the roll of its run: its start and its marks.
-        facts.start = source->recorded && !source->recorded->start.empty() ? source->recorded->start
-                                                                           : isoLocalTime(started);
+        facts.run.start = source->recorded && !source->recorded->start.empty()
+                              ? source->recorded->start
+                              : isoLocalTime(started);
     }
 
     auto machine = makeMachine(options, rate, commandTail, environment);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/base/RunFacts.h"
 #include "host/options/InputSetting.h"
 #include "host/options/KeyScript.h"
 #include "host/options/MarkScript.h"
@@ -41,7 +42,7 @@ enum class RollForm : uint8_t { Pages, Strip };
 struct MachineOptions {
     std::optional<uint16_t> cardBase = 0x220; // empty: no card
     InputSetting input;
-    double samplesPerSecond = 200;
+    double samplesPerSecond = defaultSamplesPerSecond;
     bool rateGiven = false; // --rate was given; otherwise a replayed log's own rate is taken
     bool unpaced = false;   // --rate max: as fast as the machine runs, emulated time = wall time
     VideoChoice video = VideoChoice::Auto;

@@ -34,15 +34,15 @@ Pass passOfColumn(const RollFacts& facts, uint64_t column) {
 }
 
 double rateAtSample(const RollFacts& facts, double index) {
-    double rate = facts.samplesPerSecond;
-    for (const RateChange& change : facts.rateChanges)
+    double rate = facts.run.samplesPerSecond;
+    for (const RateChange& change : facts.run.rateChanges)
         if (double(change.fromSample) <= index) rate = change.samplesPerSecond;
     return rate;
 }
 
 double secondsAtSample(const RollFacts& facts, double index) {
-    double seconds = 0, from = 0, rate = facts.samplesPerSecond;
-    for (const RateChange& change : facts.rateChanges) {
+    double seconds = 0, from = 0, rate = facts.run.samplesPerSecond;
+    for (const RateChange& change : facts.run.rateChanges) {
         const auto at = double(change.fromSample);
         if (at > index) break;
         seconds += (at - from) / rate;
@@ -53,8 +53,8 @@ double secondsAtSample(const RollFacts& facts, double index) {
 }
 
 double sampleAtSeconds(const RollFacts& facts, double seconds) {
-    double reached = 0, from = 0, rate = facts.samplesPerSecond;
-    for (const RateChange& change : facts.rateChanges) {
+    double reached = 0, from = 0, rate = facts.run.samplesPerSecond;
+    for (const RateChange& change : facts.run.rateChanges) {
         const double at = reached + (double(change.fromSample) - from) / rate;
         if (at > seconds) break;
         reached = at;

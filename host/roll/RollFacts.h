@@ -1,8 +1,8 @@
 #pragma once
 
 #include "display/ChartBand.h"
-#include "host/base/LogMetadata.h"
 #include "host/base/Pass.h"
+#include "host/base/RunFacts.h"
 
 #include <cstdint>
 #include <string>
@@ -21,23 +21,14 @@ struct RollSegment {
     friend bool operator==(const RollSegment&, const RollSegment&) = default;
 };
 
-// An event mark: at the key poll of pass `pass`, after the sample it took.
-struct RollMark {
-    Pass pass;
-    std::string text;
-    friend bool operator==(const RollMark&, const RollMark&) = default;
-};
-
-// What the host knows of a roll besides its pixels: which advance made each column, the rate
-// and its changes (for times), the marks, when the run started and its input range.
+// What the host knows of a roll besides its pixels: its run's facts (the rate and its changes
+// for times, the marks, the start), and beside them which advance made each column and the
+// input range.
 struct RollFacts {
+    RunFacts run;
     uint64_t columns = 0;
     std::vector<RollSegment> segments;
-    std::vector<RollMark> marks;
-    double samplesPerSecond = 200;       // at the start
-    std::vector<RateChange> rateChanges; // from sample numbers counted from 0, as logs count
-    std::string start;                   // wall-clock start, ISO 8601 with its UTC offset
-    std::string range;                   // the input range, as the page says it
+    std::string range; // the input range, as the page says it
 };
 
 // The segment that holds `column`; the facts must hold it.

@@ -30,9 +30,9 @@ public:
     // At the key poll of pass `pass`, with the module's pen column and paper step. Returns the
     // next pass it must see. A pass that advanced the paper leaves the pen at 535.
     Pass look(Pass pass, float penX, float scrollStep, const VideoAdapter& video);
-    void mark(Pass pass, std::string text) { kept.marks.push_back({pass, std::move(text)}); }
+    void mark(Pass pass, std::string text) { kept.run.marks.push_back({pass, std::move(text)}); }
     void rateChanged(uint64_t fromSample, double samplesPerSecond) {
-        kept.rateChanges.push_back({fromSample, samplesPerSecond});
+        kept.run.rateChanges.push_back({fromSample, samplesPerSecond});
     }
 
     const RollStore& store() const { return columns; }

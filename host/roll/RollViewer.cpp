@@ -125,8 +125,8 @@ void renderRollView(const RollStore& store, const RollFacts& facts, const RollVi
     canvas.text(8, 438, start.empty() ? "start not known" : "started " + start, label);
     std::vector<uint8_t> bits((rollViewStripColumns + 7) / 8);
     // Marks by the column where the pen was when they were made.
-    std::vector<std::pair<uint64_t, const RollMark*>> marks;
-    for (const RollMark& mark : facts.marks) {
+    std::vector<std::pair<uint64_t, const RunMark*>> marks;
+    for (const RunMark& mark : facts.run.marks) {
         const uint64_t column = firstColumnOfPass(facts, mark.pass);
         if (column >= first && column < last) marks.emplace_back(column, &mark);
     }

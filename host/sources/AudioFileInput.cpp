@@ -78,7 +78,7 @@ private:
 };
 
 // The metadata chunk of one of our sample logs, when the file has one.
-std::optional<LogMetadata> recordedMetadata(SNDFILE* file) {
+std::optional<RunFacts> recordedMetadata(SNDFILE* file) {
     SF_CHUNK_INFO wanted{};
     std::snprintf(wanted.id, sizeof wanted.id, "cRec");
     wanted.id_size = 4;

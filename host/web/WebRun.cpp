@@ -135,8 +135,8 @@ std::unique_ptr<WebRoll> openPageRoll(const MachineOptions& options, std::ostrea
         return nullptr;
     }
     RollFacts& facts = roll->recorder().facts();
-    facts.samplesPerSecond = options.samplesPerSecond;
-    facts.start = isoLocalTime(std::time(nullptr));
+    facts.run.samplesPerSecond = options.samplesPerSecond;
+    facts.run.start = isoLocalTime(std::time(nullptr));
     return roll;
 }
 

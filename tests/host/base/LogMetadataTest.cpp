@@ -6,8 +6,10 @@
 namespace {
 
 TEST(LogMetadata, KeepsMarksAndReadsTheStartBack) {
-    const LogMetadata metadata{
-        12.5, "2026-12-23T15:04:05+01:00", {{10, 25}}, {{99, "start"}, {1234, "a:b"}}};
+    const RunFacts metadata{12.5,
+                            "2026-12-23T15:04:05+01:00",
+                            {{10, 25}},
+                            {{Pass::takingSample(99), "start"}, {Pass::takingSample(1234), "a:b"}}};
     const std::string text = formatLogMetadata(metadata);
     EXPECT_NE(text.find("\nmark 1234 a:b\n"), std::string::npos) << text;
     const auto back = parseLogMetadata(text);

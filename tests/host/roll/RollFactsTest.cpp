@@ -10,8 +10,8 @@ namespace {
 
 TEST(RollFacts, TimesFollowTheRateAndItsChanges) {
     RollFacts facts;
-    facts.samplesPerSecond = 100;
-    facts.rateChanges = {{100, 200}, {300, 50}};
+    facts.run.samplesPerSecond = 100;
+    facts.run.rateChanges = {{100, 200}, {300, 50}};
     struct Case {
         double sample, seconds, rate;
     };

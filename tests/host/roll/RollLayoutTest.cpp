@@ -59,9 +59,9 @@ TEST(RollLayout, RowsKeepEveryColumnsInkAndFillTheirGaps) {
 
 TEST(RollLayout, EventsOfARowInTimeOrderWithTheirTexts) {
     RollFacts facts = twoSegments();
-    facts.start = "2026-12-23T15:04:05+01:00";
-    facts.rateChanges = {{20, 400}};
-    facts.marks = {{Pass::numbered(30), "valve"}, {Pass::numbered(1), "start"}};
+    facts.run.start = "2026-12-23T15:04:05+01:00";
+    facts.run.rateChanges = {{20, 400}};
+    facts.run.marks = {{Pass::numbered(30), "valve"}, {Pass::numbered(1), "start"}};
     const std::vector<RowEvent> expected{
         {RowEvent::Kind::Mark, 0, "start 15:04:05"},
         {RowEvent::Kind::Rate, 0.1, "rate 400/s"},
@@ -84,12 +84,12 @@ TEST(RollLayout, TimesAsThePagesWriteThem) {
     EXPECT_EQ(elapsedText(90061), "+25:01:01");
     EXPECT_EQ(elapsedText(-3), "+0:00:00");
     RollFacts facts;
-    facts.start = "2026-12-31T23:59:30-05:30";
+    facts.run.start = "2026-12-31T23:59:30-05:30";
     EXPECT_EQ(wallClockText(facts, 45.9, false), "00:00:15");
     EXPECT_EQ(wallClockText(facts, 45, true), "2027-01-01 00:00:15 -05:30");
     for (const char* start : {"", "2026-12-23 15:04:05+01:00", "2026-13-23T15:04:05+01:00",
                               "2026-12-23T15:04:05Z", "2026-12-23T15:04:05+01:0x"}) {
-        facts.start = start;
+        facts.run.start = start;
         EXPECT_EQ(wallClockText(facts, 0, false), "") << start;
     }
 }
