@@ -1,7 +1,7 @@
 #pragma once
 
 #include "host/frontend/FrontEnd.h"
-#include "host/options/HostOptions.h"
+#include "host/options/MachineOptions.h"
 
 #include <cstdint>
 #include <memory>

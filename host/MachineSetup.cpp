@@ -1,6 +1,6 @@
 #include "host/MachineSetup.h"
 
-std::unique_ptr<Machine> makeMachine(const HostOptions& options, double samplesPerSecond,
+std::unique_ptr<Machine> makeMachine(const MachineOptions& options, double samplesPerSecond,
                                      const std::string& commandTail,
                                      const std::vector<std::string>& environment) {
     MachineConfig config;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/options/HostOptions.h"
+#include "host/options/MachineOptions.h"
 #include "platform/Machine.h"
 
 #include <memory>
@@ -9,6 +9,6 @@
 
 // The emulated PC as the options set it up, at `samplesPerSecond`, with the module's command tail
 // and environment, on the screen the module is to find at its start.
-std::unique_ptr<Machine> makeMachine(const HostOptions& options, double samplesPerSecond,
+std::unique_ptr<Machine> makeMachine(const MachineOptions& options, double samplesPerSecond,
                                      const std::string& commandTail,
                                      const std::vector<std::string>& environment);

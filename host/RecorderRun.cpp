@@ -1,25 +1,23 @@
 #include "host/RecorderRun.h"
 
-#include "app/Startup.h"
 #include "host/FrontEndChoice.h"
-#include "host/MachineSetup.h"
-#include "host/RecorderHost.h"
 #include "host/RunFiles.h"
+#include "host/RunSetup.h"
 #include "host/base/ExitCodes.h"
+#include "host/base/FileNames.h"
 #include "host/output/SampleLog.h"
 #include "host/output/Screenshot.h"
 #include "host/roll/RollExport.h"
 #include "host/sources/SignalSources.h"
 
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 
 namespace {
 
 // The roll: asked for, or kept for an interactive front end's viewer, in the roll's folder or
 // the temporary one. False when one was asked for and cannot be kept.
-bool openRoll(const HostOptions& options, bool interactive, std::unique_ptr<RollRecorder>& roll,
+bool openRoll(const MachineOptions& options, bool interactive, std::unique_ptr<RollRecorder>& roll,
               std::ostream& err) {
     if (options.roll.empty() && !interactive) return true;
     roll = std::make_unique<RollRecorder>();
@@ -34,18 +32,9 @@ bool openRoll(const HostOptions& options, bool interactive, std::unique_ptr<Roll
     return options.roll.empty();
 }
 
-// Scripted marks, and a replayed log's own (the host puts them in pass order).
-std::vector<ScriptedMark> marksFor(const HostOptions& options, const OpenedSource& source) {
-    std::vector<ScriptedMark> marks = options.marks;
-    if (source.recorded)
-        for (const LoggedMark& mark : source.recorded->marks)
-            marks.push_back({mark.sample + 1, mark.text});
-    return marks;
-}
-
 } // namespace
 
-int runRecorderMachine(const HostOptions& options, const std::string& commandTail,
+int runRecorderMachine(const MachineOptions& options, const std::string& commandTail,
                        const std::vector<std::string>& environment, std::ostream& out,
                        std::ostream& realErr) {
     if (!outputsAreSafe(options, realErr)) return exitBadSettings;
@@ -67,18 +56,21 @@ int runRecorderMachine(const HostOptions& options, const std::string& commandTai
     }
     err << headlessNotice;
 
-    // A log of ours replays at its own rate, changes included, unless told otherwise.
-    double rate = options.samplesPerSecond;
-    std::vector<RateChange> rateChanges;
-    if (source->recorded && !options.rateGiven) rate = source->recorded->samplesPerSecond;
-    if (source->recorded && rate == source->recorded->samplesPerSecond)
-        rateChanges = source->recorded->rateChanges;
-
+    RunSetup setup(options, {.input = source->input.get(),
+                             .liveInput = source->live,
+                             .recorded = source->recorded ? &*source->recorded : nullptr,
+                             .frontEnd = frontEnd,
+                             .commandTail = commandTail,
+                             .environment = environment,
+                             .out = &held.out(),
+                             .notices = &err,
+                             .saveScreenshot = [&err](const RgbFrame& frame) {
+                                 saveDatedScreenshot(frame, &err);
+                             }});
     // Everything that can fail to start has started: only now are the outputs made.
-    const std::time_t started = std::time(nullptr);
     std::unique_ptr<SampleLog> log;
     if (!options.record.empty()) {
-        log = openSampleLog(options.record, rate, started, error);
+        log = openSampleLog(options.record, setup.samplesPerSecond(), setup.started(), error);
         if (!log) {
             err << "chartrec: " << error << '\n';
             return exitBadSettings;
@@ -86,43 +78,7 @@ int runRecorderMachine(const HostOptions& options, const std::string& commandTai
     }
     std::unique_ptr<RollRecorder> roll;
     if (!openRoll(options, interactive, roll, err)) return exitBadSettings;
-    if (roll) {
-        RollFacts& facts = roll->facts();
-        facts.samplesPerSecond = rate;
-        // A replayed log's roll is the roll of its run: its start and its marks.
-        facts.start = source->recorded && !source->recorded->start.empty() ? source->recorded->start
-                                                                           : isoLocalTime(started);
-    }
-
-    auto machine = makeMachine(options, rate, commandTail, environment);
-    // Nobody at the keyboard of a headless run: it counts as redirected.
-    machine->dos.setRedirection(!interactive, !interactive);
-
-    // A front end is paced unless told otherwise; live capture always, to hear it in real time.
-    const bool paced = !options.unpaced && (interactive || source->live);
-    std::unique_ptr<Pacer> pacer;
-    if (paced) pacer = std::make_unique<Pacer>(rate);
-    ModuleRun run;
-    {
-        auto module = std::make_unique<Module>(*machine);
-        RecorderHost host(*machine, {.input = source->input.get(),
-                                     .log = log.get(),
-                                     .frontEnd = frontEnd,
-                                     .pacer = pacer.get(),
-                                     .wallClockInput = options.unpaced,
-                                     .keys = options.keys,
-                                     .marks = marksFor(options, *source),
-                                     .roll = roll.get(),
-                                     .rollRequired = !options.roll.empty(),
-                                     .state = &module->state,
-                                     .rateChanges = rateChanges,
-                                     .out = &held.out(),
-                                     .notices = &err,
-                                     .saveScreenshot = [&err](const RgbFrame& frame) {
-                                         saveDatedScreenshot(frame, &err);
-                                     }});
-        run = runModuleFor(*module, options.samples);
-    }
+    const ModuleRun run = setup.run(log.get(), roll.get(), !options.roll.empty());
     held.release();
     if (!run.reason.empty()) realErr << "chartrec: " << run.reason << '\n';
     int exitCode = run.exitCode;
@@ -134,7 +90,7 @@ int runRecorderMachine(const HostOptions& options, const std::string& commandTai
     if (log && !log->finish(error)) failed(error);
     if (!options.screenshot.empty()) {
         RgbFrame frame;
-        machine->video.render(frame);
+        setup.machine().video.render(frame);
         if (!writeScreenshot(frame, options.screenshot, error)) failed(error);
     }
     // Last, as it may take longest: the roll, however the run ended.

@@ -50,13 +50,7 @@ bool isRollPage(const std::string& path, const std::string& roll) {
 
 } // namespace
 
-std::string folderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool outputsAreSafe(const HostOptions& options, std::ostream& err) {
+bool outputsAreSafe(const MachineOptions& options, std::ostream& err) {
     std::vector<NamedFile> files;
     if (options.input.kind == InputKind::File || options.input.kind == InputKind::Raw)
         files.push_back({"the input", options.input.path, false});

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/options/HostOptions.h"
+#include "host/options/MachineOptions.h"
 
 #include <ostream>
 #include <string>
@@ -8,7 +8,4 @@
 // No output may be the input, or another output: the run would destroy it. Checked by what the
 // names lead to, so that links and other spellings of one file are caught; false, with the
 // reason on `err`, when one is.
-bool outputsAreSafe(const HostOptions& options, std::ostream& err);
-
-// The folder a path names a file in ("." for a bare name).
-std::string folderOf(const std::string& path);
+bool outputsAreSafe(const MachineOptions& options, std::ostream& err);

@@ -4,7 +4,7 @@
 #include "host/RecorderRun.h"
 #include "host/base/ExitCodes.h"
 #include "host/base/Signals.h"
-#include "host/options/HostOptions.h"
+#include "host/options/MachineOptions.h"
 #include "host/sources/AudioDeviceInput.h"
 
 #include <cstdlib>
@@ -68,22 +68,22 @@ int main(int argc, char** argv) {
     for (char** entry = environ; *entry != nullptr; ++entry)
         environment.emplace_back(*entry);
 
-    MachineArguments machineArguments;
+    TypedMachineOptions typed;
     std::string error;
-    const char* settings = std::getenv(machineSettingsVariable);
-    if (settings != nullptr && !decodeMachineArguments(settings, machineArguments, error)) {
+    const char* settings = std::getenv(machineOptionsVariable);
+    if (settings != nullptr && !decodeMachineOptions(settings, typed, error)) {
         std::cerr << "chartrec: " << error << '\n';
         return exitBadSettings;
     }
     // Started by hand, the recorder charts its test signal headless unless told otherwise.
-    HostOptions defaults;
+    MachineOptions defaults;
     if (settings == nullptr) {
         defaults.input.kind = InputKind::Sine;
         defaults.input.description = "sine:1";
         defaults.input.number = 1;
         defaults.video = VideoChoice::Headless;
     }
-    const auto options = checkMachineOptions(machineArguments, defaults, error);
+    const auto options = checkMachineOptions(typed, defaults, error);
     if (!options) {
         std::cerr << "chartrec: " << error << '\n';
         return exitBadSettings;

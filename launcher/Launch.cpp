@@ -4,7 +4,7 @@
 #include "host/base/ExitCodes.h"
 #include "host/base/Quoting.h"
 #include "host/base/Signals.h"
-#include "host/options/HostOptions.h"
+#include "host/options/MachineOptions.h"
 
 #include <atomic>
 #include <cerrno>
@@ -35,10 +35,10 @@ std::vector<std::string> launcherEnvironment(const std::vector<std::string>& inh
                                              const std::string& machineSettings) {
     std::vector<std::string> environment;
     for (const std::string& entry : inherited)
-        if (!hasName(entry, "PROMPT") && !hasName(entry, machineSettingsVariable))
+        if (!hasName(entry, "PROMPT") && !hasName(entry, machineOptionsVariable))
             environment.push_back(entry);
     environment.push_back(std::string("PROMPT=") + buildLauncherToken);
-    environment.push_back(std::string(machineSettingsVariable) + "=" + machineSettings);
+    environment.push_back(std::string(machineOptionsVariable) + "=" + machineSettings);
     return environment;
 }
 

@@ -33,7 +33,7 @@ std::optional<LaunchPlan> planLaunch(int argc, const char* const* argv, std::ost
     app.add_option("--range", range, "input-range code: -2, -1, 0, +1 or +2 [0]");
     app.add_option("--tail", tail, "pass TEXT verbatim as the command line instead")
         ->type_name("TEXT");
-    MachineArguments machine;
+    TypedMachineOptions machine;
     addMachineOptions(app, machine);
     bool listInputs = false;
     app.add_flag("--list-inputs", listInputs, "list the capture devices and end");
@@ -66,7 +66,7 @@ std::optional<LaunchPlan> planLaunch(int argc, const char* const* argv, std::ost
     if (listInputs) return LaunchPlan{{"--list-inputs"}, {}};
     // varn stands for the suite, whose screen the module finds.
     if (machine.screen.empty()) machine.screen = "suite";
-    if (!checkMachineOptions(machine, HostOptions{}, error)) return fail(error);
+    if (!checkMachineOptions(machine, MachineOptions{}, error)) return fail(error);
 
     const TailArguments tailArguments{port, range, tail, app.get_option("--tail")->count() > 0};
     const auto commandTail = commandTailFor(tailArguments, error);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/options/HostOptions.h"
+#include "host/options/MachineOptions.h"
 
 #include <optional>
 #include <ostream>
@@ -11,7 +11,7 @@
 // emulated PC's settings.
 struct LaunchPlan {
     std::vector<std::string> arguments;
-    MachineArguments machine;
+    TypedMachineOptions machine;
 };
 
 // Reads varn's command line and checks it. Returns the plan; or nothing with `exitCode` set,

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     std::string error;
     int killedBy = 0;
     exitCode = launchModule(moduleProgramPath(), plan->arguments,
-                            launcherEnvironment(inherited, encodeMachineArguments(plan->machine)),
+                            launcherEnvironment(inherited, encodeMachineOptions(plan->machine)),
                             error, killedBy);
     if (exitCode < 0) {
         std::cerr << "varn: " << error << '\n';

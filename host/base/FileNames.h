@@ -11,3 +11,10 @@ inline std::string lowerExtension(const std::string& path) {
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return extension;
 }
+
+// The folder a path names a file in ("." for a bare name).
+inline std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}

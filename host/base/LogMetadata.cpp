@@ -30,23 +30,23 @@ std::string rateText(double samplesPerSecond) {
     return text;
 }
 
-std::string formatLogMetadata(const LogMetadata& metadata) {
+std::string formatLogMetadata(const RunFacts& metadata) {
     std::string text(magic);
     text += "\nrate " + rateText(metadata.samplesPerSecond) + "\n";
     if (!metadata.start.empty()) text += "start " + metadata.start + "\n";
     for (const RateChange& change : metadata.rateChanges)
         text += "rate " + rateText(change.samplesPerSecond) + " from " +
                 std::to_string(change.fromSample) + "\n";
-    for (const LoggedMark& mark : metadata.marks)
-        text += "mark " + std::to_string(mark.sample) + " " + mark.text + "\n";
+    for (const RunMark& mark : metadata.marks)
+        text += "mark " + std::to_string(mark.pass.sampleIndex()) + " " + mark.text + "\n";
     return text;
 }
 
-std::optional<LogMetadata> parseLogMetadata(std::string_view text) {
+std::optional<RunFacts> parseLogMetadata(std::string_view text) {
     std::istringstream lines{std::string(text)};
     std::string line;
     if (!std::getline(lines, line) || line != magic) return std::nullopt;
-    LogMetadata metadata;
+    RunFacts metadata;
     bool rated = false;
     while (std::getline(lines, line)) {
         std::istringstream words(line);
@@ -59,7 +59,7 @@ std::optional<LogMetadata> parseLogMetadata(std::string_view text) {
             const size_t textAt = line.find(' ', 5);
             if (!at || textAt == std::string::npos || textAt + 1 >= line.size())
                 return std::nullopt;
-            metadata.marks.push_back({*at, line.substr(textAt + 1)});
+            metadata.marks.push_back({Pass::takingSample(*at), line.substr(textAt + 1)});
         } else if (key == "rate") {
             const auto rate = parseNumber(value);
             if (!rate || *rate <= 0) return std::nullopt;

@@ -87,6 +87,11 @@ std::optional<FrontEndEvent> translateKey(const KeyPress& press) {
     return std::nullopt;
 }
 
+bool repeatsWhenHeld(const FrontEndEvent& meaning) {
+    return meaning.kind != FrontEndEvent::Kind::Request ||
+           (meaning.request != HostRequest::Mark && meaning.request != HostRequest::RollViewer);
+}
+
 void textKeystrokes(std::string_view text, std::vector<FrontEndEvent>& events) {
     for (const char c : text)
         if (c >= ' ' && c < 127) events.push_back(FrontEndEvent::pcKey(keystroke(0, uint8_t(c))));

@@ -60,6 +60,11 @@ struct KeyPress {
 //   and function keys code 0 and their scan codes.
 std::optional<FrontEndEvent> translateKey(const KeyPress& press);
 
+// Whether a key held down means `meaning` again at each of its repeats: every key does but the
+// hotkeys of a mark and of the roll viewer, so that holding Ctrl+M makes one mark and holding
+// Ctrl+R switches once.
+bool repeatsWhenHeld(const FrontEndEvent& meaning);
+
 // Printable ASCII typed as text, one keystroke each (its character code, scan code 0); other
 // bytes are dropped.
 void textKeystrokes(std::string_view text, std::vector<FrontEndEvent>& events);

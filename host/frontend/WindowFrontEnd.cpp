@@ -189,14 +189,8 @@ void WindowFrontEnd::handle(const void* raw, std::vector<FrontEndEvent>& events)
     case SDL_QUIT: events.push_back(FrontEndEvent::hostRequest(HostRequest::Quit)); return;
     case SDL_TEXTINPUT: textKeystrokes(event.text.text, events); return;
     case SDL_KEYDOWN:
-        if (const auto meaning = translateKey(keyPressOf(event.key))) {
-            // Holding Ctrl+M makes one mark, and Ctrl+R switches once, whatever the repeat.
-            const bool once = meaning->kind == FrontEndEvent::Kind::Request &&
-                              (meaning->request == HostRequest::Mark ||
-                               meaning->request == HostRequest::RollViewer);
-            if (event.key.repeat && once) return;
-            events.push_back(*meaning);
-        }
+        if (const auto meaning = translateKey(keyPressOf(event.key)))
+            if (!event.key.repeat || repeatsWhenHeld(*meaning)) events.push_back(*meaning);
         return;
     case SDL_MOUSEWHEEL:
         if (event.wheel.y != 0)

@@ -51,7 +51,7 @@ std::optional<std::string> commandTailFor(const TailArguments& arguments, std::s
     return launcherCommandTail(*base, *code);
 }
 
-std::string placeCard(MachineArguments& machine, const TailArguments& arguments) {
+std::string placeCard(TypedMachineOptions& machine, const TailArguments& arguments) {
     if (arguments.tailGiven) return {}; // where a tail of its own points is the module's business
     if (machine.card.empty() && !arguments.port.empty()) machine.card = arguments.port;
     const auto module = parseAddress(arguments.port.empty() ? "0x220" : arguments.port);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/options/HostOptions.h"
+#include "host/options/MachineOptions.h"
 
 #include <optional>
 #include <string>
@@ -24,4 +24,4 @@ std::optional<std::string> commandTailFor(const TailArguments& arguments, std::s
 // The card sits where the module is told to look, unless --card says otherwise: sets the card
 // from --port when --card was not given. Where the two differ, the module hears no card: returns
 // the notice that says so, or empty.
-std::string placeCard(MachineArguments& machine, const TailArguments& arguments);
+std::string placeCard(TypedMachineOptions& machine, const TailArguments& arguments);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/base/Pass.h"
 #include "platform/Keyboard.h"
 
 #include <cstdint>
@@ -8,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-// A key press due when a given pass (counted from 1) polls the keyboard.
+// A key press due when a given pass polls the keyboard.
 struct ScriptedKey {
-    uint64_t pass;
+    Pass pass;
     Keystroke key;
 };
 

@@ -1,13 +1,13 @@
-#include "host/options/HostOptions.h"
+#include "host/options/MachineOptions.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 
 // Apart from the rest of the options so that builds without a command line (the web page) need
 // no CLI11.
-void addMachineOptions(CLI::App& app, MachineArguments& arguments) {
-    for (const MachineOptionName& name : machineOptionNames())
-        app.add_option(name.option, arguments.*name.field, name.help);
+void addMachineOptions(CLI::App& app, TypedMachineOptions& typed) {
+    for (const MachineOptionSpelling& spelling : machineOptionSpellings())
+        app.add_option(spelling.option, typed.*spelling.field, spelling.help);
 }
 
 bool noEmptyValues(const CLI::App& app, std::string& error,

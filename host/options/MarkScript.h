@@ -1,14 +1,16 @@
 #pragma once
 
+#include "host/base/Pass.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// An event mark due when a given pass (counted from 1) polls the keyboard.
+// An event mark due when a given pass polls the keyboard.
 struct ScriptedMark {
-    uint64_t pass;
+    Pass pass;
     std::string text;
     friend bool operator==(const ScriptedMark&, const ScriptedMark&) = default;
 };

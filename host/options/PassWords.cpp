@@ -9,7 +9,7 @@ std::optional<PassWord> splitPassWord(std::string_view word) {
     const char* end = word.data() + colon;
     const auto [stop, status] = std::from_chars(word.data(), end, pass);
     if (status != std::errc() || stop != end || pass == 0) return std::nullopt;
-    return PassWord{pass, word.substr(colon + 1)};
+    return PassWord{Pass::numbered(pass), word.substr(colon + 1)};
 }
 
 std::vector<std::string_view> scriptWords(std::string_view script) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/base/Pass.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -8,7 +10,7 @@
 
 // Scripts of "PASS:WHAT" words (--keys, --marks): something due when a pass (from 1) polls.
 struct PassWord {
-    uint64_t pass;
+    Pass pass;
     std::string_view what; // the rest of the word, after the colon
 };
 

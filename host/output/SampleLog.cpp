@@ -21,7 +21,7 @@ namespace {
 
 class CsvLog final : public SampleLog {
 public:
-    bool open(const std::string& path, const LogMetadata& start, std::string& error) {
+    bool open(const std::string& path, const RunFacts& start, std::string& error) {
         if (!file.open(path, error)) return false;
         std::string header = "# chartrec sample log\n# start " + start.start + "\n# rate " +
                              rateText(start.samplesPerSecond) + "\nsample,seconds,raw\n";
@@ -43,8 +43,8 @@ public:
                                 std::to_string(fromSample) + "\n";
         if (!file.append(row.data(), row.size())) stopOnFailure(file);
     }
-    bool marked(uint64_t sample, const std::string& text) override {
-        const std::string row = "# mark " + std::to_string(sample) + " " + text + "\n";
+    bool marked(Pass pass, const std::string& text) override {
+        const std::string row = "# mark " + std::to_string(pass.sampleIndex()) + " " + text + "\n";
         if (!file.append(row.data(), row.size())) stopOnFailure(file);
         return true;
     }
@@ -62,7 +62,7 @@ private:
 // valid file.
 class WavLog final : public SampleLog {
 public:
-    bool open(const std::string& path, const LogMetadata& start, std::string& error) {
+    bool open(const std::string& path, const RunFacts& start, std::string& error) {
         if (!file.open(path, error)) return false;
         metadata = start;
         const auto header = wavHeader(start.samplesPerSecond, 0);
@@ -84,8 +84,8 @@ public:
         // The region full, the first changes are kept.
         if (!rewriteMetadata()) metadata.rateChanges.pop_back();
     }
-    bool marked(uint64_t sample, const std::string& text) override {
-        metadata.marks.push_back({sample, text});
+    bool marked(Pass pass, const std::string& text) override {
+        metadata.marks.push_back({pass, text});
         if (rewriteMetadata()) return true;
         metadata.marks.pop_back();
         return false;
@@ -135,7 +135,7 @@ private:
     }
 
     LogFile file;
-    LogMetadata metadata;
+    RunFacts metadata;
     uint64_t sizedAt = 0;
 };
 
@@ -143,7 +143,7 @@ private:
 
 std::unique_ptr<SampleLog> openSampleLog(const std::string& path, double samplesPerSecond,
                                          std::time_t start, std::string& error) {
-    const LogMetadata metadata{samplesPerSecond, isoLocalTime(start), {}};
+    const RunFacts metadata{samplesPerSecond, isoLocalTime(start), {}, {}};
     const std::string extension = lowerExtension(path);
     if (extension == ".csv") {
         auto log = std::make_unique<CsvLog>();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/base/Pass.h"
+
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -16,9 +18,10 @@ public:
     virtual void add(uint64_t sample, double seconds, uint8_t raw) = 0;
     // From sample `fromSample` (from 0) on, the run takes `samplesPerSecond`.
     virtual void rateChanged(uint64_t fromSample, double samplesPerSecond) = 0;
-    // An event mark after sample `sample` (from 0). False when the log has no room left for it
-    // (a WAV log keeps its marks in a region of fixed size before the samples).
-    virtual bool marked(uint64_t sample, const std::string& text) = 0;
+    // An event mark at the key poll of pass `pass`, written after its sample. False when the log
+    // has no room left for it (a WAV log keeps its marks in a region of fixed size before the
+    // samples).
+    virtual bool marked(Pass pass, const std::string& text) = 0;
     virtual void writeThrough() = 0;
     // Writes what is buffered, completes the file and syncs it; false when that fails, with the
     // reason in `error` unless the failure was reported already.

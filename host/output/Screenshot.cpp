@@ -2,7 +2,7 @@
 
 #include "host/base/FileNames.h"
 #include "host/base/Quoting.h"
-#include "host/options/HostOptions.h"
+#include "host/options/MachineOptions.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -29,7 +29,7 @@ void field(std::string& out, const std::string& text, size_t width) {
     out += value;
 }
 
-std::string broadcastExtension(const LogMetadata& metadata) {
+std::string broadcastExtension(const RunFacts& metadata) {
     std::string body;
     field(body,
           "chartrec sample log; start " + metadata.start + "; " +
@@ -61,7 +61,7 @@ std::string broadcastExtension(const LogMetadata& metadata) {
 
 } // namespace
 
-std::string metadataRegion(const LogMetadata& metadata) {
+std::string metadataRegion(const RunFacts& metadata) {
     std::string region;
     chunk(region, metadataChunkId, formatLogMetadata(metadata) + '\0');
     chunk(region, "bext", broadcastExtension(metadata));
@@ -69,9 +69,9 @@ std::string metadataRegion(const LogMetadata& metadata) {
         std::string cues, labels = "adtl";
         put32(cues, uint32_t(metadata.marks.size()));
         for (size_t i = 0; i < metadata.marks.size(); ++i) {
-            const LoggedMark& mark = metadata.marks[i];
+            const RunMark& mark = metadata.marks[i];
             const auto id = uint32_t(i + 1);
-            const auto sample = uint32_t(std::min<uint64_t>(mark.sample, UINT32_MAX));
+            const auto sample = uint32_t(std::min<uint64_t>(mark.pass.sampleIndex(), UINT32_MAX));
             put32(cues, id);
             put32(cues, sample); // position in the play order: the sample itself
             cues += "data";

@@ -9,4 +9,4 @@
 // date and time, the samples since midnight and the start with its UTC offset in the
 // description; the marks as cue points ("cue ") labelled in a LIST "adtl" of "labl" chunks; and
 // a JUNK chunk to the region's end. Empty when they do not fit the region.
-std::string metadataRegion(const LogMetadata& metadata);
+std::string metadataRegion(const RunFacts& metadata);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/options/HostOptions.h"
+#include "host/options/MachineOptions.h"
 #include "host/roll/RollFacts.h"
 #include "host/roll/RollStore.h"
 

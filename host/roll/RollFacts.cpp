@@ -13,7 +13,7 @@ namespace {
 
 // The advance that made the column and the column's place in it.
 struct Place {
-    uint64_t advancePass;
+    Pass advancePass;
     uint64_t index; // 0 .. step - 1
     int step;
 };
@@ -22,27 +22,27 @@ Place placeOf(const RollFacts& facts, uint64_t column) {
     const RollSegment& segment = segmentOf(facts, column);
     const uint64_t offset = column - segment.firstColumn;
     const auto step = uint64_t(segment.step);
-    return {segment.firstAdvance + 5 * (offset / step), offset % step, segment.step};
+    return {segment.firstAdvance + passesPerAdvance * (offset / step), offset % step, segment.step};
 }
 
 } // namespace
 
-uint64_t passOfColumn(const RollFacts& facts, uint64_t column) {
+Pass passOfColumn(const RollFacts& facts, uint64_t column) {
     const Place place = placeOf(facts, column);
     // The column at 535 - step was written at 535 in the previous advance's pass.
-    return place.advancePass + place.index - std::min<uint64_t>(5, place.advancePass);
+    return place.advancePass + place.index - std::min(passesPerAdvance, place.advancePass.number());
 }
 
 double rateAtSample(const RollFacts& facts, double index) {
-    double rate = facts.samplesPerSecond;
-    for (const RateChange& change : facts.rateChanges)
+    double rate = facts.run.samplesPerSecond;
+    for (const RateChange& change : facts.run.rateChanges)
         if (double(change.fromSample) <= index) rate = change.samplesPerSecond;
     return rate;
 }
 
 double secondsAtSample(const RollFacts& facts, double index) {
-    double seconds = 0, from = 0, rate = facts.samplesPerSecond;
-    for (const RateChange& change : facts.rateChanges) {
+    double seconds = 0, from = 0, rate = facts.run.samplesPerSecond;
+    for (const RateChange& change : facts.run.rateChanges) {
         const auto at = double(change.fromSample);
         if (at > index) break;
         seconds += (at - from) / rate;
@@ -53,8 +53,8 @@ double secondsAtSample(const RollFacts& facts, double index) {
 }
 
 double sampleAtSeconds(const RollFacts& facts, double seconds) {
-    double reached = 0, from = 0, rate = facts.samplesPerSecond;
-    for (const RateChange& change : facts.rateChanges) {
+    double reached = 0, from = 0, rate = facts.run.samplesPerSecond;
+    for (const RateChange& change : facts.run.rateChanges) {
         const double at = reached + (double(change.fromSample) - from) / rate;
         if (at > seconds) break;
         reached = at;
@@ -66,9 +66,10 @@ double sampleAtSeconds(const RollFacts& facts, double seconds) {
 
 double paperSeconds(const RollFacts& facts, uint64_t column) {
     const Place place = placeOf(facts, column);
-    // Pass p is sample p - 1; the advance's columns cover the five samples before it.
-    const double index =
-        double(place.advancePass) - 6 + 5.0 * double(place.index) / double(place.step);
+    // The advance's columns cover the five samples before its pass's.
+    const auto advance = double(passesPerAdvance);
+    const double index = double(place.advancePass.sampleIndex()) - advance +
+                         advance * double(place.index) / double(place.step);
     return std::max(0.0, secondsAtSample(facts, index));
 }
 
@@ -95,7 +96,7 @@ uint64_t firstColumnFrom(const RollFacts& facts, double seconds) {
         facts, [&](uint64_t column) { return paperSeconds(facts, column) < seconds; });
 }
 
-uint64_t firstColumnOfPass(const RollFacts& facts, uint64_t pass) {
+uint64_t firstColumnOfPass(const RollFacts& facts, Pass pass) {
     return firstColumnNotBefore(
         facts, [&](uint64_t column) { return passOfColumn(facts, column) < pass; });
 }

@@ -1,44 +1,41 @@
 #pragma once
 
-#include "host/base/LogMetadata.h"
+#include "display/ChartBand.h"
+#include "host/base/Pass.h"
+#include "host/base/RunFacts.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+// The pen moves a column a pass from its home to its last column, and the paper advances as it
+// leaves that: every five passes.
+inline constexpr uint64_t passesPerAdvance = uint64_t(band::lastPenColumn - band::penHome) + 1;
+
 // A run of advances of the same step, five passes apart: the roll between two redraws of the
 // panel (a paper-speed key), or from the start.
 struct RollSegment {
-    uint64_t firstColumn;  // the roll column its first advance added first
-    uint64_t firstAdvance; // the pass (from 1) of its first advance
-    int step;              // columns per advance: 2 slow, 4 fast
+    uint64_t firstColumn; // the roll column its first advance added first
+    Pass firstAdvance;    // the pass of its first advance
+    int step;             // columns per advance: 2 slow, 4 fast
     friend bool operator==(const RollSegment&, const RollSegment&) = default;
 };
 
-// An event mark: at the key poll of pass `pass` (from 1), the last sample taken then.
-struct RollMark {
-    uint64_t pass;
-    std::string text;
-    friend bool operator==(const RollMark&, const RollMark&) = default;
-};
-
-// What the host knows of a roll besides its pixels: which advance made each column, the rate
-// and its changes (for times), the marks, when the run started and its input range.
+// What the host knows of a roll besides its pixels: its run's facts (the rate and its changes
+// for times, the marks, the start), and beside them which advance made each column and the
+// input range.
 struct RollFacts {
+    RunFacts run;
     uint64_t columns = 0;
     std::vector<RollSegment> segments;
-    std::vector<RollMark> marks;
-    double samplesPerSecond = 200;       // at the start
-    std::vector<RateChange> rateChanges; // from sample numbers counted from 0, as logs count
-    std::string start;                   // wall-clock start, ISO 8601 with its UTC offset
-    std::string range;                   // the input range, as the page says it
+    std::string range; // the input range, as the page says it
 };
 
 // The segment that holds `column`; the facts must hold it.
 const RollSegment& segmentOf(const RollFacts& facts, uint64_t column);
 // The pass whose pen wrote the column (its advance's pass less five, plus its place in the
 // advance); the first column after a redraw is the slot's, and carries the redraw's pass.
-uint64_t passOfColumn(const RollFacts& facts, uint64_t column);
+Pass passOfColumn(const RollFacts& facts, uint64_t column);
 // The rate in force for sample `index` (from 0).
 double rateAtSample(const RollFacts& facts, double index);
 // Emulated seconds at the start of sample `index` (from 0; fractions between samples), over
@@ -52,4 +49,4 @@ double paperSeconds(const RollFacts& facts, uint64_t column);
 // The first column whose paper time is at `seconds` or later (`facts.columns` when none).
 uint64_t firstColumnFrom(const RollFacts& facts, double seconds);
 // The first column whose pass is `pass` or later.
-uint64_t firstColumnOfPass(const RollFacts& facts, uint64_t pass);
+uint64_t firstColumnOfPass(const RollFacts& facts, Pass pass);

@@ -1,5 +1,7 @@
 #include "host/roll/RollLayout.h"
 
+#include "host/base/LogMetadata.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -87,14 +89,14 @@ std::vector<RowEvent> eventsBetween(const RollFacts& facts, double from, double 
         if (inside(at))
             events.push_back({RowEvent::Kind::PaperSpeed, at, paperSpeedText(segment.step)});
     }
-    for (const RateChange& change : facts.rateChanges) {
+    for (const RateChange& change : facts.run.rateChanges) {
         const double at = secondsAtSample(facts, double(change.fromSample));
         if (inside(at))
             events.push_back(
                 {RowEvent::Kind::Rate, at, "rate " + rateText(change.samplesPerSecond) + "/s"});
     }
-    for (const RollMark& mark : facts.marks) {
-        const double at = secondsAtSample(facts, double(std::max<uint64_t>(mark.pass, 1) - 1));
+    for (const RunMark& mark : facts.run.marks) {
+        const double at = secondsAtSample(facts, double(mark.pass.sampleIndex()));
         if (!inside(at)) continue;
         const std::string clock = wallClockText(facts, at, false);
         events.push_back({RowEvent::Kind::Mark, at,
@@ -120,7 +122,7 @@ std::string elapsedText(double seconds) {
 }
 
 std::string wallClockText(const RollFacts& facts, double seconds, bool withDate) {
-    const auto moment = parseIsoTime(facts.start);
+    const auto moment = parseIsoTime(facts.run.start);
     if (!moment) return {};
     return clockText(*moment, seconds, withDate);
 }

@@ -1,5 +1,6 @@
 #include "host/roll/RollPages.h"
 
+#include "host/base/LogMetadata.h"
 #include "host/roll/RollLayout.h"
 
 #include <algorithm>

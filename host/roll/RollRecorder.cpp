@@ -5,8 +5,7 @@
 
 namespace {
 
-constexpr int penHome = 535, lastPenColumn = 539;
-constexpr int passesPerAdvance = 5;
+constexpr int penHome = int(band::penHome), lastPenColumn = int(band::lastPenColumn);
 
 bool isChartMode(const VideoMode& mode) {
     return mode.graphics && mode.width == 640 && mode.height == 200 && mode.bitsPerPixel == 1;
@@ -22,7 +21,7 @@ std::optional<int> wholeIn(float value, int from, int to) {
 
 } // namespace
 
-std::optional<uint64_t> nextAdvancePass(uint64_t pass, float penX) {
+std::optional<Pass> nextAdvancePass(Pass pass, float penX) {
     const auto pen = wholeIn(penX, penHome, lastPenColumn);
     if (!pen) return std::nullopt;
     return pass + uint64_t(lastPenColumn + 1 - *pen);
@@ -63,12 +62,11 @@ bool RollRecorder::open(const std::string& folder, std::string& error, uint64_t 
     return columns.open(folder, error);
 }
 
-uint64_t RollRecorder::look(uint64_t pass, float penX, float scrollStep,
-                            const VideoAdapter& video) {
+Pass RollRecorder::look(Pass pass, float penX, float scrollStep, const VideoAdapter& video) {
     const auto next = nextAdvancePass(pass, penX);
     if (!next) return pass + 1; // the panel is not drawn yet
     const auto step = wholeIn(scrollStep, 2, 4);
-    if (*next - pass == passesPerAdvance && step && *step != 3 && isChartMode(video.mode()) &&
+    if (*next == pass + passesPerAdvance && step && *step != 3 && isChartMode(video.mode()) &&
         !failed()) {
         // A new segment where the advances lose their rhythm (a redraw) or change their step.
         if (kept.segments.empty() || kept.segments.back().step != *step ||

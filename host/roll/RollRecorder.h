@@ -12,7 +12,7 @@
 // `pass`: the pen moves one column a pass and the paper advances when it passes 539. Nothing
 // when `penX` is not a pen column (535 to 539). A redraw of the panel puts the pen back to 535,
 // which only postpones the advance: look again then.
-std::optional<uint64_t> nextAdvancePass(uint64_t pass, float penX);
+std::optional<Pass> nextAdvancePass(Pass pass, float penX);
 
 // The columns 535 - step .. 534 of the band's rows, the leftmost in the top bit: the one place
 // the roll reads the screen.
@@ -29,10 +29,10 @@ public:
 
     // At the key poll of pass `pass`, with the module's pen column and paper step. Returns the
     // next pass it must see. A pass that advanced the paper leaves the pen at 535.
-    uint64_t look(uint64_t pass, float penX, float scrollStep, const VideoAdapter& video);
-    void mark(uint64_t pass, std::string text) { kept.marks.push_back({pass, std::move(text)}); }
+    Pass look(Pass pass, float penX, float scrollStep, const VideoAdapter& video);
+    void mark(Pass pass, std::string text) { kept.run.marks.push_back({pass, std::move(text)}); }
     void rateChanged(uint64_t fromSample, double samplesPerSecond) {
-        kept.rateChanges.push_back({fromSample, samplesPerSecond});
+        kept.run.rateChanges.push_back({fromSample, samplesPerSecond});
     }
 
     const RollStore& store() const { return columns; }
@@ -45,5 +45,5 @@ public:
 private:
     RollStore columns;
     RollFacts kept;
-    uint64_t lastAdvance = 0;
+    Pass lastAdvance;
 };

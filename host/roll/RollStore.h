@@ -1,5 +1,7 @@
 #pragma once
 
+#include "display/ChartBand.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -7,9 +9,9 @@
 #include <sys/types.h>
 #include <vector>
 
-// The roll's pixel rows: rows 56 to 128 of the chart band.
-inline constexpr int rollRows = 73;
-inline constexpr int rollFirstScreenRow = 56;
+// The roll's pixel rows: the chart band's, top to bottom.
+inline constexpr int rollFirstScreenRow = int(band::top);
+inline constexpr int rollRows = int(band::bottom) - rollFirstScreenRow + 1;
 
 // One advance's final columns as read from the screen: for each roll row, up to eight columns'
 // ink bits, the leftmost in the most significant bit. Ink (attribute 0) is 1, paper 0, as in a

@@ -125,8 +125,8 @@ void renderRollView(const RollStore& store, const RollFacts& facts, const RollVi
     canvas.text(8, 438, start.empty() ? "start not known" : "started " + start, label);
     std::vector<uint8_t> bits((rollViewStripColumns + 7) / 8);
     // Marks by the column where the pen was when they were made.
-    std::vector<std::pair<uint64_t, const RollMark*>> marks;
-    for (const RollMark& mark : facts.marks) {
+    std::vector<std::pair<uint64_t, const RunMark*>> marks;
+    for (const RunMark& mark : facts.run.marks) {
         const uint64_t column = firstColumnOfPass(facts, mark.pass);
         if (column >= first && column < last) marks.emplace_back(column, &mark);
     }
@@ -191,7 +191,7 @@ void renderRollView(const RollStore& store, const RollFacts& facts, const RollVi
             const size_t line = x >= markTextEnd[0] ? 0 : x >= markTextEnd[1] ? 1 : 0;
             const int y = top - 22 - 10 * int(line);
             canvas.box(x, y, x, top + rollRows * stripScale, markColour);
-            const double at = secondsAtSample(facts, double(std::max<uint64_t>(mark->pass, 1) - 1));
+            const double at = secondsAtSample(facts, double(mark->pass.sampleIndex()));
             const std::string clock = wallClockText(facts, at, false);
             markTextEnd[line] =
                 canvas.text(x + 3, y, mark->text + " " + (clock.empty() ? elapsedText(at) : clock),
@@ -210,8 +210,8 @@ void renderRollView(const RollStore& store, const RollFacts& facts, const RollVi
     }
     std::string status = "no paper yet";
     if (last > first) {
-        const uint64_t pass = passOfColumn(facts, last - 1);
-        status = "newest shown: sample " + std::to_string(pass > 0 ? pass - 1 : 0) + " at " +
+        const Pass pass = passOfColumn(facts, last - 1);
+        status = "newest shown: sample " + std::to_string(pass.sampleIndex()) + " at " +
                  elapsedText(paperSeconds(facts, last - 1)) + ", column " + std::to_string(last) +
                  " of " + std::to_string(facts.columns);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/base/Pass.h"
+
 #include <cstdint>
 
 // What feeds the sound card's analogue input. Each conversion asks for the level at one moment,
@@ -8,7 +10,7 @@ class AnalogInput {
 public:
     virtual ~AnalogInput() = default;
     virtual uint8_t convert(double seconds) = 0;
-    // Conversion number `conversion` (from 1) at `seconds`. Most inputs hear only the moment; a
-    // sample log played back gives its samples one a conversion, whatever the rate.
-    virtual uint8_t convertNumbered(uint64_t, double seconds) { return convert(seconds); }
+    // The conversion of pass `pass` at `seconds`. Most inputs hear only the moment; a sample log
+    // played back gives its samples one a pass, whatever the rate.
+    virtual uint8_t convertNumbered(Pass, double seconds) { return convert(seconds); }
 };

@@ -25,8 +25,8 @@ public:
         // The frame playing at that moment; the small bias keeps n / rate x rate on frame n.
         return frameLevel(std::floor(seconds * double(info.samplerate) + 1e-6));
     }
-    uint8_t convertNumbered(uint64_t conversion, double seconds) override {
-        if (oneAConversion) return frameLevel(double(conversion - 1));
+    uint8_t convertNumbered(Pass pass, double seconds) override {
+        if (oneAConversion) return frameLevel(double(pass.sampleIndex()));
         return convert(seconds);
     }
 
@@ -78,7 +78,7 @@ private:
 };
 
 // The metadata chunk of one of our sample logs, when the file has one.
-std::optional<LogMetadata> recordedMetadata(SNDFILE* file) {
+std::optional<RunFacts> recordedMetadata(SNDFILE* file) {
     SF_CHUNK_INFO wanted{};
     std::snprintf(wanted.id, sizeof wanted.id, "cRec");
     wanted.id_size = 4;

@@ -13,7 +13,7 @@
 // gives its samples one a conversion, so that it replays exactly at any rate.
 struct AudioFile {
     std::unique_ptr<AnalogInput> input;
-    std::optional<LogMetadata> recorded; // a sample log's own account of its run
+    std::optional<RunFacts> recorded; // a sample log's own account of its run
 };
 
 std::optional<AudioFile> openAudioFile(const std::string& path, bool stopAtEnd, std::string& error);

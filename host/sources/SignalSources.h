@@ -18,8 +18,8 @@ struct SourceContext {
 
 struct OpenedSource {
     std::unique_ptr<AnalogInput> input;
-    bool live = false;                   // hears the real world: the run is paced to real time
-    std::optional<LogMetadata> recorded; // a sample log of ours: its run's rate and changes
+    bool live = false;                // hears the real world: the run is paced to real time
+    std::optional<RunFacts> recorded; // a sample log of ours: its run's facts
 };
 
 // Opens the input; nothing, with the reason in `error`, when it cannot be opened.

@@ -77,10 +77,7 @@ KeyPress keyPressOf(const PageKey& page) {
 
 bool pageKeyEvents(const PageKey& key, std::vector<FrontEndEvent>& events) {
     if (const auto meaning = translateKey(keyPressOf(key))) {
-        const bool once =
-            meaning->kind == FrontEndEvent::Kind::Request &&
-            (meaning->request == HostRequest::Mark || meaning->request == HostRequest::RollViewer);
-        if (!(key.repeat && once)) events.push_back(*meaning);
+        if (!key.repeat || repeatsWhenHeld(*meaning)) events.push_back(*meaning);
         return true;
     }
     // What the layout types: one printable character, unless Ctrl (without AltGr) holds it back,

@@ -17,7 +17,7 @@ struct PageKey {
 
 // Appends what the key means, as the window's keys mean (KeyTranslation.h): characters as the
 // layout types them, Esc, Enter, Ctrl-letters, function, cursor and editing keys as code 0 and a
-// scan code, and the hotkeys; held down, Ctrl+M makes one mark and Ctrl+R switches once, as in
-// the window. Returns whether it meant anything: the page then keeps the browser from acting on
-// the key itself (a held Ctrl+R included).
+// scan code, and the hotkeys; held down, each repeats as repeatsWhenHeld says. Returns whether it
+// meant anything: the page then keeps the browser from acting on the key itself (a held Ctrl+R
+// included).
 bool pageKeyEvents(const PageKey& key, std::vector<FrontEndEvent>& events);

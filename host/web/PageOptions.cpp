@@ -91,7 +91,7 @@ bool pageCanOpen(const InputSetting& input, std::string& error) {
 std::optional<PagePlan> planPageRun(std::string_view query, std::string& error) {
     const auto options = splitQuery(query, error);
     if (!options) return std::nullopt;
-    MachineArguments machine;
+    TypedMachineOptions machine;
     TailArguments tail;
     std::vector<std::string> seen;
     for (const QueryOption& option : *options) {
@@ -115,7 +115,7 @@ std::optional<PagePlan> planPageRun(std::string_view query, std::string& error) 
                              : name == "range" ? &tail.range
                              : name == "tail"  ? &tail.tail
                                                : nullptr;
-        for (const MachineOptionName& known : machineOptionNames())
+        for (const MachineOptionSpelling& known : machineOptionSpellings())
             if ("--" + name == known.option) field = &(machine.*known.field);
         if (field == nullptr) {
             error = "unknown option '" + name +
@@ -128,7 +128,7 @@ std::optional<PagePlan> planPageRun(std::string_view query, std::string& error) 
     }
     // The page stands for the suite, whose screen the module finds, as varn does.
     if (machine.screen.empty()) machine.screen = "suite";
-    auto checked = checkMachineOptions(machine, HostOptions{}, error);
+    auto checked = checkMachineOptions(machine, MachineOptions{}, error);
     if (!checked || !pageCanOpen(checked->input, error)) return std::nullopt;
     auto commandTail = commandTailFor(tail, error);
     if (!commandTail) return std::nullopt;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/options/HostOptions.h"
+#include "host/options/MachineOptions.h"
 
 #include <optional>
 #include <string>
@@ -9,7 +9,7 @@
 // The run a page's address asks for.
 struct PagePlan {
     std::string commandTail; // the module's command line, as varn writes it
-    HostOptions options;
+    MachineOptions options;
 };
 
 // Reads the query of the page's address ("?input=sine:1&rate=200&range=+1"): varn's options,

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "host/roll/RollFacts.h"
-#include "host/roll/RollStore.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,7 +18,6 @@ inline constexpr uint64_t rollPartColumns = 32000;
 // (7,340,032 columns, more than a day at 200 samples a second on slow paper, half a day on fast)
 // and the one being filled, about 68 MB, and gives up the oldest paper beyond that.
 inline constexpr uint64_t pageRollKeptBlocks = 112;
-inline constexpr uint64_t pageRollKeptColumns = pageRollKeptBlocks * RollStore::blockColumns;
 
 // A part of the roll: columns (number - 1) x rollPartColumns onwards, as many as are kept.
 struct RollPart {

@@ -72,5 +72,5 @@ void WebRoll::download(uint64_t number) {
     const auto newest = rollPart(0, facts.columns, store.firstKept());
     const std::string label = rollPartLabel(facts, *part, newest && newest->number == part->number);
     pageDownloadRoll(bits.data(), int(part->count), rollRows, int(stride),
-                     rollPartFileName(facts.start, part->number).c_str(), label.c_str());
+                     rollPartFileName(facts.run.start, part->number).c_str(), label.c_str());
 }

@@ -2,8 +2,7 @@
 
 #include "BuildConfig.h"
 #include "app/Startup.h"
-#include "host/MachineSetup.h"
-#include "host/RecorderHost.h"
+#include "host/RunSetup.h"
 #include "host/base/ExitCodes.h"
 #include "host/sources/Generators.h"
 #include "host/web/PageInputs.h"
@@ -12,7 +11,6 @@
 #include "host/web/WebRoll.h"
 
 #include <cstdlib>
-#include <ctime>
 #include <emscripten.h>
 #include <iostream>
 #include <memory>
@@ -127,23 +125,20 @@ std::string endText(const ModuleRun& run, const PagePlan& plan) {
 
 // The roll for the viewer and the page's download, as a window run keeps one; without it, only
 // those go without.
-std::unique_ptr<WebRoll> openPageRoll(const HostOptions& options, std::ostream& notices) {
+std::unique_ptr<WebRoll> openPageRoll(std::ostream& notices) {
     auto roll = std::make_unique<WebRoll>();
     std::string error;
     if (!roll->open(error)) {
         notices << "chartrec: " << error << "; this run keeps no roll\n";
         return nullptr;
     }
-    RollFacts& facts = roll->recorder().facts();
-    facts.samplesPerSecond = options.samplesPerSecond;
-    facts.start = isoLocalTime(std::time(nullptr));
     return roll;
 }
 
 // One run, until the module ends or the page stops it; false when it could not start. Its roll
 // is left in `roll`, to be saved after the run.
 bool runOnce(const PagePlan& plan, NoticeLines& notices, std::unique_ptr<WebRoll>& roll) {
-    const HostOptions& options = plan.options;
+    const MachineOptions& options = plan.options;
     std::string error;
     auto opened = openPageInput(options.input, error);
     if (!opened) {
@@ -152,35 +147,22 @@ bool runOnce(const PagePlan& plan, NoticeLines& notices, std::unique_ptr<WebRoll
     }
     std::ostream noticeStream(&notices);
     roll.reset(); // the last run's, in memory, goes before the next is made
-    roll = openPageRoll(options, noticeStream);
-    auto machine = makeMachine(options, options.samplesPerSecond, plan.commandTail,
-                               {std::string("PROMPT=") + buildLauncherToken});
-    machine->dos.setRedirection(false, false);
-
+    roll = openPageRoll(noticeStream);
     WebFrontEnd frontEnd;
-    std::unique_ptr<Pacer> pacer;
-    if (!options.unpaced) pacer = std::make_unique<Pacer>(options.samplesPerSecond);
-    ModuleRun run;
-    {
-        auto module = std::make_unique<Module>(*machine);
-        RecorderHost host(*machine, {.input = opened->input.get(),
-                                     .frontEnd = &frontEnd,
-                                     .pacer = pacer.get(),
-                                     .wallClockInput = options.unpaced,
-                                     .keys = options.keys,
-                                     .marks = options.marks,
-                                     .roll = roll ? &roll->recorder() : nullptr,
-                                     .state = &module->state,
-                                     .out = &std::cout,
-                                     .notices = &noticeStream,
-                                     .saveScreenshot = [&frontEnd](const RgbFrame& frame) {
-                                         frontEnd.downloadScreenshot(frame);
-                                     }});
-        run = runModuleFor(*module, options.samples);
-    }
+    RunSetup setup(options, {.input = opened->input.get(),
+                             .liveInput = opened->live,
+                             .frontEnd = &frontEnd,
+                             .commandTail = plan.commandTail,
+                             .environment = {std::string("PROMPT=") + buildLauncherToken},
+                             .out = &std::cout,
+                             .notices = &noticeStream,
+                             .saveScreenshot = [&frontEnd](const RgbFrame& frame) {
+                                 frontEnd.downloadScreenshot(frame);
+                             }});
+    const ModuleRun run = setup.run(nullptr, roll ? &roll->recorder() : nullptr, false);
     // The page goes on showing the screen as the run left it: frames come at most 60 a second,
     // so a run that ended since the last one has not been shown whole.
-    frontEnd.present(machine->video);
+    frontEnd.present(setup.machine().video);
     std::cout.flush();
     pageShowEnd(endText(run, plan).c_str());
     return true;

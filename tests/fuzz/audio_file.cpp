@@ -14,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Forwards, with jumps, and back again, as emulated time and rates allow.
         AnalogInput& input = *file->input;
         for (int i = 0; i < 2000; ++i)
-            input.convertNumbered(uint64_t(i + 1), i * 0.013);
-        input.convertNumbered(5000000, 1e7);
-        input.convertNumbered(1, 0);
+            input.convertNumbered(Pass::takingSample(uint64_t(i)), i * 0.013);
+        input.convertNumbered(Pass::numbered(5000000), 1e7);
+        input.convertNumbered(Pass::numbered(1), 0);
     }
     return 0;
 }

@@ -1,101 +1,15 @@
-#include "BuildConfig.h"
-#include "app/Startup.h"
-#include "host/RecorderHost.h"
-#include "host/RecorderRun.h"
+// The live loop through the recorder's host: pace, frames, hotkeys, pauses and waits.
+#include "host/LiveLoop.h"
+
 #include "host/base/ExitCodes.h"
-#include "host/output/SampleLog.h"
-#include "host/output/Screenshot.h"
-#include "host/sources/AudioFileInput.h"
-#include "host/sources/SignalSources.h"
+#include "support/LiveRun.h"
 #include "support/Programs.h"
 
-#include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <gtest/gtest.h>
-#include <memory>
-#include <sstream>
 #include <string>
-#include <vector>
 
 namespace {
-
-// A front end whose user acts at set moments of a clock that moves only while the host waits.
-class FakeFrontEnd final : public FrontEnd {
-public:
-    struct Timed {
-        double at;
-        FrontEndEvent event;
-    };
-
-    bool interactive() const override { return true; }
-    void present(const VideoAdapter&) override { ++presents; }
-    void setTitle(const std::string& title) override { titles.push_back(title); }
-    void pollEvents(std::vector<FrontEndEvent>& events) override { deliver(events); }
-    void waitEvents(double seconds, std::vector<FrontEndEvent>& events) override {
-        if (onWait) onWait(now);
-        const double until = now + seconds;
-        now = next < script.size() && script[next].at < until ? std::max(now, script[next].at)
-                                                              : until;
-        deliver(events);
-    }
-
-    double now = 1000;
-    std::vector<Timed> script;
-    size_t next = 0;
-    int presents = 0;
-    std::vector<std::string> titles;
-    std::function<void(double)> onWait; // what a test looks at while the host waits
-
-private:
-    void deliver(std::vector<FrontEndEvent>& events) {
-        for (; next < script.size() && script[next].at <= now; ++next)
-            events.push_back(script[next].event);
-    }
-};
-
-FrontEndEvent key(char c) {
-    return FrontEndEvent::pcKey(keystroke(0, uint8_t(c)));
-}
-FrontEndEvent request(HostRequest what) {
-    return FrontEndEvent::hostRequest(what);
-}
-
-// The module on an emulated PC in a live run: the fake front end, paced when a rate is given.
-struct LiveRun {
-    explicit LiveRun(std::string tail = "P:544 DMA1/R+0", AdapterKind adapter = AdapterKind::Vga)
-        : machine(config(std::move(tail), adapter)) {}
-
-    static MachineConfig config(std::string tail, AdapterKind adapter) {
-        MachineConfig config;
-        config.adapter = adapter;
-        config.commandTail = std::move(tail);
-        config.environment = {std::string("PROMPT=") + buildLauncherToken};
-        return config;
-    }
-
-    ModuleRun run(std::optional<double> rate, std::optional<uint64_t> samples,
-                  SampleLog* log = nullptr, AnalogInput* input = nullptr) {
-        std::unique_ptr<Pacer> pacer;
-        const auto clock = [this] { return frontEnd.now; };
-        if (rate) pacer = std::make_unique<Pacer>(*rate, clock);
-        RecorderHost host(machine, {.input = input,
-                                    .log = log,
-                                    .frontEnd = &frontEnd,
-                                    .pacer = pacer.get(),
-                                    .out = &out,
-                                    .clock = clock,
-                                    .saveScreenshot = [](const RgbFrame& frame) {
-                                        saveDatedScreenshot(frame, nullptr);
-                                    }});
-        Module module(machine);
-        return runModuleFor(module, samples);
-    }
-
-    FakeFrontEnd frontEnd;
-    Machine machine;
-    std::ostringstream out;
-};
 
 TEST(LiveLoop, HoldsTheRateInWallTimeAndDrawsOnlyWhatChanged) {
     LiveRun live;
@@ -154,67 +68,6 @@ TEST(LiveLoop, ClosingTheFrontEndHaltsTheRun) {
     EXPECT_TRUE(run.halted);
     EXPECT_EQ(run.exitCode, exitWindowClosed);
     EXPECT_NEAR(double(live.machine.clock.samples()), 100, 2);
-}
-
-// A log kept while the run goes holds on the disk every sample older than a second.
-TEST(LiveLoop, TheLogReachesTheFileAtLeastOnceASecond) {
-    ScratchFolder scratch;
-    const std::string path = (scratch / "log.csv").string();
-    std::string error;
-    auto log = openSampleLog(path, 100, 0, error);
-    ASSERT_TRUE(log) << error;
-    LiveRun live;
-    const double start = live.frontEnd.now;
-    double worst = 0; // the largest lag between a sample and its row in the file
-    live.frontEnd.onWait = [&](double now) {
-        const std::string text = readWholeFile(path);
-        const auto rows = double(std::count(text.begin(), text.end(), '\n') - 4);
-        worst = std::max(worst, (now - start) - rows / 100);
-    };
-    live.run(100.0, 500, log.get());
-    EXPECT_LT(worst, 1.05);
-    EXPECT_GT(worst, 0.5); // it is written a second at a time, not at every sample
-    EXPECT_TRUE(log->finish(error));
-}
-
-// A rate changed while recording is kept in the log, and the replay draws the same chart.
-TEST(LiveLoop, AReplayAfterARateChangeDrawsTheSameChart) {
-    ScratchFolder scratch;
-    const std::string path = (scratch / "log.wav").string();
-    std::string error;
-    auto log = openSampleLog(path, 100, 0, error);
-    auto noise = openSignalSource("noise", {}, error);
-    ASSERT_TRUE(log && noise) << error;
-    LiveRun live;
-    const double start = live.frontEnd.now;
-    live.frontEnd.script = {{start + 1, request(HostRequest::RateUp)},
-                            {start + 2, key(']')},
-                            {start + 2.5, request(HostRequest::RateDown)},
-                            {start + 3, request(HostRequest::RateDown)}};
-    live.run(100.0, 600, log.get(), noise->input.get());
-    ASSERT_TRUE(log->finish(error)) << error;
-    RgbFrame recorded;
-    live.machine.video.render(recorded);
-    const auto file = openAudioFile(path, false, error);
-    ASSERT_TRUE(file && file->recorded) << error;
-    EXPECT_EQ(file->recorded->samplesPerSecond, 100);
-    EXPECT_EQ(file->recorded->rateChanges,
-              (std::vector<RateChange>{{100, 200}, {400, 100}, {450, 50}}));
-
-    HostOptions replay;
-    replay.input = *parseInputSetting("file:" + path, error);
-    replay.video = VideoChoice::Headless;
-    replay.screenshot = (scratch / "replay.ppm").string();
-    std::ostringstream out, err;
-    const std::string tail = "P:544 DMA1/R+0";
-    // The key at the same pass: the recording's ] came when pass 200 + 100 polled.
-    std::string keys;
-    replay.keys = *parseKeyScript("300:]", keys);
-    EXPECT_EQ(
-        runRecorderMachine(replay, tail, {std::string("PROMPT=") + buildLauncherToken}, out, err),
-        0)
-        << err.str();
-    EXPECT_EQ(readPpm(scratch / "replay.ppm").pixels, recorded.pixels);
 }
 
 } // namespace

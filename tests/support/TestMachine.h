@@ -22,9 +22,10 @@ public:
         return value;
     }
     uint64_t beforeKeyPoll(uint64_t sample) override {
-        for (; nextKey < keys.size() && keys[nextKey].pass <= sample; ++nextKey)
-            if (keys[nextKey].pass == sample) keyboard->press(keys[nextKey].key);
-        return nextKey < keys.size() ? keys[nextKey].pass : UINT64_MAX;
+        const Pass pass = Pass::numbered(sample);
+        for (; nextKey < keys.size() && keys[nextKey].pass <= pass; ++nextKey)
+            if (keys[nextKey].pass == pass) keyboard->press(keys[nextKey].key);
+        return (nextKey < keys.size() ? keys[nextKey].pass : Pass::never()).number();
     }
     void waitForKey() override {
         ++waits;

@@ -1,58 +1,13 @@
-// Times of the roll's columns and how rows of pages lay them out.
+// How rows of pages lay the roll out.
 #include "host/roll/RollLayout.h"
 
 #include "support/Programs.h"
+#include "support/TwoSegments.h"
 
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace {
-
-TEST(RollFacts, TimesFollowTheRateAndItsChanges) {
-    RollFacts facts;
-    facts.samplesPerSecond = 100;
-    facts.rateChanges = {{100, 200}, {300, 50}};
-    struct Case {
-        double sample, seconds, rate;
-    };
-    const std::vector<Case> cases{
-        {0, 0, 100}, {50, 0.5, 100}, {100, 1, 200}, {150, 1.25, 200}, {300, 2, 50}, {350, 3, 50},
-    };
-    for (const Case& c : cases) {
-        EXPECT_DOUBLE_EQ(secondsAtSample(facts, c.sample), c.seconds) << c.sample;
-        EXPECT_DOUBLE_EQ(sampleAtSeconds(facts, c.seconds), c.sample) << c.sample;
-        EXPECT_DOUBLE_EQ(rateAtSample(facts, c.sample), c.rate) << c.sample;
-    }
-}
-
-// Slow paper from pass 5, a redraw for fast paper whose first advance is pass 33.
-RollFacts twoSegments() {
-    RollFacts facts;
-    facts.columns = 20;
-    facts.segments = {{0, 5, 2}, {8, 33, 4}};
-    return facts;
-}
-
-TEST(RollFacts, ColumnsKnowTheirPassesAndPaperTimes) {
-    const RollFacts facts = twoSegments();
-    struct Case {
-        uint64_t column, pass;
-        double seconds;
-    };
-    const std::vector<Case> cases{
-        {0, 0, 0},      // the slot at 535 before the first pass: no earlier than the start
-        {1, 1, 0.0075}, // an advance's columns spread over its five samples
-        {2, 5, 0.02},   {7, 16, 0.0825}, {8, 28, 0.135}, {11, 31, 0.15375}, {12, 33, 0.16},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(passOfColumn(facts, c.column), c.pass) << c.column;
-        EXPECT_DOUBLE_EQ(paperSeconds(facts, c.column), c.seconds) << c.column;
-    }
-    EXPECT_EQ(firstColumnOfPass(facts, 17), 8u);
-    EXPECT_EQ(firstColumnOfPass(facts, 1000), 20u);
-    EXPECT_EQ(firstColumnFrom(facts, 0.02), 2u);
-    EXPECT_EQ(firstColumnFrom(facts, 0.021), 3u);
-}
 
 // A store of slow paper, `columns` columns, with ink only where `ink` says.
 struct MadeRoll {
@@ -67,7 +22,7 @@ struct MadeRoll {
             store.append(bits, 2);
         }
         facts.columns = store.columns();
-        facts.segments = {{0, 5, 2}};
+        facts.segments = {{0, Pass::numbered(5), 2}};
     }
     ScratchFolder scratch;
     RollStore store;
@@ -104,9 +59,9 @@ TEST(RollLayout, RowsKeepEveryColumnsInkAndFillTheirGaps) {
 
 TEST(RollLayout, EventsOfARowInTimeOrderWithTheirTexts) {
     RollFacts facts = twoSegments();
-    facts.start = "2026-12-23T15:04:05+01:00";
-    facts.rateChanges = {{20, 400}};
-    facts.marks = {{30, "valve"}, {1, "start"}};
+    facts.run.start = "2026-12-23T15:04:05+01:00";
+    facts.run.rateChanges = {{20, 400}};
+    facts.run.marks = {{Pass::numbered(30), "valve"}, {Pass::numbered(1), "start"}};
     const std::vector<RowEvent> expected{
         {RowEvent::Kind::Mark, 0, "start 15:04:05"},
         {RowEvent::Kind::Rate, 0.1, "rate 400/s"},
@@ -129,12 +84,12 @@ TEST(RollLayout, TimesAsThePagesWriteThem) {
     EXPECT_EQ(elapsedText(90061), "+25:01:01");
     EXPECT_EQ(elapsedText(-3), "+0:00:00");
     RollFacts facts;
-    facts.start = "2026-12-31T23:59:30-05:30";
+    facts.run.start = "2026-12-31T23:59:30-05:30";
     EXPECT_EQ(wallClockText(facts, 45.9, false), "00:00:15");
     EXPECT_EQ(wallClockText(facts, 45, true), "2027-01-01 00:00:15 -05:30");
     for (const char* start : {"", "2026-12-23 15:04:05+01:00", "2026-13-23T15:04:05+01:00",
                               "2026-12-23T15:04:05Z", "2026-12-23T15:04:05+01:0x"}) {
-        facts.start = start;
+        facts.run.start = start;
         EXPECT_EQ(wallClockText(facts, 0, false), "") << start;
     }
 }

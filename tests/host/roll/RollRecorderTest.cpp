@@ -49,10 +49,10 @@ public:
             }
         }
         writtenAt[size_t(pen)] = pass;
-        if (pass >= nextLook)
-            nextLook = roll.look(pass, state.penX, state.scrollStep, machine.video);
+        if (Pass::numbered(pass) >= nextLook)
+            nextLook = roll.look(Pass::numbered(pass), state.penX, state.scrollStep, machine.video);
         for (const ScriptedKey& key : keys)
-            if (key.pass == pass) {
+            if (key.pass == Pass::numbered(pass)) {
                 machine.keyboard.press(key.key);
                 if (key.key == keystroke(0, ']') || key.key == keystroke(0, '[')) {
                     writtenAt.fill(0); // the redraw wipes the band
@@ -66,7 +66,7 @@ public:
     const RecorderState& state;
     std::vector<ScriptedKey> keys;
     RollRecorder roll;
-    uint64_t nextLook = 1;
+    Pass nextLook = Pass::numbered(1);
     std::array<uint64_t, 541> writtenAt{};
     uint64_t redrawnAt = 0;
     std::vector<ScreenColumn> shown;
@@ -104,7 +104,7 @@ TEST(RollRecorder, EveryColumnIsWhatTheBandShowedAfterItsAdvance) {
                 ASSERT_EQ(ink, host.shown[c][size_t(row)] == 0 ? 1 : 0)
                     << "range " << range << " column " << c << " row " << row;
             }
-            ASSERT_EQ(passOfColumn(facts, c), host.writers[c]) << range << " column " << c;
+            ASSERT_EQ(passOfColumn(facts, c).number(), host.writers[c]) << range << " column " << c;
         }
         // One segment from the start and one for every speed key, but those followed by another
         // before their first advance (90, 200, 1500): they made no paper.
@@ -127,8 +127,11 @@ TEST(RollRecorder, AsksForThePassOfTheNextAdvance) {
         {1, 540, std::nullopt},
         {1, -1e30f, std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(nextAdvancePass(c.pass, c.penX), c.next) << c.pass << " " << c.penX;
+    for (const Case& c : cases) {
+        const auto next = nextAdvancePass(Pass::numbered(c.pass), c.penX);
+        EXPECT_EQ(next ? std::optional(next->number()) : std::nullopt, c.next)
+            << c.pass << " " << c.penX;
+    }
 }
 
 } // namespace

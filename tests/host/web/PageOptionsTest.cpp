@@ -23,7 +23,7 @@ TEST(PageOptions, TakeVarnsOptionsWithoutTheirDashes) {
     EXPECT_FALSE(plan.options.unpaced);
     EXPECT_EQ(plan.options.samples, 3000u);
     ASSERT_EQ(plan.options.keys.size(), 2u);
-    EXPECT_EQ(plan.options.keys[0].pass, 100u);
+    EXPECT_EQ(plan.options.keys[0].pass.number(), 100u);
     EXPECT_EQ(plan.options.keys[0].key, keystroke(0, 'F'));
     EXPECT_EQ(plan.options.keys[1].key, keystroke(0, ']'));
 }
@@ -60,7 +60,7 @@ TEST(PageOptions, RateMaxRunsUnpacedAndOtherOptionsPassThrough) {
     EXPECT_EQ(plan.options.adapter, AdapterKind::Ega);
     EXPECT_EQ(plan.options.input.number, -0.5);
     ASSERT_EQ(plan.options.marks.size(), 1u);
-    EXPECT_EQ(plan.options.marks[0].pass, 1200u);
+    EXPECT_EQ(plan.options.marks[0].pass.number(), 1200u);
     EXPECT_EQ(plan.options.marks[0].text, "start");
 }
 

@@ -60,9 +60,9 @@ TEST(PageRoll, PartsNotThereAreNothing) {
 RollFacts slowRoll(uint64_t columns) {
     RollFacts facts;
     facts.columns = columns;
-    facts.segments = {{0, 6, 2}};
-    facts.samplesPerSecond = 200;
-    facts.start = "2026-12-23T15:04:05+01:00";
+    facts.segments = {{0, Pass::numbered(6), 2}};
+    facts.run.samplesPerSecond = 200;
+    facts.run.start = "2026-12-23T15:04:05+01:00";
     return facts;
 }
 

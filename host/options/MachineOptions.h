@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/base/RunFacts.h"
 #include "host/options/InputSetting.h"
 #include "host/options/KeyScript.h"
 #include "host/options/MarkScript.h"
@@ -33,11 +34,15 @@ enum class StartScreen : uint8_t {
 // How the roll is written: rows on pages for people, or the strip exactly, for tools.
 enum class RollForm : uint8_t { Pages, Strip };
 
-// The emulated PC's settings and how the host runs it, as varn's options give them.
-struct HostOptions {
+// The machine options: the emulated PC's settings and how the host runs it, as varn gives them,
+// in three forms: as typed (TypedMachineOptions), checked (MachineOptions), and each option's
+// spelling (MachineOptionSpelling).
+
+// The options checked: the emulated PC's settings and how the host runs it.
+struct MachineOptions {
     std::optional<uint16_t> cardBase = 0x220; // empty: no card
     InputSetting input;
-    double samplesPerSecond = 200;
+    double samplesPerSecond = defaultSamplesPerSecond;
     bool rateGiven = false; // --rate was given; otherwise a replayed log's own rate is taken
     bool unpaced = false;   // --rate max: as fast as the machine runs, emulated time = wall time
     VideoChoice video = VideoChoice::Auto;
@@ -54,25 +59,25 @@ struct HostOptions {
 };
 
 // The options as typed, before they are checked; empty means not given.
-struct MachineArguments {
+struct TypedMachineOptions {
     std::string card, input, rate, video, samples, keys, screenshot, screen, adapter, record;
     std::string roll, rollLayout, rollRow, marks;
 };
 
-// One of the emulated PC's options: its name as typed, the argument it fills, its help.
-struct MachineOptionName {
+// One machine option's spelling: its name as typed, the field it fills, its help.
+struct MachineOptionSpelling {
     const char* option; // "--input"
-    std::string MachineArguments::*field;
+    std::string TypedMachineOptions::*field;
     const char* help;
 };
 
 // --card, --input, --rate, --video, --samples, --keys, --screenshot, --screen, --adapter,
 // --record, --roll, --roll-layout, --roll-row, --marks, in the order --help lists them.
-std::span<const MachineOptionName> machineOptionNames();
+std::span<const MachineOptionSpelling> machineOptionSpellings();
 
-// Adds the options of machineOptionNames() to a command line (this and the next in
+// Adds the options of machineOptionSpellings() to a command line (this and the next in
 // MachineOptionsCli.cpp).
-void addMachineOptions(CLI::App& app, MachineArguments& arguments);
+void addMachineOptions(CLI::App& app, TypedMachineOptions& typed);
 
 // After parsing: false, with the reason, when an option of `app` was given an empty value, which
 // is never the same as leaving it out.
@@ -80,10 +85,10 @@ void addMachineOptions(CLI::App& app, MachineArguments& arguments);
 bool noEmptyValues(const CLI::App& app, std::string& error,
                    std::initializer_list<std::string_view> mayBeEmpty = {});
 
-// Checks the arguments over `defaults`, opening nothing; on a fault returns nothing and says why
-// in `error`.
-std::optional<HostOptions> checkMachineOptions(const MachineArguments& arguments,
-                                               HostOptions defaults, std::string& error);
+// Checks the options as typed over `defaults`, opening nothing; on a fault returns nothing and
+// says why in `error`.
+std::optional<MachineOptions> checkMachineOptions(const TypedMachineOptions& typed,
+                                                  MachineOptions defaults, std::string& error);
 
 // Whether a name asks for a format we write: .csv or .wav logs, .png or .ppm screenshots.
 bool isSampleLogName(const std::string& path);
@@ -91,11 +96,11 @@ bool isScreenshotName(const std::string& path);
 // .pbm or .png for the strip; .pdf, .svg or .png for pages.
 bool isRollName(const std::string& path, RollForm form);
 
-// The given arguments as the value of the environment variable that carries them from the
-// launcher to chartrec: "--option" and value lines. A value may not hold a line break.
-std::string encodeMachineArguments(const MachineArguments& arguments);
-// The variable's lines back as arguments; false when a line is not an option this knows.
-bool decodeMachineArguments(const std::string& encoded, MachineArguments& arguments,
-                            std::string& error);
+// The options given, as typed, as the value of the environment variable that carries them from
+// the launcher to chartrec: "--option" and value lines. A value may not hold a line break.
+std::string encodeMachineOptions(const TypedMachineOptions& typed);
+// The variable's lines back as typed options; false when a line is not an option this knows.
+bool decodeMachineOptions(const std::string& encoded, TypedMachineOptions& typed,
+                          std::string& error);
 
-inline constexpr char machineSettingsVariable[] = "CHARTREC_PC";
+inline constexpr char machineOptionsVariable[] = "CHARTREC_PC";

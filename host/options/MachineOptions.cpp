@@ -1,4 +1,4 @@
-#include "host/options/HostOptions.h"
+#include "host/options/MachineOptions.h"
 
 #include "host/base/FileNames.h"
 #include "host/base/Parsing.h"
@@ -12,47 +12,47 @@
 
 namespace {
 
-const std::array<MachineOptionName, 14> argumentNames{{
-    {"--card", &MachineArguments::card,
+const std::array<MachineOptionSpelling, 14> spellings{{
+    {"--card", &TypedMachineOptions::card,
      "where the emulated sound card sits (0x220, 220h or decimal; none: no card) [0x220]"},
-    {"--input", &MachineArguments::input, inputHelp},
-    {"--rate", &MachineArguments::rate,
+    {"--input", &TypedMachineOptions::input, inputHelp},
+    {"--rate", &TypedMachineOptions::rate,
      "samples per second: emulated time per conversion, and in a window or with live capture "
      "the pace in wall time; max: unpaced, as fast as the machine runs [200]"},
-    {"--video", &MachineArguments::video,
+    {"--video", &TypedMachineOptions::video,
      "front end: window, terminal or headless [a window where a display opens, else the "
      "terminal when standard input and output are one, else headless]"},
-    {"--samples", &MachineArguments::samples,
+    {"--samples", &TypedMachineOptions::samples,
      "end the run when the module starts sample N+1 (N whole passes shown)"},
-    {"--keys", &MachineArguments::keys,
+    {"--keys", &TypedMachineOptions::keys,
      "key presses as PASS:KEY words, e.g. \"100:F 250:] 900:ESC\"; KEY is a printable character "
      "or ESC ENTER SPACE TAB BACKSPACE CTRL-C CTRL-BREAK UP DOWN LEFT RIGHT HOME END PGUP PGDN "
      "INS DEL F1..F12"},
-    {"--screenshot", &MachineArguments::screenshot,
+    {"--screenshot", &TypedMachineOptions::screenshot,
      "when the run ends, write the screen to FILE (.png or .ppm)"},
-    {"--screen", &MachineArguments::screen,
+    {"--screen", &TypedMachineOptions::screen,
      "the screen the module starts on: text (80x25 DOS prompt) or suite (640x480, 60 rows)"},
-    {"--adapter", &MachineArguments::adapter, "display adapter: vga, ega, mcga, cga or mono [vga]"},
-    {"--record", &MachineArguments::record,
+    {"--adapter", &TypedMachineOptions::adapter,
+     "display adapter: vga, ega, mcga, cga or mono [vga]"},
+    {"--record", &TypedMachineOptions::record,
      "log every conversion to FILE: .csv (sample, seconds, raw byte) or .wav (8-bit mono)"},
-    {"--roll", &MachineArguments::roll,
+    {"--roll", &TypedMachineOptions::roll,
      "when the run ends, write the paper of the whole run to FILE: pages as .pdf, .svg or "
      "numbered .png files, or the strip as .pbm or .png"},
-    {"--roll-layout", &MachineArguments::rollLayout,
+    {"--roll-layout", &TypedMachineOptions::rollLayout,
      "pages: rows of --roll-row seconds on pages, for people; strip: one pixel column per "
      "column of paper, for tools [pages]"},
-    {"--roll-row", &MachineArguments::rollRow,
+    {"--roll-row", &TypedMachineOptions::rollRow,
      "seconds of paper in a row of the roll's pages, 1 to 86400 [60]"},
-    {"--marks", &MachineArguments::marks,
+    {"--marks", &TypedMachineOptions::marks,
      "event marks as PASS:TEXT words, e.g. \"1200:start 5000:valve-open\": kept in the log and "
      "drawn on the roll"},
 }};
 
 bool writable(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     if (::access(path.c_str(), F_OK) == 0) return ::access(path.c_str(), W_OK) == 0;
-    return ::access(folder.c_str(), W_OK) == 0;
+    // With a slash, so that a file where the folder should be is not taken for one.
+    return ::access((folderOf(path) + "/").c_str(), W_OK) == 0;
 }
 
 template <typename Choice, size_t count>
@@ -99,8 +99,8 @@ bool isScreenshotName(const std::string& path) {
     return extension == ".png" || extension == ".ppm";
 }
 
-std::span<const MachineOptionName> machineOptionNames() {
-    return argumentNames;
+std::span<const MachineOptionSpelling> machineOptionSpellings() {
+    return spellings;
 }
 
 bool isRollName(const std::string& path, RollForm form) {
@@ -109,52 +109,52 @@ bool isRollName(const std::string& path, RollForm form) {
     return extension == ".pdf" || extension == ".svg" || extension == ".png";
 }
 
-std::optional<HostOptions> checkMachineOptions(const MachineArguments& arguments,
-                                               HostOptions options, std::string& error) {
+std::optional<MachineOptions> checkMachineOptions(const TypedMachineOptions& typed,
+                                                  MachineOptions options, std::string& error) {
     const auto fail = [&error](std::string message) {
         error = std::move(message);
         return std::nullopt;
     };
-    if (!arguments.card.empty()) {
-        if (arguments.card == "none") {
+    if (!typed.card.empty()) {
+        if (typed.card == "none") {
             options.cardBase.reset();
         } else {
-            const auto base = parseAddress(arguments.card);
+            const auto base = parseAddress(typed.card);
             if (!base || *base > 0xFFF0)
-                return fail("--card " + inQuotes(arguments.card) +
+                return fail("--card " + inQuotes(typed.card) +
                             " is not an I/O address up to 0xFFF0 or none");
             options.cardBase = uint16_t(*base);
         }
     }
-    if (!arguments.input.empty()) {
-        auto input = parseInputSetting(arguments.input, error);
+    if (!typed.input.empty()) {
+        auto input = parseInputSetting(typed.input, error);
         if (!input) return std::nullopt;
         options.input = std::move(*input);
     }
-    if (arguments.rate == "max") {
+    if (typed.rate == "max") {
         options.unpaced = true;
-    } else if (!arguments.rate.empty()) {
-        const auto rate = parseNumber(arguments.rate);
+    } else if (!typed.rate.empty()) {
+        const auto rate = parseNumber(typed.rate);
         if (!rate || *rate < 1 || *rate > 1e9)
-            return fail("--rate " + inQuotes(arguments.rate) +
+            return fail("--rate " + inQuotes(typed.rate) +
                         " is not a number of samples per second from 1 to 1e9");
         options.samplesPerSecond = *rate;
         options.rateGiven = true;
     }
-    if (!arguments.video.empty()) {
-        const auto video = choiceNamed(videoChoices, arguments.video);
+    if (!typed.video.empty()) {
+        const auto video = choiceNamed(videoChoices, typed.video);
         if (!video)
-            return fail("--video " + inQuotes(arguments.video) +
+            return fail("--video " + inQuotes(typed.video) +
                         " is not window, terminal or headless");
         options.video = *video;
     }
-    if (!arguments.samples.empty()) {
-        options.samples = parseCount(arguments.samples);
+    if (!typed.samples.empty()) {
+        options.samples = parseCount(typed.samples);
         if (!options.samples)
-            return fail("--samples " + inQuotes(arguments.samples) + " is not a count");
+            return fail("--samples " + inQuotes(typed.samples) + " is not a count");
     }
-    if (!arguments.keys.empty()) {
-        auto keys = parseKeyScript(arguments.keys, error);
+    if (!typed.keys.empty()) {
+        auto keys = parseKeyScript(typed.keys, error);
         if (!keys) return std::nullopt;
         options.keys = std::move(*keys);
     }
@@ -167,93 +167,91 @@ std::optional<HostOptions> checkMachineOptions(const MachineArguments& arguments
             return std::string(option) + " " + inQuotes(path) + " cannot be written there";
         return {};
     };
-    if (!arguments.screenshot.empty()) {
-        options.screenshot = arguments.screenshot;
+    if (!typed.screenshot.empty()) {
+        options.screenshot = typed.screenshot;
         const std::string fault = outputFault("--screenshot", options.screenshot,
                                               isScreenshotName(options.screenshot), ".png or .ppm");
         if (!fault.empty()) return fail(fault);
     }
-    if (!arguments.record.empty()) {
-        options.record = arguments.record;
+    if (!typed.record.empty()) {
+        options.record = typed.record;
         const std::string fault = outputFault("--record", options.record,
                                               isSampleLogName(options.record), ".csv or .wav");
         if (!fault.empty()) return fail(fault);
     }
-    if (!arguments.rollLayout.empty()) {
-        const auto form = choiceNamed(rollForms, arguments.rollLayout);
+    if (!typed.rollLayout.empty()) {
+        const auto form = choiceNamed(rollForms, typed.rollLayout);
         if (!form)
-            return fail("--roll-layout " + inQuotes(arguments.rollLayout) +
-                        " is not pages or strip");
+            return fail("--roll-layout " + inQuotes(typed.rollLayout) + " is not pages or strip");
         options.rollForm = *form;
     }
-    if (!arguments.rollRow.empty()) {
-        const auto seconds = parseNumber(arguments.rollRow);
+    if (!typed.rollRow.empty()) {
+        const auto seconds = parseNumber(typed.rollRow);
         if (!seconds || *seconds < 1 || *seconds > 86400)
-            return fail("--roll-row " + inQuotes(arguments.rollRow) +
+            return fail("--roll-row " + inQuotes(typed.rollRow) +
                         " is not a number of seconds from 1 to 86400");
         if (options.rollForm == RollForm::Strip)
             return fail("--roll-row sets the rows of --roll-layout pages; the strip has none");
         options.rollRowSeconds = *seconds;
     }
-    if (!arguments.roll.empty()) {
-        options.roll = arguments.roll;
+    if (!typed.roll.empty()) {
+        options.roll = typed.roll;
         const std::string fault = outputFault(
             "--roll", options.roll, isRollName(options.roll, options.rollForm),
             options.rollForm == RollForm::Strip ? ".pbm or .png" : ".pdf, .svg or .png");
         if (!fault.empty()) return fail(fault);
-    } else if (!arguments.rollLayout.empty() || !arguments.rollRow.empty()) {
-        return fail(std::string(arguments.rollLayout.empty() ? "--roll-row" : "--roll-layout") +
+    } else if (!typed.rollLayout.empty() || !typed.rollRow.empty()) {
+        return fail(std::string(typed.rollLayout.empty() ? "--roll-row" : "--roll-layout") +
                     " says how to write --roll, which is not given");
     }
-    if (!arguments.marks.empty()) {
-        auto marks = parseMarkScript(arguments.marks, error);
+    if (!typed.marks.empty()) {
+        auto marks = parseMarkScript(typed.marks, error);
         if (!marks) return std::nullopt;
         options.marks = std::move(*marks);
     }
-    if (!arguments.screen.empty()) {
-        const auto screen = choiceNamed(startScreens, arguments.screen);
-        if (!screen)
-            return fail("--screen " + inQuotes(arguments.screen) + " is not text or suite");
+    if (!typed.screen.empty()) {
+        const auto screen = choiceNamed(startScreens, typed.screen);
+        if (!screen) return fail("--screen " + inQuotes(typed.screen) + " is not text or suite");
         options.screen = *screen;
     }
-    if (!arguments.adapter.empty()) {
-        const auto adapter = choiceNamed(adapterKinds, arguments.adapter);
+    if (!typed.adapter.empty()) {
+        const auto adapter = choiceNamed(adapterKinds, typed.adapter);
         if (!adapter)
-            return fail("--adapter " + inQuotes(arguments.adapter) +
+            return fail("--adapter " + inQuotes(typed.adapter) +
                         " is not vga, ega, mcga, cga or mono");
         options.adapter = *adapter;
     }
     return options;
 }
 
-std::string encodeMachineArguments(const MachineArguments& arguments) {
+std::string encodeMachineOptions(const TypedMachineOptions& typed) {
     std::string encoded;
-    for (const MachineOptionName& name : argumentNames) {
-        const std::string& value = arguments.*name.field;
+    for (const MachineOptionSpelling& spelling : spellings) {
+        const std::string& value = typed.*spelling.field;
         if (value.empty()) continue;
-        encoded.append(name.option).append("\n").append(value).append("\n");
+        encoded.append(spelling.option).append("\n").append(value).append("\n");
     }
     return encoded;
 }
 
-bool decodeMachineArguments(const std::string& encoded, MachineArguments& arguments,
-                            std::string& error) {
+bool decodeMachineOptions(const std::string& encoded, TypedMachineOptions& typed,
+                          std::string& error) {
     std::istringstream lines(encoded);
     std::string option, value;
     while (std::getline(lines, option)) {
         if (!std::getline(lines, value) || value.empty()) {
-            error = std::string(machineSettingsVariable) + " gives " + inQuotes(option) +
+            error = std::string(machineOptionsVariable) + " gives " + inQuotes(option) +
                     " without a value line";
             return false;
         }
         bool known = false;
-        for (const MachineOptionName& name : argumentNames)
-            if (option == name.option) {
-                arguments.*name.field = value;
+        for (const MachineOptionSpelling& spelling : spellings)
+            if (option == spelling.option) {
+                typed.*spelling.field = value;
                 known = true;
             }
         if (!known) {
-            error = std::string(machineSettingsVariable) + " holds an unknown setting " +
+            error = std::string(machineOptionsVariable) + " holds an unknown setting " +
                     inQuotes(option);
             return false;
         }

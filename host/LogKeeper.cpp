@@ -1,0 +1,26 @@
+#include "host/LogKeeper.h"
+
+#include "host/base/Quoting.h"
+
+namespace {
+
+constexpr double logPeriod = 1.0; // the most wall time a log keeps in memory
+
+} // namespace
+
+LogKeeper::LogKeeper(SampleLog* sampleLog, std::ostream* noticeStream, double now)
+    : log(sampleLog), notices(noticeStream), writtenAt(now) {}
+
+void LogKeeper::mark(Pass pass, const std::string& text) {
+    if (!log || log->marked(pass, text) || roomReported) return;
+    roomReported = true;
+    if (notices)
+        *notices << "chartrec: the sample log has no room for more marks; mark " << inQuotes(text)
+                 << " and those after it are on the roll only\n";
+}
+
+void LogKeeper::keepCurrent(double now) {
+    if (!log || now - writtenAt < logPeriod) return;
+    log->writeThrough();
+    writtenAt = now;
+}

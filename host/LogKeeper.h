@@ -1,0 +1,35 @@
+#pragma once
+
+#include "host/base/Pass.h"
+#include "host/output/SampleLog.h"
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+// The sample log as a run keeps it: every conversion, the marks and the changes of rate, and
+// what it holds written through to its file at least once a second of wall time, so that a run
+// that is stopped loses no more. Without a log it keeps nothing.
+class LogKeeper {
+public:
+    // `now`: the wall time the run starts at, in seconds.
+    LogKeeper(SampleLog* log, std::ostream* notices, double now);
+
+    void add(Pass pass, double seconds, uint8_t raw) {
+        if (log) log->add(pass.sampleIndex(), seconds, raw);
+    }
+    // A mark at the key poll of `pass`. The first the log has no room for is reported: it and
+    // those after it are on the roll only.
+    void mark(Pass pass, const std::string& text);
+    void rateChanged(uint64_t fromSample, double samplesPerSecond) {
+        if (log) log->rateChanged(fromSample, samplesPerSecond);
+    }
+    // Writes what is buffered through to the file when a second has passed since it last did.
+    void keepCurrent(double now);
+
+private:
+    SampleLog* log;
+    std::ostream* notices;
+    double writtenAt;
+    bool roomReported = false;
+};

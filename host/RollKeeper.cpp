@@ -1,0 +1,64 @@
+#include "host/RollKeeper.h"
+
+#include "host/base/ExitCodes.h"
+#include "platform/MachineHost.h"
+
+#include <array>
+#include <utility>
+
+namespace {
+
+// The input range as the module chose it from its command line, by its gain.
+std::string rangeText(const RecorderState& state) {
+    constexpr std::array<std::pair<float, const char*>, 4> names{{{0.5f, "-1 (half)"},
+                                                                  {0.25f, "-2 (a quarter)"},
+                                                                  {2.0f, "+1 (double)"},
+                                                                  {3.0f, "+2 (triple)"}}};
+    for (const GainPreset& preset : gainPresets)
+        for (const auto& [gain, name] : names)
+            if (preset.gain == gain && state.gain == gain && state.offset == preset.offset)
+                return name;
+    return "0 (as is)";
+}
+
+} // namespace
+
+RollKeeper::RollKeeper(RollRecorder* kept, const RecorderState* moduleState, bool asked,
+                       std::ostream* noticeStream)
+    : roll(kept), state(moduleState), required(asked), notices(noticeStream),
+      lookAt(kept && moduleState ? Pass::numbered(1) : Pass::never()) {}
+
+void RollKeeper::look(Pass pass, const VideoAdapter& video) {
+    RollFacts& facts = roll->facts();
+    if (facts.range.empty() && state->gain != 0) facts.range = rangeText(*state);
+    lookAt = roll->look(pass, state->penX, state->scrollStep, video);
+    if (!roll->failed() || failureReported) return;
+    failureReported = true;
+    lookAt = Pass::never();
+    const std::string why = "keeping the roll failed: " + roll->store().failure();
+    if (required) throw MachineHalt{exitHostFailure, why + "; the roll ends there"};
+    if (notices) *notices << "chartrec: " << why << "; the viewer shows what came before\n";
+}
+
+bool RollKeeper::toggleViewer() {
+    if (!roll) {
+        if (notices) *notices << "chartrec: this run keeps no roll to view\n";
+        return false;
+    }
+    shown = !shown;
+    if (shown) view = {roll->facts().columns, true};
+    presentedChange = UINT64_MAX;
+    return true;
+}
+
+void RollKeeper::moveViewer(const ViewMove& move) {
+    view = moveView(view, move, roll->facts().columns, rollViewSpan, roll->store().firstKept());
+    presentedChange = UINT64_MAX;
+}
+
+void RollKeeper::presentViewer(FrontEnd& frontEnd) {
+    view = moveView(view, {}, roll->facts().columns, rollViewSpan, roll->store().firstKept());
+    renderRollView(roll->store(), roll->facts(), view, frame);
+    frontEnd.presentFrame(frame);
+    presentedChange = roll->changeCount();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "common/RecorderState.h"
+#include "host/base/Pass.h"
+#include "host/frontend/FrontEnd.h"
+#include "host/roll/RollRecorder.h"
+#include "host/roll/RollViewer.h"
+#include "platform/VideoAdapter.h"
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+// The roll as a run keeps and shows it: looked at the passes it asks for, from the module's pen
+// and the screen; its failure reported once (a roll that was asked for stops the run there, one
+// kept for the viewer only stops growing); the marks and changes of rate on it; and the viewer's
+// state and frames. Without a roll it keeps nothing, and the viewer says there is none.
+class RollKeeper {
+public:
+    // `state`: the module's variables, where the pen is; `required`: asked for (--roll).
+    RollKeeper(RollRecorder* roll, const RecorderState* state, bool required,
+               std::ostream* notices);
+
+    // The pass at whose key poll the roll is next looked at; never without a roll.
+    Pass nextLook() const { return lookAt; }
+    // At the key poll of `pass`: takes the paper the pass made final.
+    void look(Pass pass, const VideoAdapter& video);
+    void mark(Pass pass, const std::string& text) {
+        if (roll) roll->mark(pass, text);
+    }
+    void rateChanged(uint64_t fromSample, double samplesPerSecond) {
+        if (roll) roll->rateChanged(fromSample, samplesPerSecond);
+    }
+
+    bool viewing() const { return shown; }
+    // Shows the viewer at the newest paper, or hides it; false, with a notice, when the run keeps
+    // no roll to view.
+    bool toggleViewer();
+    void moveViewer(const ViewMove& move);
+    // Whether the viewer's frame would differ from the one last presented.
+    bool viewerChanged() const { return roll->changeCount() != presentedChange; }
+    // Draws the view, following the newest paper or held where the roll still keeps it.
+    void presentViewer(FrontEnd& frontEnd);
+
+private:
+    RollRecorder* roll;
+    const RecorderState* state;
+    bool required;
+    std::ostream* notices;
+    Pass lookAt;
+    bool failureReported = false;
+    bool shown = false;
+    RollView view;
+    RgbFrame frame;
+    uint64_t presentedChange = UINT64_MAX;
+};

@@ -1,0 +1,50 @@
+#include "host/RunSetup.h"
+
+#include "host/MachineSetup.h"
+#include "host/Pacer.h"
+#include "host/RecorderHost.h"
+#include "host/base/LogMetadata.h"
+
+RunSetup::RunSetup(const MachineOptions& runOptions, RunSide runSide)
+    : options(runOptions), side(std::move(runSide)), startedAt(std::time(nullptr)),
+      rate(side.recorded && !options.rateGiven ? side.recorded->samplesPerSecond
+                                               : options.samplesPerSecond) {
+    // A log's changes of rate are its own rate's: made again only at it.
+    if (side.recorded && rate == side.recorded->samplesPerSecond)
+        rateChanges = side.recorded->rateChanges;
+    pc = makeMachine(options, rate, side.commandTail, side.environment);
+    // Nobody at the keyboard of a headless run: it counts as redirected.
+    pc->dos.setRedirection(!interactive(), !interactive());
+}
+
+ModuleRun RunSetup::run(SampleLog* log, RollRecorder* roll, bool rollRequired) {
+    if (roll) {
+        RunFacts& facts = roll->facts().run;
+        facts.samplesPerSecond = rate;
+        // A replayed log's roll is the roll of its run: its start and its marks.
+        facts.start = side.recorded && !side.recorded->start.empty() ? side.recorded->start
+                                                                     : isoLocalTime(startedAt);
+    }
+    std::vector<ScriptedMark> marks = options.marks;
+    if (side.recorded)
+        for (const RunMark& mark : side.recorded->marks)
+            marks.push_back({mark.pass, mark.text});
+    // A front end is paced unless told otherwise; live capture always, to hear it in real time.
+    std::unique_ptr<Pacer> pacer;
+    if (!options.unpaced && (interactive() || side.liveInput))
+        pacer = std::make_unique<Pacer>(rate);
+    auto module = std::make_unique<Module>(*pc);
+    RecorderHost host(*pc, {.input = side.input,
+                            .log = log,
+                            .frontEnd = side.frontEnd,
+                            .pacer = pacer.get(),
+                            .wallClockInput = options.unpaced,
+                            .script = RunScript(options.keys, std::move(marks), rateChanges),
+                            .roll = roll,
+                            .rollRequired = rollRequired,
+                            .state = &module->state,
+                            .out = side.out,
+                            .notices = side.notices,
+                            .saveScreenshot = side.saveScreenshot});
+    return runModuleFor(*module, options.samples);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "host/base/Pass.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The rate a run takes unless told otherwise.
+inline constexpr double defaultSamplesPerSecond = 200;
+
+// A change of rate during a run.
+struct RateChange {
+    uint64_t fromSample; // the first sample (from 0) taken at the new rate
+    double samplesPerSecond;
+    friend bool operator==(const RateChange&, const RateChange&) = default;
+};
+
+// An event mark: made at the key poll of pass `pass`, after the sample it took.
+struct RunMark {
+    Pass pass;
+    std::string text;
+    friend bool operator==(const RunMark&, const RunMark&) = default;
+};
+
+// What a run's records say about it beside its samples and its paper: the exact rate it started
+// at, when it started, every change of rate and every mark. A sample log keeps them so that a
+// replay can make the run again; the roll, to give its columns their times.
+struct RunFacts {
+    double samplesPerSecond = defaultSamplesPerSecond; // at the start
+    std::string start; // wall-clock start, ISO 8601 with its UTC offset; empty when not known
+    std::vector<RateChange> rateChanges;
+    std::vector<RunMark> marks;
+};

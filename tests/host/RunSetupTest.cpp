@@ -1,0 +1,58 @@
+#include "host/RunSetup.h"
+
+#include "BuildConfig.h"
+#include "host/RecorderRun.h"
+#include "host/output/SampleLog.h"
+#include "host/sources/AudioFileInput.h"
+#include "host/sources/SignalSources.h"
+#include "support/LiveRun.h"
+#include "support/Programs.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A rate changed while recording is kept in the log, and the replay draws the same chart.
+TEST(RunSetup, AReplayAfterARateChangeDrawsTheSameChart) {
+    ScratchFolder scratch;
+    const std::string path = (scratch / "log.wav").string();
+    std::string error;
+    auto log = openSampleLog(path, 100, 0, error);
+    auto noise = openSignalSource("noise", {}, error);
+    ASSERT_TRUE(log && noise) << error;
+    LiveRun live;
+    const double start = live.frontEnd.now;
+    live.frontEnd.script = {{start + 1, request(HostRequest::RateUp)},
+                            {start + 2, key(']')},
+                            {start + 2.5, request(HostRequest::RateDown)},
+                            {start + 3, request(HostRequest::RateDown)}};
+    live.run(100.0, 600, log.get(), noise->input.get());
+    ASSERT_TRUE(log->finish(error)) << error;
+    RgbFrame recorded;
+    live.machine.video.render(recorded);
+    const auto file = openAudioFile(path, false, error);
+    ASSERT_TRUE(file && file->recorded) << error;
+    EXPECT_EQ(file->recorded->samplesPerSecond, 100);
+    EXPECT_EQ(file->recorded->rateChanges,
+              (std::vector<RateChange>{{100, 200}, {400, 100}, {450, 50}}));
+
+    MachineOptions replay;
+    replay.input = *parseInputSetting("file:" + path, error);
+    replay.video = VideoChoice::Headless;
+    replay.screenshot = (scratch / "replay.ppm").string();
+    std::ostringstream out, err;
+    const std::string tail = "P:544 DMA1/R+0";
+    // The key at the same pass: the recording's ] came when pass 200 + 100 polled.
+    std::string keys;
+    replay.keys = *parseKeyScript("300:]", keys);
+    EXPECT_EQ(
+        runRecorderMachine(replay, tail, {std::string("PROMPT=") + buildLauncherToken}, out, err),
+        0)
+        << err.str();
+    EXPECT_EQ(readPpm(scratch / "replay.ppm").pixels, recorded.pixels);
+}
+
+} // namespace
