@@ -2,7 +2,7 @@
 #include "common/DisplaySurface.h"
 #include "common/ModuleError.h"
 #include "common/Rounding.h"
-#include "platform/PlaneBits.h"
+#include "platform/video/PlaneBits.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "common/LineRuns.h"
 #include "common/ModuleError.h"
 #include "common/Rounding.h"
-#include "platform/PlaneBits.h"
+#include "platform/video/PlaneBits.h"
 
 #include <algorithm>
 #include <cmath>

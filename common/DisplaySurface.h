@@ -2,7 +2,7 @@
 
 #include "common/CaptureBuffer.h"
 #include "common/LineRuns.h"
-#include "platform/VideoAdapter.h"
+#include "platform/video/VideoAdapter.h"
 
 #include <cstdint>
 #include <span>

@@ -6,7 +6,7 @@
 #include "platform/MachineHost.h"
 #include "platform/PortBus.h"
 #include "platform/SoundBlaster.h"
-#include "platform/VideoAdapter.h"
+#include "platform/video/VideoAdapter.h"
 
 #include <memory>
 #include <optional>

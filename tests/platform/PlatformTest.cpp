@@ -1,8 +1,8 @@
 #include "platform/Keyboard.h"
-#include "platform/Palette.h"
 #include "platform/PortBus.h"
 #include "platform/SoundBlaster.h"
-#include "platform/VideoAdapter.h"
+#include "platform/video/Palette.h"
+#include "platform/video/VideoAdapter.h"
 #include "support/StandaloneVideo.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/MachineHost.h"
-#include "platform/VideoAdapter.h"
+#include "platform/video/VideoAdapter.h"
 
 // A video adapter on its own, with a host that does nothing.
 struct StandaloneVideo {

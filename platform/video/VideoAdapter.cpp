@@ -1,6 +1,6 @@
-#include "platform/VideoAdapter.h"
+#include "platform/video/VideoAdapter.h"
 
-#include "platform/Glyphs.h"
+#include "platform/video/Glyphs.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/ColumnStore.h"
 #include "platform/MachineHost.h"
-#include "platform/Palette.h"
-#include "platform/VideoModes.h"
+#include "platform/video/ColumnStore.h"
+#include "platform/video/Palette.h"
+#include "platform/video/VideoModes.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "platform/ColumnStore.h"
+#include "platform/video/ColumnStore.h"
 
-#include "platform/PlaneBits.h"
+#include "platform/video/PlaneBits.h"
 
 #include <algorithm>
 #include <cstring>

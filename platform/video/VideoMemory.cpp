@@ -1,7 +1,7 @@
 // Graphics memory of the video adapter: the plane, the column store that may keep a band of it,
 // and the copies taken of it.
-#include "platform/PlaneBits.h"
-#include "platform/VideoAdapter.h"
+#include "platform/video/PlaneBits.h"
+#include "platform/video/VideoAdapter.h"
 
 #include <algorithm>
 #include <cstdlib>
