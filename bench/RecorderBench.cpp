@@ -148,7 +148,7 @@ void BM_PartNewestColumns(benchmark::State& state) {
     std::array<uint8_t, 4 * 73> columns{};
     for (auto _ : state) {
         s.surface.drawLine(band::penHome, band::columnTop, band::penHome, band::columnBottom, 10);
-        s.video.readColumns(531, 56, 534, 128, columns);
+        s.video.graphicsMemory().readColumns({531, 56, 534, 128}, columns);
         benchmark::DoNotOptimize(columns.data());
     }
 }

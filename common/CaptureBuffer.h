@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/video/VideoAdapter.h"
+#include "platform/video/CopyTarget.h"
 
 #include <array>
 #include <cstddef>

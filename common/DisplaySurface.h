@@ -16,7 +16,8 @@ enum class PasteAction : int16_t { Or = 0, And = 1, Complement = 2, Replace = 3,
 // the 16-bit range is an Overflow. Failures throw ModuleError.
 class DisplaySurface {
 public:
-    explicit DisplaySurface(VideoAdapter& adapter) : video(adapter) {}
+    explicit DisplaySurface(VideoAdapter& adapter)
+        : video(adapter), memory(adapter.graphicsMemory()) {}
 
     void noteScreenState();
     void restoreScreenState();
@@ -72,6 +73,7 @@ private:
     void drawLineBits(int x, int y, bool xMajor, int major, int minor, int yStep, bool set);
 
     VideoAdapter& video;
+    GraphicsMemory& memory;
     ScreenState noted;
     LineRuns lineRuns;
 };

@@ -45,7 +45,7 @@ public:
         module.machine.video.render(frame);
         seen.frame = std::move(frame.pixels);
         seen.newestColumns.resize(4 * 73);
-        module.machine.video.readColumns(531, 56, 534, 128, seen.newestColumns);
+        module.machine.video.graphicsMemory().readColumns({531, 56, 534, 128}, seen.newestColumns);
         if (readScrollBuffer) {
             const auto words = module.scrollBuffer.words();
             seen.scrollBuffer.assign(words.begin(), words.end());

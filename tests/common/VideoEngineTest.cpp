@@ -70,14 +70,19 @@ public:
     void expectSameColumns(int left, int top, int right, int bottom) {
         std::vector<uint8_t> plainColumns(size_t((right - left + 1) * (bottom - top + 1)));
         std::vector<uint8_t> fastColumns(plainColumns.size());
-        ASSERT_TRUE(plain.video.readColumns(left, top, right, bottom, plainColumns));
-        ASSERT_TRUE(fast.video.readColumns(left, top, right, bottom, fastColumns));
+        ASSERT_TRUE(
+            plain.video.graphicsMemory().readColumns({left, top, right, bottom}, plainColumns));
+        ASSERT_TRUE(
+            fast.video.graphicsMemory().readColumns({left, top, right, bottom}, fastColumns));
         ASSERT_EQ(plainColumns, fastColumns) << history();
         // The same columns as bits (up to 128 rows), from where each engine keeps them.
         const bool asBits = bottom - top < 128;
         std::vector<ColumnBits> plainBits(size_t(right - left + 1)), fastBits(plainBits.size());
-        EXPECT_EQ(plain.video.readColumnBits(left, top, right, bottom, plainBits), asBits);
-        EXPECT_EQ(fast.video.readColumnBits(left, top, right, bottom, fastBits), asBits);
+        EXPECT_EQ(
+            plain.video.graphicsMemory().readColumnBits({left, top, right, bottom}, plainBits),
+            asBits);
+        EXPECT_EQ(fast.video.graphicsMemory().readColumnBits({left, top, right, bottom}, fastBits),
+                  asBits);
         size_t i = 0;
         for (int x = left; x <= right; ++x)
             for (int y = top; y <= bottom; ++y, ++i) {
@@ -309,13 +314,14 @@ TEST(VideoEngines, ColumnReadsNeedARectangleOnTheScreenAndRoomForIt) {
     VideoAdapter& video = standalone.video;
     std::vector<uint8_t> room(73 * 4);
     video.setMode(textMode80x25);
-    EXPECT_FALSE(video.readColumns(531, 56, 534, 128, room));
+    EXPECT_FALSE(video.graphicsMemory().readColumns({531, 56, 534, 128}, room));
     video.setMode(graphicsMode640x200);
-    EXPECT_TRUE(video.readColumns(531, 56, 534, 128, room));
-    EXPECT_FALSE(video.readColumns(531, 56, 534, 129, room)); // one row more than there is room
-    EXPECT_FALSE(video.readColumns(637, 0, 640, 10, room));
-    EXPECT_FALSE(video.readColumns(10, -1, 12, 5, room));
-    EXPECT_FALSE(video.readColumns(12, 0, 10, 5, room));
+    EXPECT_TRUE(video.graphicsMemory().readColumns({531, 56, 534, 128}, room));
+    EXPECT_FALSE(video.graphicsMemory().readColumns({531, 56, 534, 129},
+                                                    room)); // one row more than there is room
+    EXPECT_FALSE(video.graphicsMemory().readColumns({637, 0, 640, 10}, room));
+    EXPECT_FALSE(video.graphicsMemory().readColumns({10, -1, 12, 5}, room));
+    EXPECT_FALSE(video.graphicsMemory().readColumns({12, 0, 10, 5}, room));
 }
 
 } // namespace
