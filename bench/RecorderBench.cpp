@@ -153,13 +153,13 @@ void BM_PartNewestColumns(benchmark::State& state) {
     }
 }
 
-// What any read of video memory costs once a pen column has been written: the whole band
-// written back into the plane.
+// What any read of the band costs once a pen column has been written: the whole band written
+// back into the plane.
 void BM_PartSettle(benchmark::State& state) {
     ChartScreen s;
     for (auto _ : state) {
         s.surface.drawLine(band::penHome, band::columnTop, band::penHome, band::columnBottom, 10);
-        benchmark::DoNotOptimize(s.video.pixel(0, 0));
+        benchmark::DoNotOptimize(s.video.pixel(0, int(band::top)));
     }
 }
 

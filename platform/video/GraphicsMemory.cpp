@@ -33,18 +33,6 @@ void GraphicsMemory::clear() {
     std::fill(plane.begin(), plane.end(), 0);
 }
 
-PlaneReader GraphicsMemory::read(const PixelArea& area) const {
-    if (store.active() && store.area().meets(area)) settle();
-    return {plane.data(), shape.wordsPerRow(), area};
-}
-
-PlaneWriter GraphicsMemory::write(const PixelArea& area) {
-    ++changes;
-    const PixelArea onScreen = area.within(shape.screen());
-    if (store.active() && store.area().meets(onScreen)) releaseStore();
-    return {plane.data(), shape.wordsPerRow(), shape.bitsPerPixel, onScreen};
-}
-
 // The one place where the plane gets back the pixels the store keeps.
 void GraphicsMemory::settle() const {
     if (!store.active() || planeHasStore) return;

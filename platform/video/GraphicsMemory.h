@@ -16,7 +16,7 @@ struct PlaneLayout {
     int height = 0;
     int bitsPerPixel = 0;
 
-    int wordsPerRow() const { return width * bitsPerPixel / 64; }
+    int wordsPerRow() const { return (width * bitsPerPixel) >> 6; }
     PixelArea screen() const { return {0, 0, width - 1, height - 1}; }
 };
 
@@ -41,9 +41,19 @@ public:
     void clear();
     const PlaneLayout& layout() const { return shape; }
 
-    // The two doors; areas lie on the screen of a graphics mode.
-    PlaneReader read(const PixelArea& area) const;
-    PlaneWriter write(const PixelArea& area);
+    // The two doors, for an area of a graphics mode's screen (a write may reach past it: only
+    // the part on the screen is written). Inline, so that what only the checks of a debug build
+    // look at costs nothing in an optimised one.
+    [[gnu::always_inline]] PlaneReader read(const PixelArea& area) const {
+        if (store.active() && store.area().meets(area)) settle();
+        return {plane.data(), shape.wordsPerRow(), area};
+    }
+    [[gnu::always_inline]] PlaneWriter write(const PixelArea& area) {
+        ++changes;
+        // The store lies on the screen: it meets the area where it meets the area's part there.
+        if (store.active() && store.area().meets(area)) releaseStore();
+        return {plane.data(), shape.wordsPerRow(), shape.bitsPerPixel, area.within(shape.screen())};
+    }
 
     // Pixels, rectangles and columns; coordinates lie on the screen.
     uint8_t pixel(int x, int y) const;

@@ -103,7 +103,7 @@ class PlaneWriter {
 public:
     // The word that holds pixel x of row y.
     PlaneWords at(int x, int y) const {
-        return {plane + ptrdiff_t(y) * wordsPerRow + x * bitsPerPixel / 64, *this};
+        return {plane + ptrdiff_t(y) * wordsPerRow + ((x * bitsPerPixel) >> 6), *this};
     }
     int rowWords() const { return wordsPerRow; }
     // Whole rows from .. from + count - 1 copied to to .. to + count - 1, to above from.
@@ -124,25 +124,23 @@ public:
         const ptrdiff_t index = first - plane;
         if (index < 0 || count < 1) return false;
         const ptrdiff_t y = index / wordsPerRow, w = index % wordsPerRow;
-        return y >= area.top && y <= area.bottom && w >= firstWord && w + count - 1 <= lastWord;
+        return y >= area.top && y <= area.bottom && w >= ((area.left * bitsPerPixel) >> 6) &&
+               w + count - 1 <= ((area.right * bitsPerPixel) >> 6);
     }
 
 private:
     friend class GraphicsMemory;
     PlaneWriter(uint64_t* words, int rowWords, int bitsPerPixel, const PixelArea& written)
-        : plane(words), wordsPerRow(rowWords), bitsPerPixel(bitsPerPixel), area(written),
-          firstWord(written.left * bitsPerPixel / 64), lastWord(written.right * bitsPerPixel / 64) {
-    }
+        : plane(words), wordsPerRow(rowWords), bitsPerPixel(bitsPerPixel), area(written) {}
     bool wholeRows(int first, int last) const {
-        return first >= area.top && last <= area.bottom && firstWord == 0 &&
-               lastWord == wordsPerRow - 1;
+        return first >= area.top && last <= area.bottom && area.left == 0 &&
+               ((area.right * bitsPerPixel) >> 6) == wordsPerRow - 1;
     }
 
     uint64_t* plane;
     int wordsPerRow;
     int bitsPerPixel;
     PixelArea area;
-    int firstWord, lastWord;
 };
 
 void PlaneWords::checkInside([[maybe_unused]] ptrdiff_t offset, [[maybe_unused]] int count) const {
