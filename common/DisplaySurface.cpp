@@ -109,7 +109,7 @@ void DisplaySurface::drawLine(float x1, float y1, float x2, float y2, int colour
     const int yStep = by > ay ? 1 : -1;
     const VideoMode& mode = video.mode();
     const int topY = std::min(ay, by), bottomY = std::max(ay, by);
-    if (mode.bitsPerPixel == 1 && dx >= dy && video.engine() == VideoEngine::Fast &&
+    if (mode.bitsPerPixel == 1 && dx >= dy && video.shortcuts().replayLines &&
         LineRuns::keeps(ax & 63, dx, dy) && ax >= 0 && bx < mode.width && topY >= 0 &&
         bottomY < mode.height) {
         // A wide line wholly on the screen, drawn before most likely (the pen arm has 65 tips):

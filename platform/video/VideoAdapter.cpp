@@ -1,7 +1,6 @@
 #include "platform/video/VideoAdapter.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -9,13 +8,9 @@ constexpr int maxCells = 80 * 60;
 
 } // namespace
 
-VideoEngine videoEngineFromEnvironment() {
-    return std::getenv("CHARTREC_PLAIN_VIDEO") != nullptr ? VideoEngine::Plain : VideoEngine::Fast;
-}
-
-VideoAdapter::VideoAdapter(HostLink& hostLink, AdapterKind kind, VideoEngine engine)
-    : link(hostLink), adapterKind(kind), memoryEngine(engine),
-      graphics(engine == VideoEngine::Fast), cells(maxCells, blankCell) {
+VideoAdapter::VideoAdapter(HostLink& hostLink, AdapterKind kind, VideoShortcuts shortcuts)
+    : link(hostLink), adapterKind(kind), drawing(shortcuts), graphics(shortcuts.keepBandInColumns),
+      cells(maxCells, blankCell) {
     // Power-on: the BIOS leaves the adapter in 80x25 text.
     applyMode(*findVideoMode(textMode80x25), findVideoMode(textMode80x25)->cellHeight);
 }

@@ -4,6 +4,7 @@
 #include "platform/video/GraphicsMemory.h"
 #include "platform/video/Palette.h"
 #include "platform/video/VideoModes.h"
+#include "platform/video/VideoShortcuts.h"
 
 #include <array>
 #include <cstdint>
@@ -16,25 +17,17 @@ struct RgbFrame {
     std::vector<uint8_t> pixels;
 };
 
-// How the adapter keeps graphics memory. Plain: the packed plane alone, every operation on it as
-// it comes. Fast: a band that moves left, and is written a column at a time, is kept column by
-// column (a ColumnStore) and a copy of it may stay held there; the plane gets those pixels back
-// before anything reads it, so that both show the same pixels at every moment.
-enum class VideoEngine : uint8_t { Plain, Fast };
-
-// Fast, unless the environment sets CHARTREC_PLAIN_VIDEO (to compare the two on a whole run).
-VideoEngine videoEngineFromEnvironment();
-
 // The display adapter and its video BIOS. Graphics modes keep their pixels in graphics memory;
-// text modes keep a buffer of character and attribute cells.
+// text modes keep a buffer of character and attribute cells. The adapter carries the shortcuts
+// it was made with, for graphics memory and for whoever draws lines into it.
 class VideoAdapter {
 public:
     VideoAdapter(HostLink& link, AdapterKind kind = AdapterKind::Vga,
-                 VideoEngine engine = videoEngineFromEnvironment());
+                 VideoShortcuts shortcuts = videoShortcutsFromEnvironment());
     VideoAdapter(const VideoAdapter&) = delete;
     VideoAdapter& operator=(const VideoAdapter&) = delete;
 
-    VideoEngine engine() const { return memoryEngine; }
+    const VideoShortcuts& shortcuts() const { return drawing; }
     bool hasPaletteRegisters() const;
 
     // BIOS mode set: blanks the screen, loads the default palette, homes the cursor.
@@ -106,7 +99,7 @@ private:
 
     HostLink& link;
     AdapterKind adapterKind;
-    VideoEngine memoryEngine;
+    VideoShortcuts drawing;
     Screen screen;
     GraphicsMemory graphics;
     std::vector<uint16_t> cells;

@@ -6,8 +6,8 @@
 // A video adapter on its own, with a host that does nothing.
 struct StandaloneVideo {
     explicit StandaloneVideo(AdapterKind kind = AdapterKind::Vga,
-                             VideoEngine engine = videoEngineFromEnvironment())
-        : video(link, kind, engine) {}
+                             VideoShortcuts shortcuts = videoShortcutsFromEnvironment())
+        : video(link, kind, shortcuts) {}
     MachineHost nobody;
     HostLink link{&nobody};
     VideoAdapter video;
