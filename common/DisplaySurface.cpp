@@ -1,6 +1,7 @@
 #include "common/DisplaySurface.h"
 
 #include "common/LineRuns.h"
+#include "common/LineWalk.h"
 #include "common/ModuleError.h"
 #include "common/Rounding.h"
 #include "platform/video/PlaneBits.h"
@@ -10,10 +11,6 @@
 #include <cstdlib>
 
 namespace {
-
-[[noreturn]] void illegalFunctionCall() {
-    throw ModuleError{ErrorCode::IllegalFunctionCall};
-}
 
 // A kept line's rows 0 .. lastRow, from its first pixel's word on: both of a row's words in one
 // store (the second is the next row's first, or a guard word, when the line stays in one word;
@@ -128,16 +125,11 @@ void DisplaySurface::drawLine(float x1, float y1, float x2, float y2, int colour
     const int minor = xMajor ? dy : dx;
     if (mode.bitsPerPixel == 1)
         return drawLineBits(ax, ay, xMajor, major, minor, yStep, attribute != 0);
-    int e = 4 * minor - major;
+    LineWalk walk(major, minor);
     int x = ax, y = ay;
     plot(x, y, attribute);
     for (int step = 0; step < major; ++step) {
-        if (e >= 0) {
-            xMajor ? (y += yStep) : (x += 1);
-            e += 4 * (minor - major);
-        } else {
-            e += 4 * minor;
-        }
+        if (walk.step()) xMajor ? (y += yStep) : (x += 1);
         xMajor ? (x += 1) : (y += yStep);
         plot(x, y, attribute);
     }
@@ -151,8 +143,7 @@ void DisplaySurface::drawLineBits(int x, int y, bool xMajor, int major, int mino
     const int lastX = x + (xMajor ? major : minor);
     const int topY = std::min(y, lastY), bottomY = std::max(y, lastY);
     const PlaneWriter plane = memory.write({x, topY, lastX, bottomY});
-    int e = 4 * minor - major;
-    const int moveMinor = 4 * (minor - major), stayMinor = 4 * minor;
+    LineWalk walk(major, minor);
     if (xMajor && x >= 0 && lastX < width && topY >= 0 && bottomY < height) {
         PlaneWords word = plane.at(x, y);
         const ptrdiff_t rowStep = ptrdiff_t(plane.rowWords()) * yStep;
@@ -163,8 +154,7 @@ void DisplaySurface::drawLineBits(int x, int y, bool xMajor, int major, int mino
         for (int step = 0;; ++step) {
             run |= mask;
             if (step == major) break;
-            const bool minorMoves = e >= 0;
-            e += minorMoves ? moveMinor : stayMinor;
+            const bool minorMoves = walk.step();
             mask >>= 1;
             if (mask == 0 || minorMoves) {
                 flush();
@@ -185,8 +175,7 @@ void DisplaySurface::drawLineBits(int x, int y, bool xMajor, int major, int mino
     };
     put(x, y);
     for (int step = 0; step < major; ++step) {
-        const bool minorMoves = e >= 0;
-        e += minorMoves ? moveMinor : stayMinor;
+        const bool minorMoves = walk.step();
         if (xMajor) {
             ++x;
             y += minorMoves ? yStep : 0;

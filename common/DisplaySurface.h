@@ -27,8 +27,7 @@ public:
     void fillBox(float x1, float y1, float x2, float y2, int colour);
     void drawLine(float x1, float y1, float x2, float y2, int colour);
     void drawCircle(float centreX, float centreY, float radius, int colour, float aspect = 1.0f);
-    // The capture format: width and height as 16-bit words, then the rows top to bottom at
-    // ceil(width * bits per pixel / 8) bytes each, leftmost pixel in the most significant bit.
+    // Into `buffer` in the capture format (common/CaptureFormat.h).
     void captureRect(float x1, float y1, float x2, float y2, std::span<uint16_t> buffer) {
         capture(x1, y1, x2, y2, buffer, nullptr);
     }

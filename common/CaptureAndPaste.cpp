@@ -1,4 +1,5 @@
 // captureRect and pasteRect of the display surface.
+#include "common/CaptureFormat.h"
 #include "common/DisplaySurface.h"
 #include "common/ModuleError.h"
 #include "common/Rounding.h"
@@ -13,16 +14,6 @@
 #endif
 
 namespace {
-
-[[noreturn]] void illegalFunctionCall() {
-    throw ModuleError{ErrorCode::IllegalFunctionCall};
-}
-
-constexpr size_t headerBytes = 4;
-
-size_t rowBytesFor(int width, int bitsPerPixel) {
-    return (size_t(width) * size_t(bitsPerPixel) + 7) / 8;
-}
 
 uint8_t* bytesOf(std::span<uint16_t> buffer) {
     return reinterpret_cast<uint8_t*>(buffer.data());
@@ -175,12 +166,12 @@ void DisplaySurface::capture(float x1, float y1, float x2, float y2, std::span<u
     const int left = std::min(ax, bx), top = std::min(ay, by);
     const int width = std::max(ax, bx) - left + 1, height = std::max(ay, by) - top + 1;
     const VideoMode& mode = video.mode();
-    const size_t rowBytes = rowBytesFor(width, mode.bitsPerPixel);
-    if (headerBytes + rowBytes * size_t(height) > buffer.size_bytes()) illegalFunctionCall();
+    const size_t rowBytes = captureRowBytes(width, mode.bitsPerPixel);
+    if (captureHeaderBytes + rowBytes * size_t(height) > buffer.size_bytes()) illegalFunctionCall();
 
     buffer[0] = uint16_t(width);
     buffer[1] = uint16_t(height);
-    uint8_t* out = bytesOf(buffer) + headerBytes;
+    uint8_t* out = bytesOf(buffer) + captureHeaderBytes;
     const bool onScreen =
         left >= 0 && top >= 0 && left + width <= mode.width && top + height <= mode.height;
     if (mode.bitsPerPixel == 1 && onScreen) {
@@ -219,8 +210,9 @@ void DisplaySurface::paste(float left, float top, std::span<const uint16_t> buff
     if (code < 0 || code > 4 || buffer.size() < 2) illegalFunctionCall();
     const int width = buffer[0], height = buffer[1];
     const VideoMode& mode = video.mode();
-    const size_t rowBytes = rowBytesFor(width, mode.bitsPerPixel);
-    if (width == 0 || height == 0 || headerBytes + rowBytes * size_t(height) > buffer.size_bytes())
+    const size_t rowBytes = captureRowBytes(width, mode.bitsPerPixel);
+    if (width == 0 || height == 0 ||
+        captureHeaderBytes + rowBytes * size_t(height) > buffer.size_bytes())
         illegalFunctionCall();
     if (x0 < 0 || y0 < 0 || x0 + width > mode.width || y0 + height > mode.height)
         illegalFunctionCall();
@@ -229,7 +221,7 @@ void DisplaySurface::paste(float left, float top, std::span<const uint16_t> buff
         if (op == PasteAction::Replace && memory.moveCopiedPixels(*rows, x0, y0)) return;
         rows->settle();
     }
-    const uint8_t* in = bytesOf(buffer) + headerBytes;
+    const uint8_t* in = bytesOf(buffer) + captureHeaderBytes;
     if (mode.bitsPerPixel == 1) {
         const PlaneWriter plane = memory.write({x0, y0, x0 + width - 1, y0 + height - 1});
 #if defined(__x86_64__)
