@@ -1,5 +1,7 @@
 // Graphics memory with the shortcuts against the plane alone: a band kept column by column,
 // captures held there, lines replayed, under random drawing and the moves of the chart.
+#include "platform/video/GraphicsMemory.h"
+
 #include "support/PlaneAloneComparison.h"
 
 #include <gtest/gtest.h>
@@ -9,14 +11,15 @@ namespace {
 
 // A band that scrolls left as the chart's does, at a random place and size, with random
 // drawing in and around it, random captures and pastes, and random looks at the result.
-// Each shortcut by itself and both are held against the plane alone.
+// Both shortcuts, and each by itself, are held against the plane alone.
 TEST(GraphicsMemory, RandomDrawingLeavesThePixelsOfThePlaneAlone) {
     std::mt19937 random(1234);
     const auto between = [&](int low, int high) {
         return low + int(random() % unsigned(high - low + 1));
     };
-    for (int round = 0; round < 24 * int(everyShortcutSetting.size()); ++round) {
-        const VideoShortcuts& shortcuts = everyShortcutSetting[size_t(round / 24)];
+    for (int round = 0; round < 24 + 12 + 12; ++round) {
+        const VideoShortcuts& shortcuts =
+            round < 24 ? VideoShortcuts{} : everyShortcutSetting[size_t(round - 24) / 12];
         SCOPED_TRACE(describe(shortcuts));
         PlaneAloneComparison pair(shortcuts);
         const int left = between(0, 120), right = between(left + 80, 639);
@@ -214,5 +217,74 @@ TEST(GraphicsMemory, ColumnReadsNeedAnAreaOnTheScreenAndRoomForIt) {
     EXPECT_FALSE(memory.readColumns({10, -1, 12, 5}, room));
     EXPECT_FALSE(memory.readColumns({12, 0, 10, 5}, room));
 }
+
+// The chart screen with its band kept column by column, as after a paper advance.
+struct KeptBand {
+    KeptBand() {
+        surface.selectMode(graphicsMode640x200);
+        surface.fillBox(100, 60, 200, 90, 1);
+        surface.captureRect(2, 56, 540, 128, buffer);
+        surface.pasteRect(0, 56, buffer, PasteAction::Replace);
+    }
+    static constexpr PixelArea band{0, 56, 540, 128};
+    StandaloneVideo standalone{AdapterKind::Vga, VideoShortcuts{}};
+    GraphicsMemory& memory = standalone.video.graphicsMemory();
+    DisplaySurface surface{standalone.video};
+    ScrollBuffer buffer;
+};
+
+bool inked(const uint64_t* row, int x) {
+    return (row[x / 64] >> (63 - x % 64)) & 1;
+}
+
+TEST(GraphicsMemory, AReadShowsWhatTheStoreKeepsAndLeavesItKept) {
+    KeptBand chart;
+    ASSERT_EQ(chart.memory.keptBand(), KeptBand::band);
+    chart.memory.fillColumn(300, 56, 128, 1); // into the store alone
+    const PlaneReader column = chart.memory.read({300, 56, 300, 128});
+    for (int y = 56; y <= 128; ++y)
+        EXPECT_TRUE(inked(column.row(y), 300)) << y;
+    EXPECT_EQ(chart.memory.keptBand(), KeptBand::band);
+}
+
+// A write that meets the band lets it go, its pixels back in the plane; one that does not leaves
+// it kept. Either counts a change.
+TEST(GraphicsMemory, AWriteLetsGoOfTheBandWhereItMeetsIt) {
+    for (const auto& [area, keeps] : {std::pair{PixelArea{0, 0, 639, 55}, true},
+                                      std::pair{PixelArea{540, 128, 600, 150}, false},
+                                      std::pair{PixelArea{0, 129, 639, 199}, true}}) {
+        KeptBand chart;
+        chart.memory.fillColumn(150, 56, 128, 0);
+        const uint64_t before = chart.memory.changeCount();
+        const PlaneWriter pixels = chart.memory.write(area);
+        pixels.at(area.right, area.bottom).apply(true, uint64_t{1} << (63 - area.right % 64));
+        EXPECT_NE(chart.memory.changeCount(), before);
+        EXPECT_EQ(chart.memory.keptBand(), keeps ? KeptBand::band : PixelArea{});
+        EXPECT_EQ(chart.memory.pixel(area.right, area.bottom), 1);
+        EXPECT_EQ(chart.memory.pixel(120, 70), 1);
+        EXPECT_EQ(chart.memory.pixel(150, 70), 0);
+    }
+}
+
+#if !defined(NDEBUG) && GTEST_HAS_DEATH_TEST
+// A debug build stops a store outside the rows of a write's area or the words that hold its
+// pixels; a two-word store may reach one word past them (the next row's first, or the guard word
+// after the last row) when it leaves that word as it was.
+TEST(GraphicsMemoryDeathTest, ADebugBuildStopsAStoreOutsideTheWritesArea) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    StandaloneVideo standalone;
+    standalone.video.setMode(graphicsMode640x200);
+    GraphicsMemory& memory = standalone.video.graphicsMemory();
+    const PlaneWriter line = memory.write({100, 30, 180, 30}); // words 1 and 2 of row 30
+    EXPECT_DEATH(line.at(100, 31).apply(true, 1), "outside the write's area");
+    EXPECT_DEATH(line.at(180, 30).applyPair<true>({1, 1}), "outside the write's area");
+    EXPECT_DEATH((line.at(100, 30) + 2)[0] = 1, "outside the write's area");
+    line.at(180, 30).applyPair<true>({1, 0});
+    const PlaneWriter corner = memory.write({600, 199, 639, 199});
+    corner.at(639, 199).applyPair<true>({1, 0});
+    EXPECT_EQ(memory.pixel(639, 199), 1);
+    EXPECT_EQ(memory.pixel(191, 30), 1);
+}
+#endif
 
 } // namespace
