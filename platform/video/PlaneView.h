@@ -16,6 +16,8 @@
 // the words of an area to write. The plane is rows of packed 64-bit words, the leftmost pixel in
 // the most significant bits, and every row is followed by at least two readable words (the next
 // row's, or guard words after the last row), so that a bit walk may load a word past a row's end.
+// A view is for the operation at hand: whatever else graphics memory does meanwhile may leave it
+// stale.
 
 // Two neighbouring words, side by side as in the plane, for one store of both.
 struct alignas(16) WordPair {
