@@ -22,7 +22,7 @@ void loadSettings(Module& module) {
     module.at = CodeAddress::SettingsPortBase;
     s.portBase = toSingle(numericValue(substring(cmd, 3, 3)));
     module.at = CodeAddress::SettingsLineLength;
-    if (cmd.size() < 8) throw ModuleError{ErrorCode::IllegalFunctionCall};
+    if (cmd.size() < 8) illegalFunctionCall();
     s.speedFactor = 0.5f;
     s.scrollStep = s.speedFactor * 4;
     s.readPort = s.portBase + 10;

@@ -108,7 +108,7 @@ public:
 };
 
 uint64_t allocationsWhileRecording() {
-    Machine machine(bench::recorderConfig(VideoEngine::Fast));
+    Machine machine(bench::recorderConfig());
     machine.dos.setRedirection(true, true);
     AllocationWatch watch(machine);
     machine.setHost(watch);
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
     const auto seconds = [&](const char* name) { return best.secondsEach[name]; };
     const double recorder = rate("BM_RecorderUnpaced"), floor = rate("BM_BandMemmoveFloor");
     const double withFrames = rate("BM_RecorderWithFrames");
-    const double plain = rate("BM_RecorderPlainEngine");
+    const double plain = rate("BM_RecorderPlaneAlone");
     const double frame = seconds("BM_FrameAtAnyMoment");
     const double columns = seconds("BM_PartNewestColumns"), settle = seconds("BM_PartSettle");
     const double host = rate("BM_HostUnpaced"), withRoll = rate("BM_HostWithRoll");
@@ -168,9 +168,9 @@ int main(int argc, char** argv) {
     printLine("the same, frames to RGB at 60/s",
               format("%.2fx (%.1f M samples/s)", withFrames / floor, withFrames / 1e6), ">= 1.0x",
               judged(withFrames > 0 && floor > 0, withFrames >= floor));
-    printLine("the plain engine, for comparison",
+    printLine("the plane alone (no shortcuts), for comparison",
               format("%.2fx (%.1f M samples/s)", plain / floor, plain / 1e6),
-              format("the fast engine %.1f times it", recorder / plain), "");
+              format("the shortcuts %.1f times it", recorder / plain), "");
     printLine("varn, headless, 10 million samples of noise", format("%.2f s", varn.seconds),
               "< 1 s", verdict(varn.exitCode == 0 && varn.seconds < 1));
     printLine("peak memory of that run", format("%.1f MB", varn.peakMegabytes), "< 20 MB",

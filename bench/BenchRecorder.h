@@ -54,12 +54,12 @@ private:
 
 // The emulated PC as varn sets it up, with emulated time as fast as the target rate, so that 60
 // frames a second of it are 60 frames a second of a recorder running at that rate.
-inline MachineConfig recorderConfig(VideoEngine engine) {
+inline MachineConfig recorderConfig(VideoShortcuts shortcuts = {}) {
     MachineConfig config;
     config.commandTail = "P:544 DMA1/R+0";
     config.environment = {std::string("PROMPT=") + buildLauncherToken};
     config.samplesPerSecond = 5e6;
-    config.videoEngine = engine;
+    config.videoShortcuts = shortcuts;
     return config;
 }
 

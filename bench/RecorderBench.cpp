@@ -10,10 +10,10 @@
 
 namespace {
 
-void runRecorder(benchmark::State& state, bool convertFrames, VideoEngine engine) {
+void runRecorder(benchmark::State& state, bool convertFrames, VideoShortcuts shortcuts = {}) {
     uint64_t frames = 0;
     for (auto _ : state) {
-        Machine machine(bench::recorderConfig(engine));
+        Machine machine(bench::recorderConfig(shortcuts));
         machine.dos.setRedirection(true, true);
         bench::BenchHost host(machine, convertFrames);
         machine.setHost(host);
@@ -26,14 +26,14 @@ void runRecorder(benchmark::State& state, bool convertFrames, VideoEngine engine
 }
 
 void BM_RecorderUnpaced(benchmark::State& state) {
-    runRecorder(state, false, VideoEngine::Fast);
+    runRecorder(state, false);
 }
 void BM_RecorderWithFrames(benchmark::State& state) {
-    runRecorder(state, true, VideoEngine::Fast);
+    runRecorder(state, true);
 }
 // The reference: every operation on the plane as it comes.
-void BM_RecorderPlainEngine(benchmark::State& state) {
-    runRecorder(state, false, VideoEngine::Plain);
+void BM_RecorderPlaneAlone(benchmark::State& state) {
+    runRecorder(state, false, planeAlone);
 }
 
 // The band moved with memmove alone, once per five samples, on the same plane layout: 73 rows
@@ -53,7 +53,7 @@ void BM_BandMemmoveFloor(benchmark::State& state) {
 // Five passes of the cycle without their drawing: the sample through the port bus and the DSP,
 // and the key poll. What the recorder cannot go below.
 void BM_PartFivePassesUndrawn(benchmark::State& state) {
-    Machine machine(bench::recorderConfig(VideoEngine::Fast));
+    Machine machine(bench::recorderConfig());
     bench::BenchHost host(machine, false);
     machine.setHost(host);
     auto module = std::make_unique<Module>(machine);
@@ -73,7 +73,7 @@ void BM_PartFivePassesUndrawn(benchmark::State& state) {
 struct ChartScreen {
     MachineHost nobody;
     HostLink link{&nobody};
-    VideoAdapter video{link, AdapterKind::Vga, VideoEngine::Fast};
+    VideoAdapter video{link, AdapterKind::Vga, VideoShortcuts{}};
     DisplaySurface surface{video};
     ScrollBuffer buffer;
     float tip = 0;
@@ -148,18 +148,18 @@ void BM_PartNewestColumns(benchmark::State& state) {
     std::array<uint8_t, 4 * 73> columns{};
     for (auto _ : state) {
         s.surface.drawLine(band::penHome, band::columnTop, band::penHome, band::columnBottom, 10);
-        s.video.readColumns(531, 56, 534, 128, columns);
+        s.video.graphicsMemory().readColumns({531, 56, 534, 128}, columns);
         benchmark::DoNotOptimize(columns.data());
     }
 }
 
-// What any read of video memory costs once a pen column has been written: the whole band
-// written back into the plane.
+// What any read of the band costs once a pen column has been written: the whole band written
+// back into the plane.
 void BM_PartSettle(benchmark::State& state) {
     ChartScreen s;
     for (auto _ : state) {
         s.surface.drawLine(band::penHome, band::columnTop, band::penHome, band::columnBottom, 10);
-        benchmark::DoNotOptimize(s.video.pixel(0, 0));
+        benchmark::DoNotOptimize(s.video.pixel(0, int(band::top)));
     }
 }
 
@@ -196,5 +196,5 @@ BENCHMARK(BM_FrameOfAStillScreen)->Unit(benchmark::kMicrosecond);
 // machine: the summary takes each one's best.
 BENCHMARK(BM_RecorderUnpaced)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(5);
 BENCHMARK(BM_RecorderWithFrames)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(3);
-BENCHMARK(BM_RecorderPlainEngine)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(3);
+BENCHMARK(BM_RecorderPlaneAlone)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(3);
 BENCHMARK(BM_BandMemmoveFloor)->MinTime(1)->Repetitions(5);

@@ -12,7 +12,7 @@ namespace {
 void runHost(benchmark::State& state, bool withRoll) {
     uint64_t columns = 0;
     for (auto _ : state) {
-        Machine machine(bench::recorderConfig(VideoEngine::Fast));
+        Machine machine(bench::recorderConfig());
         machine.dos.setRedirection(true, true);
         std::string error;
         auto source = openSignalSource("sine:997", {}, error);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/VideoAdapter.h"
+#include "common/CaptureFormat.h"
+#include "platform/video/CopyTarget.h"
 
 #include <array>
 #include <cstddef>
@@ -27,10 +28,10 @@ public:
 
 private:
     friend class DisplaySurface;
-    static constexpr size_t headerBytes = 4;
 
     mutable std::array<uint16_t, Words> stored{};
     // The bytes after the width and the height.
-    CopyTarget rows{std::span<uint8_t>(reinterpret_cast<uint8_t*>(stored.data()) + headerBytes,
-                                       Words * 2 - headerBytes)};
+    CopyTarget rows{
+        std::span<uint8_t>(reinterpret_cast<uint8_t*>(stored.data()) + captureHeaderBytes,
+                           Words * 2 - captureHeaderBytes)};
 };

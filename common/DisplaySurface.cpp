@@ -1,46 +1,28 @@
 #include "common/DisplaySurface.h"
 
 #include "common/LineRuns.h"
+#include "common/LineWalk.h"
 #include "common/ModuleError.h"
 #include "common/Rounding.h"
-#include "platform/PlaneBits.h"
+#include "platform/video/PlaneBits.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 
-[[noreturn]] void illegalFunctionCall() {
-    throw ModuleError{ErrorCode::IllegalFunctionCall};
-}
-
-// A kept line's rows 0 .. lastRow into the plane, its first pixel's word at `word`: both of a
-// row's words in one write (the second is the next row's first, or a guard word, when the line
-// stays in one word; its mask is 0 then).
+// A kept line's rows 0 .. lastRow, from its first pixel's word on: both of a row's words in one
+// store (the second is the next row's first, or a guard word, when the line stays in one word;
+// its mask is 0 then).
 template <bool set>
-void replayLine(uint64_t* word, ptrdiff_t rowStep, const LineRuns::RowMasks* masks, int lastRow) {
-    const auto apply = [](uint64_t* target, const LineRuns::RowMasks& mask) {
-#if defined(__SSE2__)
-        auto* pixels = reinterpret_cast<__m128i*>(target);
-        const __m128i bits = _mm_load_si128(reinterpret_cast<const __m128i*>(&mask));
-        const __m128i old = _mm_loadu_si128(pixels);
-        _mm_storeu_si128(pixels, set ? _mm_or_si128(old, bits) : _mm_andnot_si128(bits, old));
-#else
-        target[0] = set ? (target[0] | mask.first) : (target[0] & ~mask.first);
-        target[1] = set ? (target[1] | mask.second) : (target[1] & ~mask.second);
-#endif
-    };
+void replayLine(PlaneWords word, ptrdiff_t rowStep, const LineRuns::RowMasks* masks, int lastRow) {
     int row = 0;
     for (; row < lastRow; row += 2, word += 2 * rowStep) {
-        apply(word, masks[row]);
-        apply(word + rowStep, masks[row + 1]);
+        word.applyPair<set>(masks[row]);
+        (word + rowStep).applyPair<set>(masks[row + 1]);
     }
-    if (row == lastRow) apply(word, masks[row]);
+    if (row == lastRow) word.applyPair<set>(masks[row]);
 }
 
 } // namespace
@@ -83,7 +65,7 @@ void DisplaySurface::requireGraphics() const {
 void DisplaySurface::plot(int x, int y, uint8_t attribute) {
     const VideoMode& mode = video.mode();
     if (x < 0 || x >= mode.width || y < 0 || y >= mode.height) return;
-    video.setPixel(x, y, attribute);
+    memory.setPixel(x, y, attribute);
 }
 
 void DisplaySurface::fillBox(float x1, float y1, float x2, float y2, int colour) {
@@ -92,9 +74,9 @@ void DisplaySurface::fillBox(float x1, float y1, float x2, float y2, int colour)
     const VideoMode& mode = video.mode();
     const auto clampX = [&](int x) { return std::clamp(x, 0, mode.width - 1); };
     const auto clampY = [&](int y) { return std::clamp(y, 0, mode.height - 1); };
-    video.fillRect(clampX(std::min(left, right)), clampY(std::min(top, bottom)),
-                   clampX(std::max(left, right)), clampY(std::max(top, bottom)),
-                   attributeOf(colour));
+    memory.fillRect({clampX(std::min(left, right)), clampY(std::min(top, bottom)),
+                     clampX(std::max(left, right)), clampY(std::max(top, bottom))},
+                    attributeOf(colour));
 }
 
 void DisplaySurface::drawLine(float x1, float y1, float x2, float y2, int colour) {
@@ -106,10 +88,10 @@ void DisplaySurface::drawLine(float x1, float y1, float x2, float y2, int colour
     // Vertical, as the pen's columns are: one fill of the column's rows on the screen, straight
     // into the band where it is kept.
     const int top = std::min(ay, by), bottom = std::max(ay, by);
-    if (video.fillKeptColumn(ax, top, bottom, attribute)) return;
+    if (memory.fillKeptColumn(ax, top, bottom, attribute)) return;
     if (ax < 0 || ax >= mode.width) return;
     const int onTop = std::max(top, 0), onBottom = std::min(bottom, mode.height - 1);
-    if (onTop <= onBottom) video.fillColumn(ax, onTop, onBottom, attribute);
+    if (onTop <= onBottom) memory.fillColumn(ax, onTop, onBottom, attribute);
 }
 
 // Out of the vertical lines' way, so that they need none of its registers.
@@ -124,20 +106,18 @@ void DisplaySurface::drawLine(float x1, float y1, float x2, float y2, int colour
     const int yStep = by > ay ? 1 : -1;
     const VideoMode& mode = video.mode();
     const int topY = std::min(ay, by), bottomY = std::max(ay, by);
-    if (mode.bitsPerPixel == 1 && dx >= dy && video.engine() == VideoEngine::Fast &&
+    if (mode.bitsPerPixel == 1 && dx >= dy && video.shortcuts().replayLines &&
         LineRuns::keeps(ax & 63, dx, dy) && ax >= 0 && bx < mode.width && topY >= 0 &&
         bottomY < mode.height) {
         // A wide line wholly on the screen, drawn before most likely (the pen arm has 65 tips):
         // the masks of its rows again.
-        uint64_t* const plane = video.planeForWrite(ax, topY, bx, bottomY);
-        const size_t words = size_t(video.wordsPerRow());
-        uint64_t* const first = plane + size_t(ay) * words + size_t(ax >> 6);
-        const ptrdiff_t rowStep = ptrdiff_t(words) * yStep;
+        const PlaneWriter plane = memory.write({ax, topY, bx, bottomY});
+        const ptrdiff_t rowStep = ptrdiff_t(plane.rowWords()) * yStep;
         const LineRuns::RowMasks* masks = lineRuns.masksOf(ax & 63, dx, dy);
         if (attribute != 0)
-            replayLine<true>(first, rowStep, masks, dy);
+            replayLine<true>(plane.at(ax, ay), rowStep, masks, dy);
         else
-            replayLine<false>(first, rowStep, masks, dy);
+            replayLine<false>(plane.at(ax, ay), rowStep, masks, dy);
         return;
     }
     const bool xMajor = dx >= dy;
@@ -145,16 +125,11 @@ void DisplaySurface::drawLine(float x1, float y1, float x2, float y2, int colour
     const int minor = xMajor ? dy : dx;
     if (mode.bitsPerPixel == 1)
         return drawLineBits(ax, ay, xMajor, major, minor, yStep, attribute != 0);
-    int e = 4 * minor - major;
+    LineWalk walk(major, minor);
     int x = ax, y = ay;
     plot(x, y, attribute);
     for (int step = 0; step < major; ++step) {
-        if (e >= 0) {
-            xMajor ? (y += yStep) : (x += 1);
-            e += 4 * (minor - major);
-        } else {
-            e += 4 * minor;
-        }
+        if (walk.step()) xMajor ? (y += yStep) : (x += 1);
         xMajor ? (x += 1) : (y += yStep);
         plot(x, y, attribute);
     }
@@ -164,32 +139,29 @@ void DisplaySurface::drawLine(float x1, float y1, float x2, float y2, int colour
 void DisplaySurface::drawLineBits(int x, int y, bool xMajor, int major, int minor, int yStep,
                                   bool set) {
     const int width = video.mode().width, height = video.mode().height;
-    const int words = video.wordsPerRow();
     const int lastY = y + (xMajor ? minor : major) * yStep;
     const int lastX = x + (xMajor ? major : minor);
     const int topY = std::min(y, lastY), bottomY = std::max(y, lastY);
-    uint64_t* const plane = video.planeForWrite(x, topY, lastX, bottomY);
-    int e = 4 * minor - major;
-    const int moveMinor = 4 * (minor - major), stayMinor = 4 * minor;
+    const PlaneWriter plane = memory.write({x, topY, lastX, bottomY});
+    LineWalk walk(major, minor);
     if (xMajor && x >= 0 && lastX < width && topY >= 0 && bottomY < height) {
-        uint64_t* word = plane + size_t(y) * size_t(words) + size_t(x >> 6);
-        const ptrdiff_t rowStep = ptrdiff_t(words) * yStep;
+        PlaneWords word = plane.at(x, y);
+        const ptrdiff_t rowStep = ptrdiff_t(plane.rowWords()) * yStep;
         // A wide line wholly on the screen, as the pen arm is: the pixels of a run along one
         // row and word gather in a register and reach memory in one write, not one each.
         uint64_t mask = uint64_t{1} << (63 - (x & 63)), run = 0;
-        const auto flush = [&] { *word = set ? (*word | run) : (*word & ~run); };
+        const auto flush = [&] { word.apply(set, run); };
         for (int step = 0;; ++step) {
             run |= mask;
             if (step == major) break;
-            const bool minorMoves = e >= 0;
-            e += minorMoves ? moveMinor : stayMinor;
+            const bool minorMoves = walk.step();
             mask >>= 1;
             if (mask == 0 || minorMoves) {
                 flush();
                 run = 0;
                 if (mask == 0) {
                     mask = uint64_t{1} << 63;
-                    ++word;
+                    word += 1;
                 }
                 if (minorMoves) word += rowStep;
             }
@@ -199,14 +171,11 @@ void DisplaySurface::drawLineBits(int x, int y, bool xMajor, int major, int mino
     }
     const auto put = [&](int px, int py) {
         if (unsigned(px) >= unsigned(width) || unsigned(py) >= unsigned(height)) return;
-        uint64_t& target = plane[size_t(py) * size_t(words) + size_t(px >> 6)];
-        const uint64_t bit = uint64_t{1} << (63 - (px & 63));
-        target = set ? (target | bit) : (target & ~bit);
+        plane.at(px, py).apply(set, uint64_t{1} << (63 - (px & 63)));
     };
     put(x, y);
     for (int step = 0; step < major; ++step) {
-        const bool minorMoves = e >= 0;
-        e += minorMoves ? moveMinor : stayMinor;
+        const bool minorMoves = walk.step();
         if (xMajor) {
             ++x;
             y += minorMoves ? yStep : 0;

@@ -2,7 +2,7 @@
 
 #include "common/CaptureBuffer.h"
 #include "common/LineRuns.h"
-#include "platform/VideoAdapter.h"
+#include "platform/video/VideoAdapter.h"
 
 #include <cstdint>
 #include <span>
@@ -16,7 +16,8 @@ enum class PasteAction : int16_t { Or = 0, And = 1, Complement = 2, Replace = 3,
 // the 16-bit range is an Overflow. Failures throw ModuleError.
 class DisplaySurface {
 public:
-    explicit DisplaySurface(VideoAdapter& adapter) : video(adapter) {}
+    explicit DisplaySurface(VideoAdapter& adapter)
+        : video(adapter), memory(adapter.graphicsMemory()) {}
 
     void noteScreenState();
     void restoreScreenState();
@@ -26,8 +27,7 @@ public:
     void fillBox(float x1, float y1, float x2, float y2, int colour);
     void drawLine(float x1, float y1, float x2, float y2, int colour);
     void drawCircle(float centreX, float centreY, float radius, int colour, float aspect = 1.0f);
-    // The capture format: width and height as 16-bit words, then the rows top to bottom at
-    // ceil(width * bits per pixel / 8) bytes each, leftmost pixel in the most significant bit.
+    // Into `buffer` in the capture format (common/CaptureFormat.h).
     void captureRect(float x1, float y1, float x2, float y2, std::span<uint16_t> buffer) {
         capture(x1, y1, x2, y2, buffer, nullptr);
     }
@@ -72,6 +72,7 @@ private:
     void drawLineBits(int x, int y, bool xMajor, int major, int minor, int yStep, bool set);
 
     VideoAdapter& video;
+    GraphicsMemory& memory;
     ScreenState noted;
     LineRuns lineRuns;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/video/PlaneView.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -15,9 +17,7 @@ public:
     static constexpr int maxRows = 64;
     static constexpr size_t lineCount = 64; // a power of two: the place is a mask, not a division
     // A row's masks for the line's first word and the word after, side by side as in the plane.
-    struct alignas(16) RowMasks {
-        uint64_t first = 0, second = 0;
-    };
+    using RowMasks = WordPair;
 
     LineRuns();
 

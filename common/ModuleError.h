@@ -23,3 +23,7 @@ constexpr std::string_view errorText(ErrorCode code) {
 struct ModuleError {
     ErrorCode code;
 };
+
+[[noreturn]] inline void illegalFunctionCall() {
+    throw ModuleError{ErrorCode::IllegalFunctionCall};
+}

@@ -14,7 +14,7 @@ std::string upperCase(std::string_view text) {
 }
 
 std::string substring(std::string_view text, int16_t start, int16_t count) {
-    if (count < 0 || start < 1) throw ModuleError{ErrorCode::IllegalFunctionCall};
+    if (count < 0 || start < 1) illegalFunctionCall();
     const size_t first = size_t(start - 1);
     if (first >= text.size()) return {};
     return std::string(text.substr(first, size_t(count)));

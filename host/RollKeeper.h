@@ -5,7 +5,7 @@
 #include "host/frontend/FrontEnd.h"
 #include "host/roll/RollRecorder.h"
 #include "host/roll/RollViewer.h"
-#include "platform/VideoAdapter.h"
+#include "platform/video/VideoAdapter.h"
 
 #include <cstdint>
 #include <ostream>

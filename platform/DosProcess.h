@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/MachineHost.h"
-#include "platform/VideoAdapter.h"
+#include "platform/video/VideoAdapter.h"
 
 #include <string>
 #include <string_view>

@@ -6,7 +6,7 @@
 #include "platform/MachineHost.h"
 #include "platform/PortBus.h"
 #include "platform/SoundBlaster.h"
-#include "platform/VideoAdapter.h"
+#include "platform/video/VideoAdapter.h"
 
 #include <memory>
 #include <optional>
@@ -15,7 +15,7 @@
 
 struct MachineConfig {
     AdapterKind adapter = AdapterKind::Vga;
-    VideoEngine videoEngine = videoEngineFromEnvironment();
+    VideoShortcuts videoShortcuts = videoShortcutsFromEnvironment();
     std::optional<uint16_t> soundCardBase = SoundBlasterDsp::defaultBase; // none: no card
     double samplesPerSecond = 200.0;
     std::string commandTail;
@@ -27,7 +27,7 @@ struct MachineConfig {
 class Machine {
 public:
     explicit Machine(const MachineConfig& config)
-        : video(link, config.adapter, config.videoEngine), clock(config.samplesPerSecond),
+        : video(link, config.adapter, config.videoShortcuts), clock(config.samplesPerSecond),
           keyboard(link, clock), dos(link, video, config.commandTail, config.environment) {
         if (config.soundCardBase)
             soundCard =

@@ -71,7 +71,7 @@ run() {
 
 # Both ways of keeping video memory: the band kept column by column, and the plain plane alone
 # (the variable's old and new spellings, so that both builds take it).
-engines=("" "CHARTREC_PLAIN_VIDEO=1 CHARTREC_PLAIN_MEMORY=1 CHARTREC_NO_COLUMN_STORE=1 CHARTREC_NO_LINE_REPLAY=1")
+engines=("" "CHARTREC_PLAIN_VIDEO=1 CHARTREC_NO_BAND_COLUMNS=1 CHARTREC_NO_LINE_REPLAY=1")
 n=0
 for i in "${!inputs[@]}"; do
     for k in "${!keys[@]}"; do

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Keyboard.h"
-#include "platform/VideoAdapter.h"
+#include "platform/video/VideoAdapter.h"
 
 #include <cstdint>
 #include <string>

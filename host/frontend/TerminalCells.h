@@ -1,7 +1,7 @@
 #pragma once
 
 #include "host/frontend/TerminalRules.h"
-#include "platform/Palette.h"
+#include "platform/video/Palette.h"
 
 #include <cstdint>
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "host/frontend/TerminalCells.h"
 #include "host/frontend/TerminalRules.h"
-#include "platform/Palette.h"
-#include "platform/VideoAdapter.h"
+#include "platform/video/Palette.h"
+#include "platform/video/VideoAdapter.h"
 
 #include <string>
 #include <string_view>

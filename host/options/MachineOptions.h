@@ -4,7 +4,7 @@
 #include "host/options/InputSetting.h"
 #include "host/options/KeyScript.h"
 #include "host/options/MarkScript.h"
-#include "platform/VideoModes.h"
+#include "platform/video/VideoModes.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/VideoAdapter.h"
+#include "platform/video/VideoAdapter.h"
 
 #include <ostream>
 #include <string>

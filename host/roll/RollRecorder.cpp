@@ -41,9 +41,9 @@ void readFinalColumns(const VideoAdapter& video, int step, RollRowBits& bits) {
     // Read where the adapter keeps the band, as bits, without writing the band back.
     constexpr int lastFinal = penHome - 1, groups = (rollRows + 7) / 8;
     std::array<ColumnBits, 4> columns{};
-    video.readColumnBits(lastFinal - step + 1, rollFirstScreenRow, lastFinal,
-                         rollFirstScreenRow + rollRows - 1,
-                         std::span<ColumnBits>(columns.data(), size_t(step)));
+    video.graphicsMemory().readColumnBits(
+        {lastFinal - step + 1, rollFirstScreenRow, lastFinal, rollFirstScreenRow + rollRows - 1},
+        std::span<ColumnBits>(columns.data(), size_t(step)));
     std::array<uint64_t, groups> rows{}; // byte i of rows[g]: roll row 8g + i
     for (int k = 0; k < step; ++k) {
         const std::array<uint64_t, 2> words{columns[size_t(k)].low, columns[size_t(k)].high};

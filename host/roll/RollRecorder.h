@@ -2,7 +2,7 @@
 
 #include "host/roll/RollFacts.h"
 #include "host/roll/RollStore.h"
-#include "platform/VideoAdapter.h"
+#include "platform/video/VideoAdapter.h"
 
 #include <cstdint>
 #include <optional>

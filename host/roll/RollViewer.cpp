@@ -1,7 +1,7 @@
 #include "host/roll/RollViewer.h"
 
 #include "host/roll/RollLayout.h"
-#include "platform/Glyphs.h"
+#include "platform/video/Glyphs.h"
 
 #include <algorithm>
 #include <array>

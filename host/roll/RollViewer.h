@@ -3,7 +3,7 @@
 #include "host/roll/RollFacts.h"
 #include "host/roll/RollStore.h"
 #include "platform/Keyboard.h"
-#include "platform/VideoAdapter.h"
+#include "platform/video/VideoAdapter.h"
 
 #include <cstdint>
 

@@ -1,8 +1,9 @@
 #include "common/DisplaySurface.h"
 
 #include "common/ModuleError.h"
+#include "support/ChartModeFixture.h"
+#include "support/PlaneAloneComparison.h"
 #include "support/StandaloneVideo.h"
-#include "support/TestMachine.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -10,36 +11,6 @@
 #include <utility>
 
 namespace {
-
-using Points = std::set<std::pair<int, int>>;
-
-class ChartModeTest : public ::testing::Test {
-protected:
-    void SetUp() override { surface.selectMode(graphicsMode640x200); }
-
-    // Every attribute-1 pixel of the screen.
-    Points inkedPixels() const {
-        Points points;
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 640; ++x)
-                if (video.pixel(x, y) == 1) points.insert({x, y});
-        return points;
-    }
-
-    ErrorCode failureOf(auto&& operation) {
-        try {
-            operation();
-        } catch (const ModuleError& error) {
-            return error.code;
-        }
-        ADD_FAILURE() << "no error";
-        return ErrorCode{};
-    }
-
-    StandaloneVideo standalone;
-    VideoAdapter& video = standalone.video;
-    DisplaySurface surface{video};
-};
 
 TEST_F(ChartModeTest, FillBoxOrdersAndClipsCorners) {
     surface.fillBox(640, 147, 500, 40, 1);
@@ -105,6 +76,25 @@ TEST(DisplaySurfaceLines, TheBitPlaneWalkMatchesThePixelWalk) {
     }
 }
 
+// After a paper advance the band is kept column by column: a line from above it into it is drawn
+// into the band too, not only where its first row lies, on either path a line may take.
+TEST(DisplaySurfaceLines, ALineIntoTheKeptBandShowsAsOnThePlaneAlone) {
+    for (const VideoShortcuts& shortcuts : everyShortcutSetting) {
+        SCOPED_TRACE(describe(shortcuts));
+        PlaneAloneComparison pair(shortcuts);
+        pair.both("an advance", [](Side& s) {
+            s.surface.fillBox(150, 60, 300, 100, 1);
+            s.surface.captureRect(2, 56, 540, 128, *s.buffer);
+            s.surface.pasteRect(0, 56, *s.buffer, PasteAction::Replace);
+        });
+        pair.both("a line from (100,30) into the band at (180,80)",
+                  [](Side& s) { s.surface.drawLine(100, 30, 180, 80, 1); });
+        pair.both("a line from (140,20) out of the band's ink at (200,95)",
+                  [](Side& s) { s.surface.drawLine(140, 20, 200, 95, 0); });
+        pair.expectSameFrame();
+    }
+}
+
 TEST_F(ChartModeTest, FloatCoordinatesRoundHalfToEvenAndOverflow) {
     surface.drawLine(77.5f, 78.5f, 77.5f, 78.5f, 1);
     EXPECT_EQ(inkedPixels(), (Points{{78, 78}}));
@@ -137,99 +127,6 @@ TEST_F(ChartModeTest, CircleRadiusFailures) {
     EXPECT_EQ(failureOf([&] { surface.drawCircle(100, 100, -1, 1); }),
               ErrorCode::IllegalFunctionCall);
     EXPECT_EQ(failureOf([&] { surface.drawCircle(100, 100, 32768, 1); }), ErrorCode::Overflow);
-}
-
-TEST_F(ChartModeTest, CaptureOfTheChartBandHasItsSize) {
-    std::array<uint16_t, 2501> buffer{};
-    surface.captureRect(2, 56, 540, 128, buffer);
-    EXPECT_EQ(buffer[0], 539);
-    EXPECT_EQ(buffer[1], 73);
-    surface.captureRect(540, 128, 4, 56, buffer);
-    EXPECT_EQ(buffer[0], 537);
-}
-
-TEST_F(ChartModeTest, CaptureFormatIsRowsOfBytesMostSignificantBitFirst) {
-    surface.fillBox(10, 20, 10, 20, 1);
-    surface.fillBox(19, 20, 19, 21, 1);
-    std::array<uint16_t, 16> buffer{};
-    surface.captureRect(10, 20, 19, 21, buffer);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(buffer.data());
-    EXPECT_EQ(buffer[0], 10);
-    EXPECT_EQ(buffer[1], 2);
-    // Row 20: pixels 10 and 19; row 21: pixel 19. Spare low bits are zero.
-    EXPECT_EQ(bytes[4], 0x80);
-    EXPECT_EQ(bytes[5], 0x40);
-    EXPECT_EQ(bytes[6], 0x00);
-    EXPECT_EQ(bytes[7], 0x40);
-}
-
-TEST_F(ChartModeTest, CaptureTooBigForTheBufferFailsAndWritesNothing) {
-    std::array<uint16_t, 8> buffer{};
-    buffer.fill(0xABCD);
-    // 4 + 2 rows of 7 bytes = 18 bytes > 16.
-    EXPECT_EQ(failureOf([&] { surface.captureRect(0, 0, 49, 1, buffer); }),
-              ErrorCode::IllegalFunctionCall);
-    for (uint16_t word : buffer)
-        EXPECT_EQ(word, 0xABCD);
-    surface.captureRect(0, 0, 47, 1, buffer); // 4 + 2 x 6 = 16 bytes fits exactly
-}
-
-TEST_F(ChartModeTest, PasteBoundsAndActionFailuresDrawNothing) {
-    std::array<uint16_t, 2501> buffer{};
-    surface.fillBox(0, 0, 99, 9, 1);
-    surface.captureRect(0, 0, 99, 9, buffer);
-    surface.clearScreen();
-    EXPECT_EQ(failureOf([&] { surface.pasteRect(541, 0, buffer, PasteAction::Replace); }),
-              ErrorCode::IllegalFunctionCall);
-    EXPECT_EQ(failureOf([&] { surface.pasteRect(0, 191, buffer, PasteAction::Replace); }),
-              ErrorCode::IllegalFunctionCall);
-    EXPECT_EQ(failureOf([&] { surface.pasteRect(0, 0, buffer, PasteAction{5}); }),
-              ErrorCode::IllegalFunctionCall);
-    EXPECT_TRUE(inkedPixels().empty());
-    surface.pasteRect(540, 190, buffer, PasteAction::Replace); // far corner exactly on (639,199)
-    EXPECT_EQ(inkedPixels().size(), size_t(1000));
-}
-
-TEST_F(ChartModeTest, PasteOfAHeaderLargerThanTheBufferFails) {
-    std::array<uint16_t, 4> buffer{640, 200, 0, 0};
-    EXPECT_EQ(failureOf([&] { surface.pasteRect(0, 0, buffer, PasteAction::Replace); }),
-              ErrorCode::IllegalFunctionCall);
-}
-
-// Every action code, at every bit alignment, against a pixel-by-pixel model.
-TEST_F(ChartModeTest, PasteActionsMatchAPixelModel) {
-    std::mt19937 random(7);
-    std::array<uint16_t, 2501> buffer{};
-    for (int round = 0; round < 60; ++round) {
-        for (int y = 0; y < 200; y += 1)
-            for (int x = 0; x < 640; ++x)
-                video.setPixel(x, y, uint8_t(random() & 1));
-        const int width = 1 + int(random() % 150), height = 1 + int(random() % 20);
-        const int sx = int(random() % (640 - width)), sy = int(random() % (200 - height));
-        const int dx = int(random() % (641 - width)), dy = int(random() % (201 - height));
-        const int action = round % 5;
-        surface.captureRect(float(sx), float(sy), float(sx + width - 1), float(sy + height - 1),
-                            buffer);
-        std::vector<int> before(640 * 200), source(size_t(width * height));
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 640; ++x)
-                before[size_t(y * 640 + x)] = video.pixel(x, y);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                source[size_t(y * width + x)] = video.pixel(sx + x, sy + y);
-        surface.pasteRect(float(dx), float(dy), buffer, PasteAction(action));
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 640; ++x) {
-                int expected = before[size_t(y * 640 + x)];
-                if (x >= dx && x < dx + width && y >= dy && y < dy + height) {
-                    const int s = source[size_t((y - dy) * width + (x - dx))];
-                    const int results[5] = {expected | s, expected & s, 1 - s, s, expected ^ s};
-                    expected = results[action];
-                }
-                ASSERT_EQ(video.pixel(x, y), expected)
-                    << "action " << action << " at " << x << "," << y << " width " << width;
-            }
-    }
 }
 
 TEST_F(ChartModeTest, SelectingTheCurrentModeChangesNothing) {

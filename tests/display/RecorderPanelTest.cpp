@@ -1,9 +1,11 @@
 #include "display/RecorderPanel.h"
 
+#include "platform/video/Glyphs.h"
 #include "support/TestMachine.h"
 
 #include <gtest/gtest.h>
 #include <set>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -59,24 +61,30 @@ TEST_F(RecorderPanelTest, NothingElseOutsideTheText) {
         }
 }
 
+// Each line's cells on the screen, byte for byte the font's glyphs of the text as written here,
+// its blank cells included.
 TEST_F(RecorderPanelTest, InstructionLinesWriteEveryCellBlanksIncluded) {
-    int inked = 0;
-    for (const InstructionLine& line : instructionLines) {
+    struct Line {
+        int row;
+        std::string_view text;
+    };
+    for (const Line& line : {Line{21, " Press ']'and '[' to change the ~paper speed~ "},
+                             Line{22, " Press 'F'to alternate the fore color         "},
+                             Line{23, " Press 'B'to alternate the background color   "}}) {
         ASSERT_EQ(line.text.size(), 46u);
+        const int top = (line.row - 1) * 8;
         for (size_t i = 0; i < line.text.size(); ++i) {
-            int cellInk = 0;
-            const int left = (line.column - 1 + int(i)) * 8, top = (line.row - 1) * 8;
-            for (int y = top; y < top + 8; ++y)
-                for (int x = left; x < left + 8; ++x)
-                    cellInk += pixel(x, y);
-            if (line.text[i] == ' ')
-                EXPECT_EQ(cellInk, 0) << "row " << line.row << " cell " << i;
-            else
-                EXPECT_GT(cellInk, 0) << "row " << line.row << " cell " << i;
-            inked += cellInk;
+            const int left = (1 + int(i)) * 8; // the lines start in column 2
+            for (int y = 0; y < 8; ++y) {
+                int byte = 0;
+                for (int x = 0; x < 8; ++x)
+                    byte |= pixel(left + x, top + y) << (7 - x);
+                ASSERT_EQ(byte, glyph8x8(uint8_t(line.text[i]))[size_t(y)])
+                    << "row " << line.row << " cell " << i << " ('" << line.text[i] << "') line "
+                    << y;
+            }
         }
     }
-    EXPECT_GT(inked, 0);
     EXPECT_EQ(test.module->surface.cursorRow(), 24);
     EXPECT_EQ(test.module->surface.cursorColumn(), 1);
     EXPECT_EQ(test.module->state.penX, 535);

@@ -1,8 +1,9 @@
 // captureRect and pasteRect of the display surface.
+#include "common/CaptureFormat.h"
 #include "common/DisplaySurface.h"
 #include "common/ModuleError.h"
 #include "common/Rounding.h"
-#include "platform/PlaneBits.h"
+#include "platform/video/PlaneBits.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,16 +14,6 @@
 #endif
 
 namespace {
-
-[[noreturn]] void illegalFunctionCall() {
-    throw ModuleError{ErrorCode::IllegalFunctionCall};
-}
-
-constexpr size_t headerBytes = 4;
-
-size_t rowBytesFor(int width, int bitsPerPixel) {
-    return (size_t(width) * size_t(bitsPerPixel) + 7) / 8;
-}
 
 uint8_t* bytesOf(std::span<uint16_t> buffer) {
     return reinterpret_cast<uint8_t*>(buffer.data());
@@ -42,11 +33,10 @@ uint64_t combine(uint64_t target, uint64_t source, uint64_t mask, PasteAction ac
     return target;
 }
 
-// Writes `count` bits (the top ones of `bits`) into a plane row from pixel `first` on.
-void writeBits(uint64_t* row, int first, uint64_t bits, int count, PasteAction action) {
-    const int shift = first % 64;
+// Writes `count` bits (the top ones of `bits`) into the plane from the pixel `shift` bits into
+// `word` on.
+void writeBits(PlaneWords word, int shift, uint64_t bits, int count, PasteAction action) {
     const uint64_t mask = topBits(count);
-    uint64_t* word = row + first / 64;
     word[0] = combine(word[0], bits >> shift, mask >> shift, action);
     if (shift != 0 && shift + count > 64)
         word[1] = combine(word[1], bits << (64 - shift), mask << (64 - shift), action);
@@ -72,14 +62,15 @@ __attribute__((target("avx2"))) inline void captureWordsAvx2(const uint64_t* sou
         storeBytes8(out + 8 * i, readBits(source, shift + 64 * i));
 }
 
-__attribute__((target("avx2"))) inline void replaceWordsAvx2(uint64_t* target, const uint8_t* in,
-                                                             int words) {
+__attribute__((target("avx2"))) inline void replaceWordsAvx2(std::span<uint64_t> target,
+                                                             const uint8_t* in) {
+    const int words = int(target.size());
     const __m256i toWords = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,
                                              7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
     int i = 0;
     for (; i + 4 <= words; i += 4) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 8 * i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i),
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target.data() + i),
                             _mm256_shuffle_epi8(v, toWords));
     }
     for (; i < words; ++i)
@@ -87,12 +78,12 @@ __attribute__((target("avx2"))) inline void replaceWordsAvx2(uint64_t* target, c
 }
 
 // Whole bands in one call, so that the row loop and its helpers are compiled for AVX2 too.
-__attribute__((target("avx2"))) void captureBandAvx2(const uint64_t* firstRow, int wordsPerRow,
-                                                     int height, int left, int width,
-                                                     size_t rowBytes, uint8_t* out) {
+__attribute__((target("avx2"))) void captureBandAvx2(const PlaneReader& plane, int top, int height,
+                                                     int left, int width, size_t rowBytes,
+                                                     uint8_t* out) {
     const int words = width / 64, rest = width % 64;
     for (int r = 0; r < height; ++r, out += rowBytes) {
-        const uint64_t* row = firstRow + size_t(r) * size_t(wordsPerRow);
+        const uint64_t* row = plane.row(top + r);
         captureWordsAvx2(row + left / 64, left % 64, words, out);
         if (rest == 0) continue;
         const uint64_t bits = readBits(row, left + 64 * words) & topBits(rest);
@@ -103,14 +94,14 @@ __attribute__((target("avx2"))) void captureBandAvx2(const uint64_t* firstRow, i
     }
 }
 
-__attribute__((target("avx2"))) void replaceBandAvx2(uint64_t* firstRow, int wordsPerRow,
-                                                     int height, int left, int width,
-                                                     size_t rowBytes, const uint8_t* in) {
+__attribute__((target("avx2"))) void replaceBandAvx2(const PlaneWriter& plane, int top, int height,
+                                                     int left, int width, size_t rowBytes,
+                                                     const uint8_t* in) {
     const int words = width / 64, rest = width % 64;
     const uint64_t mask = topBits(rest == 0 ? 64 : rest);
     for (int r = 0; r < height; ++r, in += rowBytes) {
-        uint64_t* target = firstRow + size_t(r) * size_t(wordsPerRow) + left / 64;
-        replaceWordsAvx2(target, in, words);
+        const PlaneWords target = plane.at(left, top + r);
+        replaceWordsAvx2(target.run(words), in);
         if (rest == 0) continue;
         const uint8_t* tail = in + 8 * words;
         const uint64_t bits = r + 1 < height ? loadBytes8(tail) : loadBytes(tail, (rest + 7) / 8);
@@ -128,7 +119,7 @@ void captureWords(const uint64_t* source, int shift, int words, uint8_t* out) {
         storeBytes8(out + 8 * i, readBits(source, shift + 64 * i));
 }
 
-void replaceWords(uint64_t* target, const uint8_t* in, int words) {
+void replaceWords(PlaneWords target, const uint8_t* in, int words) {
     for (int i = 0; i < words; ++i)
         target[i] = loadBytes8(in + 8 * i);
 }
@@ -148,20 +139,21 @@ void captureRow(const uint64_t* row, int left, int width, uint8_t* out, bool roo
     }
 }
 
-// With `roomAfter` the bytes after the row may be read: the buffer holds more rows there.
-void pasteRow(uint64_t* row, int left, int width, const uint8_t* in, PasteAction action,
+// One row of a paste, from the word that holds its first pixel, `shift` bits into it, on. With
+// `roomAfter` the bytes after the row may be read: the buffer holds more rows there.
+void pasteRow(PlaneWords first, int shift, int width, const uint8_t* in, PasteAction action,
               bool roomAfter) {
     const int words = width / 64;
-    if (left % 64 == 0 && action == PasteAction::Replace) {
-        replaceWords(row + left / 64, in, words);
+    if (shift == 0 && action == PasteAction::Replace) {
+        replaceWords(first, in, words);
     } else {
         for (int i = 0; i < words; ++i)
-            writeBits(row, left + 64 * i, loadBytes8(in + 8 * i), 64, action);
+            writeBits(first + i, shift, loadBytes8(in + 8 * i), 64, action);
     }
     if (const int rest = width % 64) {
         const uint8_t* tail = in + 8 * words;
         const uint64_t bits = roomAfter ? loadBytes8(tail) : loadBytes(tail, (rest + 7) / 8);
-        writeBits(row, left + 64 * words, bits, rest, action);
+        writeBits(first + words, shift, bits, rest, action);
     }
 }
 
@@ -174,26 +166,26 @@ void DisplaySurface::capture(float x1, float y1, float x2, float y2, std::span<u
     const int left = std::min(ax, bx), top = std::min(ay, by);
     const int width = std::max(ax, bx) - left + 1, height = std::max(ay, by) - top + 1;
     const VideoMode& mode = video.mode();
-    const size_t rowBytes = rowBytesFor(width, mode.bitsPerPixel);
-    if (headerBytes + rowBytes * size_t(height) > buffer.size_bytes()) illegalFunctionCall();
+    const size_t rowBytes = captureRowBytes(width, mode.bitsPerPixel);
+    if (captureHeaderBytes + rowBytes * size_t(height) > buffer.size_bytes()) illegalFunctionCall();
 
     buffer[0] = uint16_t(width);
     buffer[1] = uint16_t(height);
-    uint8_t* out = bytesOf(buffer) + headerBytes;
+    uint8_t* out = bytesOf(buffer) + captureHeaderBytes;
     const bool onScreen =
         left >= 0 && top >= 0 && left + width <= mode.width && top + height <= mode.height;
     if (mode.bitsPerPixel == 1 && onScreen) {
-        if (rows != nullptr && video.holdCopy(*rows, left, top, width, height)) return;
-        const VideoAdapter& source = video;
+        const PixelArea area{left, top, left + width - 1, top + height - 1};
+        if (rows != nullptr && memory.holdCopy(*rows, area)) return;
+        const PlaneReader plane = memory.read(area);
 #if defined(__x86_64__)
         if (haveAvx2)
-            captureBandAvx2(source.planeRow(top), source.wordsPerRow(), height, left, width,
-                            rowBytes, out);
+            captureBandAvx2(plane, top, height, left, width, rowBytes, out);
         else
 #endif
             for (int y = top; y < top + height; ++y, out += rowBytes)
-                captureRow(source.planeRow(y), left, width, out, y + 1 < top + height);
-        if (rows != nullptr) video.noteCopy(*rows, left, top, width, height);
+                captureRow(plane.row(y), left, width, out, y + 1 < top + height);
+        if (rows != nullptr) memory.noteCopy(*rows, area);
         return;
     }
     if (rows != nullptr) rows->settle(); // a held capture may reach past this one
@@ -205,7 +197,7 @@ void DisplaySurface::capture(float x1, float y1, float x2, float y2, std::span<u
             const int px = left + x, py = top + y;
             if (px < 0 || py < 0 || px >= mode.width || py >= mode.height) continue;
             const int bit = x * bpp;
-            out[bit / 8] |= uint8_t(video.pixel(px, py) << (8 - bpp - bit % 8));
+            out[bit / 8] |= uint8_t(memory.pixel(px, py) << (8 - bpp - bit % 8));
         }
 }
 
@@ -218,27 +210,26 @@ void DisplaySurface::paste(float left, float top, std::span<const uint16_t> buff
     if (code < 0 || code > 4 || buffer.size() < 2) illegalFunctionCall();
     const int width = buffer[0], height = buffer[1];
     const VideoMode& mode = video.mode();
-    const size_t rowBytes = rowBytesFor(width, mode.bitsPerPixel);
-    if (width == 0 || height == 0 || headerBytes + rowBytes * size_t(height) > buffer.size_bytes())
+    const size_t rowBytes = captureRowBytes(width, mode.bitsPerPixel);
+    if (width == 0 || height == 0 ||
+        captureHeaderBytes + rowBytes * size_t(height) > buffer.size_bytes())
         illegalFunctionCall();
     if (x0 < 0 || y0 < 0 || x0 + width > mode.width || y0 + height > mode.height)
         illegalFunctionCall();
 
     if (rows != nullptr) {
-        if (op == PasteAction::Replace && video.moveCopiedPixels(*rows, x0, y0)) return;
+        if (op == PasteAction::Replace && memory.moveCopiedPixels(*rows, x0, y0)) return;
         rows->settle();
     }
-    const uint8_t* in = bytesOf(buffer) + headerBytes;
+    const uint8_t* in = bytesOf(buffer) + captureHeaderBytes;
     if (mode.bitsPerPixel == 1) {
-        const size_t words = size_t(video.wordsPerRow());
-        uint64_t* const plane = video.planeForWrite(x0, y0, x0 + width - 1, y0 + height - 1);
+        const PlaneWriter plane = memory.write({x0, y0, x0 + width - 1, y0 + height - 1});
 #if defined(__x86_64__)
         if (haveAvx2 && x0 % 64 == 0 && op == PasteAction::Replace)
-            return replaceBandAvx2(plane + size_t(y0) * words, int(words), height, x0, width,
-                                   rowBytes, in);
+            return replaceBandAvx2(plane, y0, height, x0, width, rowBytes, in);
 #endif
         for (int y = y0; y < y0 + height; ++y, in += rowBytes)
-            pasteRow(plane + size_t(y) * words, x0, width, in, op, y + 1 < y0 + height);
+            pasteRow(plane.at(x0, y), x0 % 64, width, in, op, y + 1 < y0 + height);
         return;
     }
     const int bpp = mode.bitsPerPixel;
@@ -247,8 +238,8 @@ void DisplaySurface::paste(float left, float top, std::span<const uint16_t> buff
         for (int x = 0; x < width; ++x) {
             const int bit = x * bpp;
             const uint64_t source = (in[bit / 8] >> (8 - bpp - bit % 8)) & pixelMask;
-            const uint64_t target = video.pixel(x0 + x, y0 + y);
+            const uint64_t target = memory.pixel(x0 + x, y0 + y);
             const auto result = combine(target, source, pixelMask, op) & pixelMask;
-            video.setPixel(x0 + x, y0 + y, uint8_t(result));
+            memory.setPixel(x0 + x, y0 + y, uint8_t(result));
         }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/video/PixelArea.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -44,22 +46,6 @@ inline constexpr std::array<ColumnBits, 128> rowsThrough = [] {
 // leaves the image whole.
 class ColumnStore {
 public:
-    struct Area {
-        int left = 0, top = 0, right = -1, bottom = -1; // inclusive
-
-        bool operator==(const Area&) const = default;
-        bool contains(int x, int y) const {
-            return x >= left && x <= right && y >= top && y <= bottom;
-        }
-        bool covers(const Area& other) const {
-            return other.left >= left && other.right <= right && other.top >= top &&
-                   other.bottom <= bottom;
-        }
-        bool meets(const Area& other) const {
-            return other.left <= right && other.right >= left && other.top <= bottom &&
-                   other.bottom >= top;
-        }
-    };
     static constexpr int maxRows = 128;
     static constexpr int maxColumns = 640;
     // The image's columns copied aside when it is taken.
@@ -67,17 +53,17 @@ public:
 
     ColumnStore();
 
-    static bool canKeep(const Area& area) {
+    static bool canKeep(const PixelArea& area) {
         return area.left <= area.right && area.top <= area.bottom &&
                area.right - area.left < maxColumns && area.bottom - area.top < maxRows;
     }
 
     bool active() const { return keeping; }
-    const Area& area() const { return zone; }
+    const PixelArea& area() const { return zone; }
 
     // Takes the area's pixels from a plane of `wordsPerRow` words a row and keeps them from now
     // on; the plane's copy of them is no longer looked at.
-    void load(const Area& area, const uint64_t* plane, int wordsPerRow);
+    void load(const PixelArea& area, const uint64_t* plane, int wordsPerRow);
     // Stops keeping the area, and forgets the image.
     void drop();
     // Writes the kept pixels into the plane, leaving the plane's other bits as they are.
@@ -104,7 +90,7 @@ public:
         column.high = set ? column.high | high : column.high & ~high;
     }
     // Sets or clears a rectangle that lies within the area.
-    void fill(const Area& rectangle, bool set) {
+    void fill(const PixelArea& rectangle, bool set) {
         const ColumnBits& from = column_rows::rowsFrom[size_t(rectangle.top - zone.top)];
         const ColumnBits& through = column_rows::rowsThrough[size_t(rectangle.bottom - zone.top)];
         const ColumnBits mask{from.low & through.low, from.high & through.high};
@@ -127,8 +113,7 @@ public:
     void moveLeft(int pixels);
 
     // Takes the image of a rectangle within the area.
-    void takeImage(const Area& rectangle);
-    bool holdsImage() const { return image.held; }
+    void takeImage(const PixelArea& rectangle);
     // The first column right of the image's columns that are not copied aside: writing there or
     // further right leaves the image whole.
     int firstColumnPastImage() const {
@@ -164,7 +149,7 @@ private:
 
     std::vector<ColumnBits> slots;
     int origin = 0; // the slot of the area's left column
-    Area zone;
+    PixelArea zone;
     bool keeping = false;
     Image image;
 };

@@ -1,129 +1,27 @@
-// The fast video engine (a band kept column by column, captures held there, lines replayed)
-// against the plain one: the same operations on both must leave the same pixels, the same
-// capture bytes and the same column reads at every moment anyone looks.
-#include "common/DisplaySurface.h"
-#include "common/ModuleError.h"
-#include "common/RecorderState.h"
-#include "support/StandaloneVideo.h"
+// Graphics memory with the shortcuts against the plane alone: a band kept column by column,
+// captures held there, lines replayed, under random drawing and the moves of the chart.
+#include "platform/video/GraphicsMemory.h"
 
-#include <array>
-#include <functional>
+#include "support/PlaneAloneComparison.h"
+
 #include <gtest/gtest.h>
-#include <memory>
-#include <optional>
 #include <random>
-#include <string>
-#include <vector>
 
 namespace {
 
-// One surface on each engine, each with a capture buffer whose rows may be held and a plain array.
-struct Side {
-    explicit Side(VideoEngine engine) : standalone(AdapterKind::Vga, engine) {
-        surface.selectMode(graphicsMode640x200);
-    }
-    StandaloneVideo standalone;
-    VideoAdapter& video = standalone.video;
-    DisplaySurface surface{video};
-    std::unique_ptr<ScrollBuffer> buffer = std::make_unique<ScrollBuffer>();
-    std::array<uint16_t, 2501> array{};
-};
-
-class EnginePair {
-public:
-    Side plain{VideoEngine::Plain}, fast{VideoEngine::Fast};
-
-    // The operation on both; both must fail alike or not at all.
-    void both(const std::string& what, const std::function<void(Side&)>& operation) {
-        const std::optional<ErrorCode> plainError = run(plain, operation);
-        const std::optional<ErrorCode> fastError = run(fast, operation);
-        ASSERT_EQ(plainError, fastError) << what;
-        log.push_back(what);
-    }
-
-    // Every pixel, as a frame, and whether the fast side said the screen may have changed.
-    void expectSameFrame() {
-        RgbFrame plainFrame, fastFrame;
-        plain.video.render(plainFrame);
-        fast.video.render(fastFrame);
-        ASSERT_EQ(plainFrame.pixels.size(), fastFrame.pixels.size());
-        for (size_t i = 0; i < plainFrame.pixels.size(); i += 3)
-            ASSERT_TRUE(
-                std::equal(&plainFrame.pixels[i], &plainFrame.pixels[i] + 3, &fastFrame.pixels[i]))
-                << "pixel " << (i / 3) % size_t(plainFrame.width) << ","
-                << (i / 3) / size_t(plainFrame.width) << " after " << history();
-        if (fastFrame.pixels != lastFrame) {
-            ASSERT_NE(fast.video.changeCount(), lastChangeCount)
-                << "the screen changed unannounced after " << history();
-        }
-        lastFrame = fastFrame.pixels;
-        lastChangeCount = fast.video.changeCount();
-    }
-
-    void expectSameBuffer() {
-        const auto plainWords = plain.buffer->words();
-        const auto fastWords = fast.buffer->words();
-        for (size_t i = 0; i < plainWords.size(); ++i)
-            ASSERT_EQ(plainWords[i], fastWords[i]) << "word " << i << " after " << history();
-    }
-
-    void expectSameColumns(int left, int top, int right, int bottom) {
-        std::vector<uint8_t> plainColumns(size_t((right - left + 1) * (bottom - top + 1)));
-        std::vector<uint8_t> fastColumns(plainColumns.size());
-        ASSERT_TRUE(plain.video.readColumns(left, top, right, bottom, plainColumns));
-        ASSERT_TRUE(fast.video.readColumns(left, top, right, bottom, fastColumns));
-        ASSERT_EQ(plainColumns, fastColumns) << history();
-        // The same columns as bits (up to 128 rows), from where each engine keeps them.
-        const bool asBits = bottom - top < 128;
-        std::vector<ColumnBits> plainBits(size_t(right - left + 1)), fastBits(plainBits.size());
-        EXPECT_EQ(plain.video.readColumnBits(left, top, right, bottom, plainBits), asBits);
-        EXPECT_EQ(fast.video.readColumnBits(left, top, right, bottom, fastBits), asBits);
-        size_t i = 0;
-        for (int x = left; x <= right; ++x)
-            for (int y = top; y <= bottom; ++y, ++i) {
-                const int r = y - top;
-                const ColumnBits& bits = fastBits[size_t(x - left)];
-                const auto bit = ((r < 64 ? bits.low : bits.high) >> (r % 64)) & 1;
-                if (asBits) {
-                    ASSERT_EQ(fastColumns[i], bit) << x << "," << y << " as a bit";
-                }
-                const ColumnBits& plainColumn = plainBits[size_t(x - left)];
-                ASSERT_TRUE(plainColumn.low == bits.low && plainColumn.high == bits.high) << x;
-                ASSERT_EQ(fastColumns[i], fast.video.pixel(x, y)) << x << "," << y;
-            }
-    }
-
-    std::string history() const {
-        std::string text;
-        for (size_t i = log.size() > 12 ? log.size() - 12 : 0; i < log.size(); ++i)
-            text += log[i] + "; ";
-        return text;
-    }
-
-private:
-    static std::optional<ErrorCode> run(Side& side, const std::function<void(Side&)>& operation) {
-        try {
-            operation(side);
-        } catch (const ModuleError& error) {
-            return error.code;
-        }
-        return std::nullopt;
-    }
-
-    std::vector<std::string> log;
-    std::vector<uint8_t> lastFrame;
-    uint64_t lastChangeCount = 0;
-};
-
 // A band that scrolls left as the chart's does, at a random place and size, with random
 // drawing in and around it, random captures and pastes, and random looks at the result.
-TEST(VideoEngines, RandomDrawingLeavesThePixelsThePlainEngineLeaves) {
+// Both shortcuts, and each by itself, are held against the plane alone.
+TEST(GraphicsMemory, RandomDrawingLeavesThePixelsOfThePlaneAlone) {
     std::mt19937 random(1234);
     const auto between = [&](int low, int high) {
         return low + int(random() % unsigned(high - low + 1));
     };
-    for (int round = 0; round < 24; ++round) {
-        EnginePair pair;
+    for (int round = 0; round < 24 + 12 + 12; ++round) {
+        const VideoShortcuts& shortcuts =
+            round < 24 ? VideoShortcuts{} : everyShortcutSetting[size_t(round - 24) / 12];
+        SCOPED_TRACE(describe(shortcuts));
+        PlaneAloneComparison pair(shortcuts);
         const int left = between(0, 120), right = between(left + 80, 639);
         const int top = between(0, 120), bottom = std::min(199, top + between(4, 140));
         for (int step = 0; step < 300; ++step) {
@@ -209,9 +107,10 @@ TEST(VideoEngines, RandomDrawingLeavesThePixelsThePlainEngineLeaves) {
     }
 }
 
-// A capture held in the adapter reads as its rows whatever came after it: the held rows are
-// written out before the pixels they came from change, before the adapter goes, and when read.
-TEST(VideoEngines, AHeldCaptureReadsAsItsRows) {
+// A capture held in graphics memory reads as its rows whatever came after it: the held rows are
+// written out before the pixels they came from change, before graphics memory goes, and when
+// read.
+TEST(GraphicsMemory, AHeldCaptureReadsAsItsRows) {
     struct Case {
         const char* after;
         std::function<void(Side&)> then;
@@ -266,7 +165,7 @@ TEST(VideoEngines, AHeldCaptureReadsAsItsRows) {
          }},
     };
     for (const Case& c : cases) {
-        EnginePair pair;
+        PlaneAloneComparison pair;
         pair.both("draw", [&](Side& s) {
             for (int x = 0; x < 640; x += 3)
                 s.surface.drawLine(float(x), 40, float(x) + 30, 150, x % 2);
@@ -280,7 +179,7 @@ TEST(VideoEngines, AHeldCaptureReadsAsItsRows) {
         pair.expectSameFrame();
         if (testing::Test::HasFatalFailure()) return;
     }
-    // The adapter goes first: the buffer keeps its rows.
+    // Graphics memory goes first: the buffer keeps its rows.
     const auto heldAtTheEnd = [&](Side& s, ScrollBuffer& other) {
         s.surface.fillBox(100, 60, 200, 90, 1);
         advance(s);
@@ -290,9 +189,9 @@ TEST(VideoEngines, AHeldCaptureReadsAsItsRows) {
         s.surface.captureRect(2, 56, 540, 128, *s.buffer);
     };
     ScrollBuffer plainOther, fastOther;
-    Side reference(VideoEngine::Plain);
+    Side reference(planeAlone);
     heldAtTheEnd(reference, plainOther);
-    auto gone = std::make_unique<Side>(VideoEngine::Fast);
+    auto gone = std::make_unique<Side>(VideoShortcuts{});
     heldAtTheEnd(*gone, fastOther);
     const std::unique_ptr<ScrollBuffer> kept = std::move(gone->buffer);
     gone.reset();
@@ -304,18 +203,88 @@ TEST(VideoEngines, AHeldCaptureReadsAsItsRows) {
     EXPECT_TRUE(same(fastOther.words(), plainOther.words()));
 }
 
-TEST(VideoEngines, ColumnReadsNeedARectangleOnTheScreenAndRoomForIt) {
-    StandaloneVideo standalone(AdapterKind::Vga, VideoEngine::Fast);
+TEST(GraphicsMemory, ColumnReadsNeedAnAreaOnTheScreenAndRoomForIt) {
+    StandaloneVideo standalone(AdapterKind::Vga, VideoShortcuts{});
     VideoAdapter& video = standalone.video;
+    const GraphicsMemory& memory = video.graphicsMemory();
     std::vector<uint8_t> room(73 * 4);
     video.setMode(textMode80x25);
-    EXPECT_FALSE(video.readColumns(531, 56, 534, 128, room));
+    EXPECT_FALSE(memory.readColumns({531, 56, 534, 128}, room));
     video.setMode(graphicsMode640x200);
-    EXPECT_TRUE(video.readColumns(531, 56, 534, 128, room));
-    EXPECT_FALSE(video.readColumns(531, 56, 534, 129, room)); // one row more than there is room
-    EXPECT_FALSE(video.readColumns(637, 0, 640, 10, room));
-    EXPECT_FALSE(video.readColumns(10, -1, 12, 5, room));
-    EXPECT_FALSE(video.readColumns(12, 0, 10, 5, room));
+    EXPECT_TRUE(memory.readColumns({531, 56, 534, 128}, room));
+    EXPECT_FALSE(memory.readColumns({531, 56, 534, 129}, room)); // one row more than there is room
+    EXPECT_FALSE(memory.readColumns({637, 0, 640, 10}, room));
+    EXPECT_FALSE(memory.readColumns({10, -1, 12, 5}, room));
+    EXPECT_FALSE(memory.readColumns({12, 0, 10, 5}, room));
 }
+
+// The chart screen with its band kept column by column, as after a paper advance.
+struct KeptBand {
+    KeptBand() {
+        surface.selectMode(graphicsMode640x200);
+        surface.fillBox(100, 60, 200, 90, 1);
+        surface.captureRect(2, 56, 540, 128, buffer);
+        surface.pasteRect(0, 56, buffer, PasteAction::Replace);
+    }
+    static constexpr PixelArea band{0, 56, 540, 128};
+    StandaloneVideo standalone{AdapterKind::Vga, VideoShortcuts{}};
+    GraphicsMemory& memory = standalone.video.graphicsMemory();
+    DisplaySurface surface{standalone.video};
+    ScrollBuffer buffer;
+};
+
+bool inked(const uint64_t* row, int x) {
+    return (row[x / 64] >> (63 - x % 64)) & 1;
+}
+
+TEST(GraphicsMemory, AReadShowsWhatTheStoreKeepsAndLeavesItKept) {
+    KeptBand chart;
+    ASSERT_EQ(chart.memory.keptBand(), KeptBand::band);
+    chart.memory.fillColumn(300, 56, 128, 1); // into the store alone
+    const PlaneReader column = chart.memory.read({300, 56, 300, 128});
+    for (int y = 56; y <= 128; ++y)
+        EXPECT_TRUE(inked(column.row(y), 300)) << y;
+    EXPECT_EQ(chart.memory.keptBand(), KeptBand::band);
+}
+
+// A write that meets the band lets it go, its pixels back in the plane; one that does not leaves
+// it kept. Either counts a change.
+TEST(GraphicsMemory, AWriteLetsGoOfTheBandWhereItMeetsIt) {
+    for (const auto& [area, keeps] : {std::pair{PixelArea{0, 0, 639, 55}, true},
+                                      std::pair{PixelArea{540, 128, 600, 150}, false},
+                                      std::pair{PixelArea{0, 129, 639, 199}, true}}) {
+        KeptBand chart;
+        chart.memory.fillColumn(150, 56, 128, 0);
+        const uint64_t before = chart.memory.changeCount();
+        const PlaneWriter pixels = chart.memory.write(area);
+        pixels.at(area.right, area.bottom).apply(true, uint64_t{1} << (63 - area.right % 64));
+        EXPECT_NE(chart.memory.changeCount(), before);
+        EXPECT_EQ(chart.memory.keptBand(), keeps ? KeptBand::band : PixelArea{});
+        EXPECT_EQ(chart.memory.pixel(area.right, area.bottom), 1);
+        EXPECT_EQ(chart.memory.pixel(120, 70), 1);
+        EXPECT_EQ(chart.memory.pixel(150, 70), 0);
+    }
+}
+
+#if !defined(NDEBUG) && GTEST_HAS_DEATH_TEST
+// A debug build stops a store outside the rows of a write's area or the words that hold its
+// pixels; a two-word store may reach one word past them (the next row's first, or the guard word
+// after the last row) when it leaves that word as it was.
+TEST(GraphicsMemoryDeathTest, ADebugBuildStopsAStoreOutsideTheWritesArea) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    StandaloneVideo standalone;
+    standalone.video.setMode(graphicsMode640x200);
+    GraphicsMemory& memory = standalone.video.graphicsMemory();
+    const PlaneWriter line = memory.write({100, 30, 180, 30}); // words 1 and 2 of row 30
+    EXPECT_DEATH(line.at(100, 31).apply(true, 1), "outside the write's area");
+    EXPECT_DEATH(line.at(180, 30).applyPair<true>({1, 1}), "outside the write's area");
+    EXPECT_DEATH((line.at(100, 30) + 2)[0] = 1, "outside the write's area");
+    line.at(180, 30).applyPair<true>({1, 0});
+    const PlaneWriter corner = memory.write({600, 199, 639, 199});
+    corner.at(639, 199).applyPair<true>({1, 0});
+    EXPECT_EQ(memory.pixel(639, 199), 1);
+    EXPECT_EQ(memory.pixel(191, 30), 1);
+}
+#endif
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "platform/Glyphs.h"
+#include "platform/video/Glyphs.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "platform/VideoModes.h"
+#include "platform/video/VideoModes.h"
 
-#include "platform/Palette.h"
+#include "platform/video/Palette.h"
 
 #include <cstddef>
 

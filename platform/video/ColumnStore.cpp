@@ -1,6 +1,6 @@
-#include "platform/ColumnStore.h"
+#include "platform/video/ColumnStore.h"
 
-#include "platform/PlaneBits.h"
+#include "platform/video/PlaneBits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -42,7 +42,7 @@ void rowsOfColumns(ColumnOf columnOf, int count, bool withHigh, Block& low, Bloc
 
 ColumnStore::ColumnStore() : slots(slotCount) {}
 
-void ColumnStore::load(const Area& area, const uint64_t* plane, int wordsPerRow) {
+void ColumnStore::load(const PixelArea& area, const uint64_t* plane, int wordsPerRow) {
     zone = area;
     keeping = true;
     origin = 0;
@@ -126,7 +126,7 @@ void ColumnStore::moveLeft(int pixels) {
     origin += pixels;
 }
 
-void ColumnStore::takeImage(const Area& rectangle) {
+void ColumnStore::takeImage(const PixelArea& rectangle) {
     image.held = true;
     image.firstSlot = origin + (rectangle.left - zone.left);
     image.width = rectangle.right - rectangle.left + 1;

@@ -1,4 +1,4 @@
-#include "platform/Palette.h"
+#include "platform/video/Palette.h"
 
 #include <array>
 
