@@ -8,9 +8,8 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-    canvasDigest, colourCount, coloursAt, downloadInto, findChromium, inkExtents, launchBrowser,
-    newDownload, openPage, pageFolder, puppeteerOrNull, serveFolder, stripImage, wait,
-    waitForState, writeToneWav,
+    colourCount, coloursAt, findChromium, inkExtents, launchBrowser, openPage, pageFolder,
+    puppeteerOrNull, serveFolder, wait, waitForState, writeToneWav,
 } from './browser.mjs';
 
 const chromium = findChromium();
@@ -19,29 +18,9 @@ const why = !pageFolder ? 'CHARTREC_WEB_DIR names no built page'
         : !puppeteerOrNull() ? 'puppeteer-core is not installed (scripts/setup.sh test)' : null;
 if (why) console.log(`# skipped: ${why}`);
 
-// The standard palette's colours the chart starts with and steps through.
-const colour = { 0: '0,0,0', 1: '0,0,170', 2: '0,170,0', 3: '0,170,170', 15: '255,255,255' };
-// A pixel of the paper (attribute 1) in the chart band where fresh paper has come in within half
-// a second, and one of the screen's background (attribute 0, which the ink shares).
-const paperPoint = [500, 70], backgroundPoint = [10, 10];
-// The chart's columns the paper has carried the pen's bars to after a few seconds at 200 a
-// second, and the band's rows that hold them.
-const chartBox = { left: 300, right: 530, top: 60, bottom: 124 };
-
-// The roll viewer's colours, and its two strips of paper in its 640x480 frame.
-const viewer = { background: '48,48,56', paper: '244,242,232' };
-const viewerStrips = { left: 8, top: 56, width: 624, height: 356 };
-// What the page says of its roll, and the parts it lists.
-const rollState = (page) => page.evaluate(() => ({
-    line: document.getElementById('roll-line').textContent,
-    parts: Array.from(document.getElementById('roll-part').options,
-        (option) => ({ value: option.value, text: option.text })),
-    pressed: document.getElementById('roll-viewer').getAttribute('aria-pressed'),
-}));
-const rollPng = /^chartrec-roll-\d{8}-\d{6}-\d{3,}\.png$/;
-
-const running = (state) => /samples\/s/.test(state.title);
-const measuredRate = (state) => Number(/([0-9]+) samples\/s/.exec(state.title)?.[1]);
+import {
+    backgroundPoint, chartBox, colour, measuredRate, paperPoint, running, viewer,
+} from './pageFacts.mjs';
 
 describe('the page', { skip: why ?? false }, () => {
     let server, plain, scratch;
@@ -254,139 +233,6 @@ describe('the page', { skip: why ?? false }, () => {
                 return event.defaultPrevented;
             }, key);
             assert.equal(prevented, kept, JSON.stringify(key));
-        }
-        await page.close();
-    });
-
-    test('Roll shows the viewer and back while sampling goes on; its keys, the wheel and drags ' +
-        'move it', async () => {
-        // 800 columns of paper a second: a viewer's 1,248 within two seconds.
-        const page = await openPage(plain.browser, `${server.url}?input=dc:0&rate=2000`);
-        await waitForState(page, (s) => running(s) && s.height === 200, 'the chart');
-        await wait(2500);
-        await page.click('#roll-viewer');
-        await waitForState(page, (s) => /^chartrec - roll - \d+ samples\/s$/.test(s.title) &&
-            s.width === 640 && s.height === 480, 'the viewer');
-        assert.equal((await rollState(page)).pressed, 'true');
-        assert.deepEqual(await coloursAt(page, [[320, 30], [300, 76]]),
-            [viewer.background, viewer.paper]);
-        // The recorder goes on behind it, at its rate.
-        await wait(2200);
-        const measured = measuredRate(await waitForState(page, running, 'the title'));
-        assert.ok(Math.abs(measured - 2000) <= 60, `${measured} behind the viewer`);
-
-        // Following the pen the paper moves; looking back it holds, though the roll grows.
-        const strips = () => canvasDigest(page, viewerStrips);
-        const moving = async () => {
-            const before = await strips();
-            await wait(600);
-            return before !== await strips();
-        };
-        assert.ok(await moving(), 'following the newest paper');
-        const box = await (await page.$('#screen')).boundingBox();
-        await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-        await page.mouse.wheel({ deltaY: -100 });
-        await wait(200);
-        assert.ok(!await moving(), 'held after a notch of the wheel');
-        await page.focus('#screen');
-        await page.keyboard.press('End');
-        await wait(200);
-        assert.ok(await moving(), 'following again after End');
-        await page.mouse.down();
-        await page.mouse.move(box.x + box.width / 2 + 120, box.y + box.height / 2, { steps: 6 });
-        await page.mouse.up();
-        await wait(200);
-        assert.ok(!await moving(), 'held after dragging the paper');
-        await page.keyboard.press('End');
-        await page.keyboard.press('PageUp');
-        await wait(200);
-        assert.ok(!await moving(), 'held after Page Up');
-
-        // Keys typed at the viewer never reach the PC; Esc goes back to the recorder.
-        await page.keyboard.press('f');
-        await page.keyboard.press('Escape');
-        await waitForState(page, (s) => /^chartrec - \d+ samples\/s$/.test(s.title) &&
-            s.height === 200, 'the recorder again');
-        assert.equal((await rollState(page)).pressed, 'false');
-        assert.deepEqual(await coloursAt(page, [paperPoint, backgroundPoint]),
-            [colour[15], colour[1]], 'the colours as they were');
-        // Ctrl+R, the window's hotkey, there and back.
-        for (const height of [480, 200]) {
-            await page.keyboard.down('Control');
-            await page.keyboard.press('r');
-            await page.keyboard.up('Control');
-            await waitForState(page, (s) => s.height === height, `Ctrl+R to ${height} rows`);
-        }
-        await page.close();
-    });
-
-    test('Mark, then Download roll gives the strip as a PNG 73 high with ink in every column',
-        async () => {
-            const page = await openPage(plain.browser,
-                `${server.url}?input=dc:0&rate=500&samples=3000`);
-            const folder = fs.mkdtempSync(path.join(scratch, 'roll-'));
-            await downloadInto(page, folder);
-            await waitForState(page, running, 'the run');
-            await page.click('button[data-request="6"]');
-            await waitForState(page, (s) => /^chartrec: mark M1 after sample \d+$/.test(s.notice),
-                'the mark');
-            await waitForState(page, (s) => s.ended !== '', 'the end of the samples', 15000);
-            // Kept after the run: 3,000 samples (6 s at 500 a second) on slow paper, two columns
-            // every five.
-            for (let until = Date.now() + 3000; Date.now() < until; await wait(100))
-                if ((await rollState(page)).line.startsWith('Roll: 1200 columns')) break;
-            const { line, parts } = await rollState(page);
-            assert.equal(line, 'Roll: 1200 columns: +0:00:00 to +0:00:06; ' +
-                'Download roll saves all of it.');
-            assert.deepEqual(parts.map((part) => part.text),
-                ['part 1, the newest: +0:00:00 to +0:00:06']);
-            await page.click('#roll-download');
-            const name = await newDownload(folder, rollPng);
-            assert.match(name, /-001\.png$/);
-            const strip = await stripImage(page, fs.readFileSync(path.join(folder, name)));
-            assert.deepEqual([strip.width, strip.height], [1200, 73]);
-            assert.ok(strip.blackAndWhite, 'ink black, paper white');
-            assert.equal(strip.columnsWithoutInk, 0);
-            // dc:0 draws its line along the middle of the paper, and nothing between it and the
-            // time marks at the edges.
-            assert.equal(strip.rowInk[36], 1200);
-            assert.ok(strip.rowInk[20] < 10, `row 20: ${strip.rowInk[20]}`);
-            assert.match((await waitForState(page, (s) => s.notice.includes(name), 'the notice'))
-                .notice, /^chartrec: roll part 1, the newest: .* as chartrec-roll-/);
-            await page.close();
-        });
-
-    test('a long roll is offered in parts of 32000 columns, each its own PNG', async () => {
-        const page = await openPage(plain.browser, `${server.url}?input=dc:0&rate=max`);
-        const folder = fs.mkdtempSync(path.join(scratch, 'parts-'));
-        await downloadInto(page, folder);
-        await waitForState(page, running, 'the run');
-        for (let until = Date.now() + 20000; Date.now() < until; await wait(200))
-            if ((await rollState(page)).parts.length >= 3) break;
-        await page.click('button[data-request="4"]');
-        await waitForState(page, (s) => s.title === 'chartrec - paused', 'pause');
-        await wait(1300); // the page's line is a second behind at most
-        const { line, parts } = await rollState(page);
-        const columns = Number(/^Roll: (\d+) columns: /.exec(line)?.[1]);
-        assert.ok(columns > 64000, line);
-        assert.match(line, /in parts of 32000 columns .*; Download roll saves the part chosen\.$/);
-        assert.equal(parts.length, Math.ceil(columns / 32000));
-        assert.match(parts[0].text, /^part 1: \+0:00:00 to /);
-        assert.match(parts.at(-1).text, new RegExp(`^part ${parts.length}, the newest: `));
-        // The newest part is chosen unless another is.
-        assert.equal(await page.$eval('#roll-part', (chooser) => chooser.value),
-            String(parts.length));
-        const downloads = [];
-        for (const [value, width] of [['1', 32000],
-            [String(parts.length), columns - 32000 * (parts.length - 1)]]) {
-            await page.select('#roll-part', value);
-            await page.click('#roll-download');
-            const name = await newDownload(folder, rollPng, downloads);
-            downloads.push(name);
-            assert.ok(name.endsWith(`-${value.padStart(3, '0')}.png`), name);
-            const strip = await stripImage(page, fs.readFileSync(path.join(folder, name)));
-            assert.deepEqual([strip.width, strip.height], [width, 73], `part ${value}`);
-            assert.equal(strip.columnsWithoutInk, 0, `part ${value}`);
         }
         await page.close();
     });

@@ -2,8 +2,8 @@
 // The page around the recorder: what host/web/WebFrontEnd.cpp and WebRun.cpp call (showing
 // frames, giving the browser its turn, the microphone, audio files) and the page's own handlers
 // (keys at the canvas, the buttons, files chosen or dropped), which hand what they get to the
-// running front end; the roll's controls are in roll.js. The recorder itself, options and keys
-// included, is all in the C++.
+// running front end; the roll's controls are in roll.js, the microphone in microphone.js, the
+// waits in turns.js. The recorder itself, options and keys included, is all in the C++.
 
 window.chartrecPage = (() => {
     const canvas = document.getElementById('screen');
@@ -12,60 +12,10 @@ window.chartrecPage = (() => {
     const element = (id) => document.getElementById(id);
 
     let frontEnd = 0;  // the running WebFrontEnd, while a run goes
-    let wake = null;   // ends the run's current wait early, when it waits for input
     let image = null;  // the ImageData frames are put through, at the screen's size
 
-    // ---- Giving the browser its turn --------------------------------------------------------
-    // A zero wait goes through a message channel: unlike a timer it is not held to 4 ms, nor
-    // slowed in a background tab. Longer waits time out in a worker, whose timers a background
-    // tab does not throttle either; the page's own timer where a worker cannot start.
-    const turn = new MessageChannel();
-    const turnWaiters = [];
-    turn.port1.onmessage = () => turnWaiters.shift()();
-    const timerWaiters = new Map();
-    let timerId = 0;
-    let timer = null;
-    try {
-        const source = 'onmessage = (m) => setTimeout(() => postMessage(m.data.id), m.data.ms);';
-        timer = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
-        timer.onmessage = (m) => {
-            const done = timerWaiters.get(m.data);
-            timerWaiters.delete(m.data);
-            if (done) done();
-        };
-    } catch (e) {
-        timer = null;
-    }
-
-    function sleep(milliseconds, wakeOnInput) {
-        return new Promise((resolve) => {
-            if (!(milliseconds > 0)) {
-                turnWaiters.push(resolve);
-                turn.port2.postMessage(0);
-                return;
-            }
-            const id = ++timerId;
-            let done = false;
-            const finish = () => {
-                if (done) return;
-                done = true;
-                if (wake === finish) wake = null;
-                timerWaiters.delete(id);
-                resolve();
-            };
-            if (wakeOnInput) wake = finish;
-            if (timer) {
-                timerWaiters.set(id, finish);
-                timer.postMessage({ id, ms: milliseconds });
-            } else {
-                setTimeout(finish, milliseconds);
-            }
-        });
-    }
-
-    function wakeRun() {
-        if (wake) wake();
-    }
+    // Giving the browser its turn, and waking the run early: turns.js.
+    const { sleep, wakeRun } = window.chartrecTurns();
 
     // ---- The screen -------------------------------------------------------------------------
     function present(rgba, width, height) {
@@ -222,93 +172,11 @@ window.chartrecPage = (() => {
         frontEnd: () => frontEnd,
     });
 
-    // ---- The microphone ---------------------------------------------------------------------
-    // The level of the last frame of each block of sound, mixed to mono; the run reads the
-    // latest at each conversion, as the window's capture does.
-    const tapSource = `
-        class LevelTap extends AudioWorkletProcessor {
-            process(inputs) {
-                const channels = inputs[0];
-                if (channels && channels.length && channels[0].length) {
-                    const last = channels[0].length - 1;
-                    let sum = 0;
-                    for (const channel of channels) sum += channel[last];
-                    this.port.postMessage(sum / channels.length);
-                }
-                return true;
-            }
-        }
-        registerProcessor('level-tap', LevelTap);`;
-    let microphone = null; // { stream, audio }
-
-    function resumeOnGesture(audio) {
-        const resume = () => {
-            audio.resume().then(() => {
-                if (audio.state === 'running') {
-                    document.removeEventListener('pointerdown', resume, true);
-                    document.removeEventListener('keydown', resume, true);
-                    showNotice('');
-                }
-            });
-        };
-        document.addEventListener('pointerdown', resume, true);
-        document.addEventListener('keydown', resume, true);
-        showNotice('chartrec: click the page to let it hear the microphone');
-    }
-
-    async function openMicrophone(slot) {
-        const page = window.chartrecPage;
-        if (!navigator.mediaDevices || !navigator.mediaDevices.getUserMedia) {
-            page.microphoneFault = 'the browser gives this page no microphone (it needs https)';
-            return 0;
-        }
-        let stream;
-        try {
-            // The browser's voice processing changes the level: all of it off.
-            stream = await navigator.mediaDevices.getUserMedia({
-                audio: { echoCancellation: false, noiseSuppression: false, autoGainControl: false },
-            });
-        } catch (e) {
-            page.microphoneFault = e.name === 'NotAllowedError' ? 'the microphone is not allowed'
-                : e.name === 'NotFoundError' ? 'no microphone was found'
-                    : `${e.name}: ${e.message}`;
-            return 0;
-        }
-        try {
-            const audio = new AudioContext();
-            const module = URL.createObjectURL(new Blob([tapSource], { type: 'text/javascript' }));
-            await audio.audioWorklet.addModule(module);
-            const tap = new AudioWorkletNode(audio, 'level-tap');
-            tap.port.onmessage = (m) => {
-                if (microphone && microphone.slot) Module.HEAPF32[microphone.slot >> 2] = m.data;
-            };
-            audio.createMediaStreamSource(stream).connect(tap);
-            tap.connect(audio.destination); // silent, but pulls the sound through the tap
-            microphone = { stream, audio, slot };
-            for (const track of stream.getAudioTracks()) {
-                track.addEventListener('ended', () => {
-                    if (!microphone || microphone.stream !== stream) return;
-                    microphone.slot = 0;
-                    Module.HEAPF32[slot >> 2] = 0;
-                    showNotice('chartrec: the microphone is gone; the input is silent');
-                });
-            }
-            if (audio.state !== 'running') resumeOnGesture(audio);
-            return 1;
-        } catch (e) {
-            for (const track of stream.getTracks()) track.stop();
-            page.microphoneFault = `the browser cannot take its sound (${e.message})`;
-            return 0;
-        }
-    }
-
-    function closeMicrophone() {
-        if (!microphone) return;
-        microphone.slot = 0;
-        for (const track of microphone.stream.getTracks()) track.stop();
-        microphone.audio.close();
-        microphone = null;
-    }
+    // The microphone, for runs that hear it: microphone.js.
+    const { openMicrophone, closeMicrophone } = window.chartrecMicrophone({
+        showNotice,
+        fault: (text) => { window.chartrecPage.microphoneFault = text; },
+    });
 
     // ---- Audio files and the next run -------------------------------------------------------
     let nextRunWaiter = null;
