@@ -45,7 +45,7 @@ std::set<std::string> namesIn(const std::filesystem::path& folder) {
     return names;
 }
 
-// Each output as a run writes it, under `name` (with its extension).
+// Each output option, with the extension of a name it takes.
 struct OutputOption {
     std::string option;
     std::string extension;
