@@ -55,6 +55,9 @@ public:
     void modeChanged() override;
     void textWritten(std::string_view text) override;
 
+    // What the run was told to do, and how far it got.
+    const RunScript& script() const { return parts.script; }
+
 private:
     void markNow() override;
     void setRate(double samplesPerSecond) override;

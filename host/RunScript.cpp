@@ -1,5 +1,6 @@
 #include "host/RunScript.h"
 
+#include "host/base/Quoting.h"
 #include "host/options/PassWords.h"
 
 #include <algorithm>
@@ -34,6 +35,24 @@ void keepEarliest(std::optional<Pass>& earliest, const std::vector<Item>& items,
         earliest = dueAt(items[next]);
 }
 
+std::string wordOf(const ScriptedKey& key) {
+    return std::to_string(key.pass.number()) + ":" + keyWord(key.key);
+}
+std::string wordOf(const ScriptedMark& mark) {
+    return std::to_string(mark.pass.number()) + ":" + withoutControls(mark.text);
+}
+
+// "chartrec: 2 marks due after the run's end were not made, the first 500:late".
+template <typename Item>
+std::string notDoneLine(const std::vector<Item>& items, size_t next, const char* kind,
+                        const char* done) {
+    const size_t left = items.size() - next;
+    if (left == 0) return {};
+    return "chartrec: " + std::to_string(left) + " " + kind + (left == 1 ? "" : "s") +
+           " due after the run's end " + (left == 1 ? "was" : "were") + " not " + done +
+           (left == 1 ? ": " : ", the first ") + wordOf(items[next]) + "\n";
+}
+
 } // namespace
 
 RunScript::RunScript(std::vector<ScriptedKey> scriptedKeys, std::vector<ScriptedMark> scriptedMarks,
@@ -58,4 +77,9 @@ std::optional<Pass> RunScript::next() const {
     keepEarliest(earliest, marks, nextMark);
     keepEarliest(earliest, rateChanges, nextRateChange);
     return earliest;
+}
+
+std::string RunScript::notMadeNotice() const {
+    return notDoneLine(keys, nextKey, "key", "pressed") +
+           notDoneLine(marks, nextMark, "mark", "made");
 }

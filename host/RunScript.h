@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 // What a run was told to do at its passes: scripted keys and event marks, and the changes of
@@ -30,6 +31,9 @@ public:
     Due at(Pass pass);
     // The first pass after the last asked at where something is due; nothing when all is done.
     std::optional<Pass> next() const;
+    // Once the run has ended: a line for the keys and one for the marks due after the last pass
+    // asked at, which were never pressed or made, with how many and the first; empty when none.
+    std::string notMadeNotice() const;
 
 private:
     std::vector<ScriptedKey> keys;

@@ -46,5 +46,7 @@ ModuleRun RunSetup::run(SampleLog* log, RollRecorder* roll, bool rollRequired) {
                             .out = side.out,
                             .notices = side.notices,
                             .saveScreenshot = side.saveScreenshot});
-    return runModuleFor(*module, options.samples);
+    const ModuleRun ended = runModuleFor(*module, options.samples);
+    if (side.notices) *side.notices << host.script().notMadeNotice();
+    return ended;
 }

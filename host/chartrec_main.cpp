@@ -28,10 +28,7 @@ constexpr std::string_view usage =
     "and one value per line, with the options of 'varn --help' (--card, --input, --rate,\n"
     "--video, --samples, --keys, --record, --screenshot, --screen, --adapter, --roll,\n"
     "--roll-layout, --roll-row, --marks).\n"
-    "\n"
-    "Exit codes: 0 when the module ends (refusal, Esc, error report) or the samples are\n"
-    "reached; 1 when the sample log, the screenshot or the roll cannot be written; 2 for bad\n"
-    "settings; 3 when the window was closed or the terminal hung up; 128+N after signal N.\n";
+    "\n";
 
 // The sound input devices, one "capture:NAME" line each, as --input takes them.
 int listInputs() {
@@ -53,7 +50,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version")) {
         if (arguments[0] == "--help")
-            std::cout << usage;
+            std::cout << usage << exitCodesHelp << '\n';
         else
             std::cout << "chartrec " << buildVersion << '\n';
         if (std::cout.flush()) return 0;

@@ -37,9 +37,7 @@ std::optional<LaunchPlan> planLaunch(int argc, const char* const* argv, std::ost
     addMachineOptions(app, machine);
     bool listInputs = false;
     app.add_flag("--list-inputs", listInputs, "list the capture devices and end");
-    app.footer("Exit codes: the module's own 0; 1 when the sample log, the screenshot or the roll\n"
-               "cannot be written; 2 for bad options; 3 when the window was closed or the terminal\n"
-               "hung up; 128+N after signal N.");
+    app.footer(std::string(exitCodesHelp));
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {

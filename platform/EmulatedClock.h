@@ -32,9 +32,16 @@ public:
     }
     // The end of a pass at the key poll; returns the count of samples.
     uint64_t endPass() {
-        if (count == countAtPassEnd) advance();
+        countedAtPoll = count == countAtPassEnd;
+        if (countedAtPoll) advance();
         countAtPassEnd = count;
         return count;
+    }
+    // After the host has seen the poll, before a key is taken. A pass counted at its poll took
+    // no conversion, so nothing marks where the next one starts but the program's next step: at
+    // the limit the machine stops here, where a card would stop it at its next conversion.
+    void stopAtPollAtLimit() const {
+        if (countedAtPoll && count == limit) throw MachineHalt{0, {}};
     }
 
 private:
@@ -46,6 +53,7 @@ private:
     double rate;
     uint64_t count = 0;
     uint64_t countAtPassEnd = 0;
+    bool countedAtPoll = false; // the last pass took no conversion
     uint64_t limit = UINT64_MAX;
     uint64_t baseCount = 0;
     double baseSeconds = 0;

@@ -37,10 +37,12 @@ public:
     void discardTypeAhead() { count = 0; }
 
     // Non-blocking poll: takes one key from the buffer, if any, and returns its text. The host
-    // is called first when the sample it asked for has come.
+    // is called first when the sample it asked for has come; at the clock's limit a pass without
+    // a conversion stops the machine after the host's call, the key left in the buffer.
     KeyText pollKey() {
         if (const uint64_t sample = clock.endPass(); sample >= nextHostCall)
             nextHostCall = link.host->beforeKeyPoll(sample);
+        clock.stopAtPollAtLimit();
         if (count == 0) return {};
         return textOf(take());
     }

@@ -48,6 +48,12 @@ std::optional<Keystroke> keystrokeNamed(std::string_view name) {
     return std::nullopt;
 }
 
+std::string keyWord(Keystroke key) {
+    for (const NamedKey& named : namedKeys)
+        if (named.key == key) return std::string(named.name);
+    return std::string(1, char(key & 0xFF));
+}
+
 std::optional<std::vector<ScriptedKey>> parseKeyScript(std::string_view script,
                                                        std::string& error) {
     std::vector<ScriptedKey> keys;

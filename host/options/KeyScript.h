@@ -18,6 +18,8 @@ struct ScriptedKey {
 // The keystroke for one KEY word: a printable character, or a name such as ESC, F1 or CTRL-C
 // (names in any case). Empty when the word names no key.
 std::optional<Keystroke> keystrokeNamed(std::string_view name);
+// The KEY word for a keystroke `keystrokeNamed` gives: its character, or its name in capitals.
+std::string keyWord(Keystroke key);
 
 // Words "PASS:KEY" separated by blanks, kept in pass order (stable for one pass). On a bad word,
 // returns nothing and says why in `error`.

@@ -3,11 +3,11 @@
 #include "host/base/FileNames.h"
 #include "host/base/Parsing.h"
 #include "host/base/Quoting.h"
+#include "host/options/OutputPlace.h"
 
 #include <algorithm>
 #include <array>
 #include <sstream>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -48,12 +48,6 @@ const std::array<MachineOptionSpelling, 14> spellings{{
      "event marks as PASS:TEXT words, e.g. \"1200:start 5000:valve-open\": kept in the log and "
      "drawn on the roll"},
 }};
-
-bool writable(const std::string& path) {
-    if (::access(path.c_str(), F_OK) == 0) return ::access(path.c_str(), W_OK) == 0;
-    // With a slash, so that a file where the folder should be is not taken for one.
-    return ::access((folderOf(path) + "/").c_str(), W_OK) == 0;
-}
 
 template <typename Choice, size_t count>
 using ChoiceNames = std::array<std::pair<const char*, Choice>, count>;
@@ -158,25 +152,27 @@ std::optional<MachineOptions> checkMachineOptions(const TypedMachineOptions& typ
         if (!keys) return std::nullopt;
         options.keys = std::move(*keys);
     }
-    // An output file: a name of a format we write, in a place we may write to.
+    // An output file: a name of a format we write, in a place we may write to, so that a run
+    // never ends unable to keep what it made.
     const auto outputFault = [](const char* option, const std::string& path, bool knownFormat,
-                                const char* formats) -> std::string {
+                                const char* formats, OutputWriting how) -> std::string {
         if (!knownFormat)
             return std::string(option) + " " + inQuotes(path) + " must end in " + formats;
-        if (!writable(path))
-            return std::string(option) + " " + inQuotes(path) + " cannot be written there";
-        return {};
+        const std::string fault = outputPlaceFault(path, how);
+        return fault.empty() ? fault : std::string(option) + " " + inQuotes(path) + fault;
     };
     if (!typed.screenshot.empty()) {
         options.screenshot = typed.screenshot;
-        const std::string fault = outputFault("--screenshot", options.screenshot,
-                                              isScreenshotName(options.screenshot), ".png or .ppm");
+        const std::string fault =
+            outputFault("--screenshot", options.screenshot, isScreenshotName(options.screenshot),
+                        ".png or .ppm", OutputWriting::Replaced);
         if (!fault.empty()) return fail(fault);
     }
     if (!typed.record.empty()) {
         options.record = typed.record;
-        const std::string fault = outputFault("--record", options.record,
-                                              isSampleLogName(options.record), ".csv or .wav");
+        const std::string fault =
+            outputFault("--record", options.record, isSampleLogName(options.record), ".csv or .wav",
+                        OutputWriting::InPlace);
         if (!fault.empty()) return fail(fault);
     }
     if (!typed.rollLayout.empty()) {
@@ -196,9 +192,12 @@ std::optional<MachineOptions> checkMachineOptions(const TypedMachineOptions& typ
     }
     if (!typed.roll.empty()) {
         options.roll = typed.roll;
-        const std::string fault = outputFault(
-            "--roll", options.roll, isRollName(options.roll, options.rollForm),
-            options.rollForm == RollForm::Strip ? ".pbm or .png" : ".pdf, .svg or .png");
+        const bool pages = options.rollForm == RollForm::Pages;
+        const std::string fault =
+            outputFault("--roll", options.roll, isRollName(options.roll, options.rollForm),
+                        pages ? ".pdf, .svg or .png" : ".pbm or .png",
+                        pages && lowerExtension(options.roll) == ".png" ? OutputWriting::Numbered
+                                                                        : OutputWriting::Replaced);
         if (!fault.empty()) return fail(fault);
     } else if (!typed.rollLayout.empty() || !typed.rollRow.empty()) {
         return fail(std::string(typed.rollLayout.empty() ? "--roll-row" : "--roll-layout") +

@@ -30,4 +30,20 @@ TEST(EmulatedClock, CountsConversionsOrPassesAndStopsAtItsLimit) {
     EXPECT_EQ(host.times.size(), 4u);
 }
 
+// Without a card nothing marks where a pass starts: the last one stops the machine at its own
+// poll, once the host has seen it, before the next pass draws anything.
+TEST(EmulatedClock, WithoutACardTheLastPassStopsAtItsPoll) {
+    Ramp host;
+    HostLink link{&host};
+    EmulatedClock clock(100);
+    Keyboard keyboard(link, clock);
+    clock.stopAfter(3);
+    keyboard.pollKey();
+    keyboard.pollKey();
+    keyboard.press(keystroke(0x1E, 'a'));
+    EXPECT_THROW(keyboard.pollKey(), MachineHalt);
+    EXPECT_EQ(host.polled, (std::vector<uint64_t>{1, 2, 3}));
+    EXPECT_FALSE(keyboard.empty()); // the key waits unread
+}
+
 } // namespace

@@ -26,27 +26,34 @@ std::string helpOf(const std::string& program) {
     return result.out;
 }
 
-// A table cell's text up to the next column; "\|" is a bar inside the cell.
-std::string firstCell(const std::string& row) {
+// A table row's cells, trimmed; "\|" is a bar inside a cell.
+std::vector<std::string> cellsOf(const std::string& row) {
+    std::vector<std::string> cells;
     std::string cell;
-    for (size_t i = 1; i < row.size() && row[i] != '|'; ++i) {
+    for (size_t i = 1; i < row.size(); ++i) {
+        if (row[i] == '|') {
+            const size_t first = cell.find_first_not_of(' '), last = cell.find_last_not_of(' ');
+            cells.push_back(first == std::string::npos ? "" : cell.substr(first, last - first + 1));
+            cell.clear();
+            continue;
+        }
         if (row[i] == '\\' && i + 1 < row.size() && row[i + 1] == '|') ++i;
         cell += row[i];
     }
-    return cell;
+    return cells;
 }
 
 bool isTableRule(const std::string& line) {
     return line.rfind("|---", 0) == 0;
 }
 
-// The first cells of the table rows in the section headed `title`, header rows left out.
-std::vector<std::string> firstCellsUnder(const std::string& page, const std::string& title) {
+// The table rows in the section headed `title`, header rows left out.
+std::vector<std::string> rowsUnder(const std::string& page, const std::string& title) {
     std::vector<std::string> lines;
     std::istringstream in(page);
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
-    std::vector<std::string> cells;
+    std::vector<std::string> rows;
     bool inSection = false, inCode = false;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
@@ -59,8 +66,16 @@ std::vector<std::string> firstCellsUnder(const std::string& page, const std::str
         }
         const bool header = i + 1 < lines.size() && isTableRule(lines[i + 1]);
         if (inSection && line.rfind("|", 0) == 0 && !isTableRule(line) && !header)
-            cells.push_back(firstCell(line));
+            rows.push_back(line);
     }
+    return rows;
+}
+
+// The first cells of the table rows in the section headed `title`.
+std::vector<std::string> firstCellsUnder(const std::string& page, const std::string& title) {
+    std::vector<std::string> cells;
+    for (const std::string& row : rowsUnder(page, title))
+        cells.push_back(cellsOf(row).at(0));
     return cells;
 }
 
@@ -139,6 +154,32 @@ TEST(DocumentedOptions, EachProgramsHelpListsExactlyTheDocumentedExitCodes) {
             << "in the exit codes of docs/running.md but not in --help";
         EXPECT_EQ(missingFrom(help, documented), "")
             << "in --help but not in the exit codes of docs/running.md";
+    }
+}
+
+// The help says in the page's words what each code means: "  2      bad options, ...", the
+// page's code spans as plain text.
+TEST(DocumentedOptions, EachProgramsHelpSaysWhatEachExitCodeMeansAsThePageDoes) {
+    const std::vector<std::string> rows = rowsUnder(runningPage(), "Exit codes");
+    ASSERT_FALSE(rows.empty()) << "no table under 'Exit codes' in docs/running.md";
+    for (const std::string program : {VARN_PROGRAM, CHARTREC_PROGRAM}) {
+        SCOPED_TRACE(program);
+        const std::string text = helpOf(program);
+        std::istringstream help(text.substr(std::min(text.find("Exit codes:"), text.size())));
+        std::vector<std::pair<std::string, std::string>> said;
+        const std::regex codeLine(R"(^\s+(\d+(\+N)?)\s+(.*\S)\s*$)");
+        for (std::string line; std::getline(help, line);)
+            if (std::smatch found; std::regex_match(line, found, codeLine))
+                said.emplace_back(found[1].str(), found[3].str());
+        std::vector<std::pair<std::string, std::string>> documented;
+        for (const std::string& row : rows) {
+            const std::vector<std::string> cells = cellsOf(row);
+            ASSERT_EQ(cells.size(), 2u) << row;
+            std::string meaning = cells[1];
+            std::erase(meaning, '`');
+            documented.emplace_back(cells[0], meaning);
+        }
+        EXPECT_EQ(said, documented);
     }
 }
 

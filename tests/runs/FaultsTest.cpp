@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -33,6 +34,80 @@ TEST(Faults, AScreenshotThatCannotBeWrittenAtTheEndLeavesTheOldOne) {
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(scratch.path))
         ++files;
     EXPECT_EQ(files, 2u) << "shot.ppm and the captured stderr";
+}
+
+// The names in a folder, but for the captured stderr.
+std::set<std::string> namesIn(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.path().filename() != "stderr.txt")
+            names.insert(entry.path().lexically_relative(folder).string());
+    return names;
+}
+
+// Each output option, with the extension of a name it takes.
+struct OutputOption {
+    std::string option;
+    std::string extension;
+};
+const std::vector<OutputOption> outputOptions{{"--screenshot", ".png"},
+                                              {"--record", ".csv"},
+                                              {"--record", ".wav"},
+                                              {"--roll", ".pdf"},
+                                              {"--roll", ".png"}, // numbered pages
+                                              {"--roll-layout strip --roll", ".png"}};
+
+// Refused at once, in one line naming the option and the file, with nothing made.
+void expectRefusedBeforeTheRun(const std::string& prefix, const OutputOption& output,
+                               const std::string& path, const ScratchFolder& scratch) {
+    const std::string what = output.option + " " + path;
+    const std::set<std::string> before = namesIn(scratch.path);
+    const auto result = runCommand(prefix + varn + "--input sine:1 --samples 50 " + output.option +
+                                       " '" + path + "'",
+                                   scratch);
+    EXPECT_EQ(result.exitCode, 2) << what;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << what << result.err;
+    const std::string option = output.option.substr(output.option.rfind(' ') + 1);
+    EXPECT_NE(result.err.find(option + " '" + path + "'"), std::string::npos) << result.err;
+    EXPECT_EQ(namesIn(scratch.path), before) << what;
+}
+
+TEST(Faults, AnOutputThatCannotBeWrittenIsRefusedBeforeTheRun) {
+    ScratchFolder scratch;
+    std::ofstream(scratch / "file") << "a file where a folder should be";
+    for (const OutputOption& output : outputOptions) {
+        const std::string taken = (scratch / ("taken" + output.extension)).string();
+        std::filesystem::create_directory(taken);
+        // Numbered pages are only named after it: the folder in its place is no fault.
+        const bool numbered = output.option == "--roll" && output.extension == ".png";
+        if (!numbered) expectRefusedBeforeTheRun("", output, taken, scratch);
+        for (const std::string folder : {"missing", "file"})
+            expectRefusedBeforeTheRun(
+                "", output, (scratch / folder / ("out" + output.extension)).string(), scratch);
+    }
+}
+
+// A user's permissions: root writes anywhere, so it runs this as nobody where it can.
+TEST(Faults, AnOutputInAFolderThatCannotBeWrittenIsRefusedBeforeTheRun) {
+    std::string prefix;
+    if (::geteuid() == 0) {
+        if (!programsFound({"setpriv"}))
+            GTEST_SKIP() << "root writes into a read-only folder, and setpriv is not there to "
+                            "run as another user";
+        prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    ScratchFolder scratch;
+    std::filesystem::permissions(scratch.path, std::filesystem::perms(0755));
+    std::filesystem::create_directory(scratch / "read-only");
+    std::ofstream(scratch / "read-only" / "old.png") << "an older screenshot";
+    std::filesystem::permissions(scratch / "read-only" / "old.png", std::filesystem::perms(0666));
+    std::filesystem::permissions(scratch / "read-only", std::filesystem::perms(0555));
+    for (const OutputOption& output : outputOptions)
+        expectRefusedBeforeTheRun(
+            prefix, output, (scratch / "read-only" / ("out" + output.extension)).string(), scratch);
+    // Replaced whole when the run ends, by a file made beside it: the folder must take one.
+    expectRefusedBeforeTheRun(prefix, outputOptions[0],
+                              (scratch / "read-only" / "old.png").string(), scratch);
 }
 
 TEST(Faults, TruncatedAndCorruptAudioFiles) {

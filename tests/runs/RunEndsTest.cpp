@@ -32,6 +32,35 @@ TEST(RunEnds, AReplayedWavLogDrawsTheSameChart) {
     EXPECT_EQ(wav.dataBytes, 3000u);
 }
 
+// Keys and marks scripted after the run's end are said once, on standard error, with how many
+// and the first; those due at the last pass are still pressed and made, with a card or without.
+TEST(RunEnds, WhatWasDueAfterTheEndIsSaid) {
+    struct Case {
+        const char* options;
+        const char* said;
+    };
+    const std::vector<Case> cases{
+        {"--samples 100 --marks 500:late",
+         "chartrec: 1 mark due after the run's end was not made: 500:late\n"},
+        {"--samples 100 --marks '100:last 700:later 500:late'",
+         "chartrec: 2 marks due after the run's end were not made, the first 500:late\n"},
+        {"--samples 100 --keys '99:F 101:ESC 900:x' --marks 2000:late",
+         "chartrec: 2 keys due after the run's end were not pressed, the first 101:ESC\n"
+         "chartrec: 1 mark due after the run's end was not made: 2000:late\n"},
+        {"--keys '20:ESC 30:]' --marks 20:esc", // ended by the module
+         "chartrec: 1 key due after the run's end was not pressed: 30:]\n"},
+        {"--card none --samples 100 --keys 100:F --marks 100:last",
+         "varn: no card answers at the module's port 0x220 (--card none); the module will hear "
+         "no card\n"},
+    };
+    for (const Case& run : cases) {
+        ScratchFolder scratch;
+        const auto result = runCommand(varn + "--input sine:1 " + run.options, scratch);
+        EXPECT_EQ(result.exitCode, 0) << run.options;
+        EXPECT_EQ(result.err, run.said) << run.options;
+    }
+}
+
 TEST(RunEnds, CsvLogsHoldEveryConversionOnce) {
     ScratchFolder scratch;
     const auto result = runCommand(varn + "--input sine:1 --samples 1234 --record '" +

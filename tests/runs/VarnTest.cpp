@@ -62,6 +62,33 @@ TEST(Varn, AHeadlessRunDrawsTheChartPixelForPixel) {
     EXPECT_EQ(image.at(600, 45), (std::array<uint8_t, 3>{0, 0, 0xAA}));
 }
 
+// --samples N shows N whole passes whoever answers at the card's ports: a card hearing 0xFF, or
+// the floating bus's 0xFF with no card there or the card at another address, where the passes
+// are counted at the key poll.
+TEST(Varn, TheScreenShowsExactlyTheSamplesWithOrWithoutACard) {
+    ScratchFolder scratch;
+    std::ofstream(scratch / "full.raw", std::ios::binary) << std::string(64, '\xFF');
+    const std::string keys = "2:B 40:]";
+    for (const std::string& card :
+         {"--input raw:" + (scratch / "full.raw").string(), std::string("--card none"),
+          std::string("--port 0x300 --card 0x220")})
+        for (const uint64_t samples : {1, 41, 538}) {
+            const std::string what = card + " --samples " + std::to_string(samples);
+            const auto result = runCommand(varn + " --video headless " + what + " --keys '" + keys +
+                                               "' --screenshot " + (scratch / "shot.ppm").string(),
+                                           scratch);
+            ASSERT_EQ(result.exitCode, 0) << what << ": " << result.err;
+            const PpmImage image = readPpm(scratch / "shot.ppm");
+            ASSERT_EQ(image.width, 640) << what;
+            const std::vector<uint8_t> expected = chartInProcess({0xFF}, keys, samples).pixels;
+            ASSERT_EQ(image.pixels.size(), expected.size()) << what;
+            size_t wrong = 0;
+            for (size_t i = 0; i < expected.size(); i += 3)
+                wrong += !std::equal(&expected[i], &expected[i] + 3, &image.pixels[i]);
+            EXPECT_EQ(wrong, 0u) << "pixels unlike the module's own after " << what;
+        }
+}
+
 TEST(Varn, EscLeavesTheSuiteScreenOrBringsBackTheDosPrompt) {
     ScratchFolder scratch;
     const auto suite = runCommand(

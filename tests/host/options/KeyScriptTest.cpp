@@ -22,6 +22,19 @@ TEST(KeyScript, ParsesPassesAndKeyNames) {
     }
 }
 
+// The word a message names a scripted key by is the word that scripts it, in capitals.
+TEST(KeyScript, EachKeyIsNamedByTheWordThatScriptsIt) {
+    for (const char* word :
+         {"a",         "F",      "]",          ":",   "~",    "ESC",  "ENTER", "SPACE", "TAB",
+          "BACKSPACE", "CTRL-C", "CTRL-BREAK", "UP",  "DOWN", "LEFT", "RIGHT", "HOME",  "END",
+          "PGUP",      "PGDN",   "INS",        "DEL", "F1",   "F10",  "F11",   "F12"}) {
+        const auto key = keystrokeNamed(word);
+        ASSERT_TRUE(key) << word;
+        EXPECT_EQ(keyWord(*key), word);
+    }
+    EXPECT_EQ(keyWord(*keystrokeNamed("pgup")), "PGUP");
+}
+
 TEST(KeyScript, RejectsBadWords) {
     for (const char* script : {"F", "0:F", "x:F", "10:", "10:ESCAPE", "10:F13", ":F", "-1:F",
                                "99999999999999999999:F"}) {
