@@ -2,6 +2,7 @@
 // through X screenshots.
 #include "support/Processes.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -100,15 +101,27 @@ TEST_F(WindowTest, KeysRecolourAndRedrawTheChart) {
     EXPECT_EQ(chartPixel(held, 600, 45), blue);  // the colours survived the redraw
     EXPECT_EQ(chartPixel(held, 100, 20), green);
     keys("key Pause key ctrl+F5");
+    // The screenshot is written under a temporary name beside its own and then renamed: wait
+    // for the name, then see that nothing else was left once the run has ended.
     const auto dated = [&] {
+        std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(scratch.path))
-            if (entry.path().filename().string().rfind("chartrec-", 0) == 0) return entry.path();
-        return std::filesystem::path();
+            if (entry.path().filename().string().rfind("chartrec-", 0) == 0)
+                names.push_back(entry.path().filename().string());
+        return names;
     };
-    ASSERT_TRUE(waitFor([&] { return !dated().empty(); })) << readWholeFile(scratch / "out.txt");
-    EXPECT_EQ(dated().extension(), ".png");
+    const auto isPng = [](const std::string& name) {
+        return name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
+    };
+    ASSERT_TRUE(waitFor([&] {
+        const auto names = dated();
+        return std::any_of(names.begin(), names.end(), isPng);
+    })) << readWholeFile(scratch / "out.txt");
     keys("sleep 0.2 key Escape");
     EXPECT_EQ(recorder.wait(), 0) << readWholeFile(scratch / "out.txt");
+    const auto names = dated();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(isPng(names[0])) << names[0];
     EXPECT_NE(readWholeFile(scratch / "out.txt").find("chartrec: screenshot chartrec-"),
               std::string::npos);
     const PpmImage end = readPpm(scratch / "end.ppm");
