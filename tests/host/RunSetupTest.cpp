@@ -20,7 +20,7 @@ TEST(RunSetup, AReplayAfterARateChangeDrawsTheSameChart) {
     ScratchFolder scratch;
     const std::string path = (scratch / "log.wav").string();
     std::string error;
-    auto log = openSampleLog(path, 100, 0, error);
+    auto log = openSampleLog(path, 100, 0, LogTimes::Emulated, error);
     auto noise = openSignalSource("noise", {}, error);
     ASSERT_TRUE(log && noise) << error;
     LiveRun live;

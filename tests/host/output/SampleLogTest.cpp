@@ -17,7 +17,7 @@ TEST(SampleLog, WavLogsReplayAsTheSameBytes) {
     std::string error;
     std::vector<uint8_t> bytes;
     {
-        auto log = openSampleLog(path, 200, 0, error);
+        auto log = openSampleLog(path, 200, 0, LogTimes::Emulated, error);
         ASSERT_TRUE(log) << error;
         for (int i = 0; i < 1001; ++i) {
             bytes.push_back(uint8_t(i * 37));
@@ -37,7 +37,7 @@ TEST(SampleLog, CsvRowsHoldSampleTimeAndByte) {
     ScratchFolder scratch;
     const std::string path = (scratch / "log.csv").string();
     std::string error;
-    auto log = openSampleLog(path, 200, 0, error);
+    auto log = openSampleLog(path, 200, 0, LogTimes::Emulated, error);
     ASSERT_TRUE(log) << error;
     log->add(0, 0.0, 128);
     log->add(1, 0.005, 255);
@@ -56,7 +56,7 @@ TEST(SampleLog, ALogThatCannotBeWrittenAtAllIsAClearError) {
     ScratchFolder scratch;
     std::filesystem::create_symlink("/dev/full", scratch / "full.csv");
     std::string error;
-    EXPECT_FALSE(openSampleLog((scratch / "full.csv").string(), 200, 0, error));
+    EXPECT_FALSE(openSampleLog((scratch / "full.csv").string(), 200, 0, LogTimes::Emulated, error));
     EXPECT_NE(error.find("No space left"), std::string::npos) << error;
 }
 
