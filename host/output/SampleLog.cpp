@@ -92,15 +92,30 @@ private:
         }
     };
 
+    // Seconds timed by the wall clock are written to the nanosecond (rounding keeps them in
+    // order), emulated ones exactly.
     bool appendRow(uint64_t sample, double seconds, uint8_t raw) {
         char row[64];
         char* end = std::to_chars(row, row + 24, sample).ptr;
         *end++ = ',';
-        end = std::to_chars(end, end + 32, seconds).ptr;
+        end = wallClock ? putNanoseconds(end, seconds) : std::to_chars(end, end + 32, seconds).ptr;
         *end++ = ',';
         end = std::to_chars(end, end + 4, raw).ptr;
         *end++ = '\n';
         return file.append(row, size_t(end - row));
+    }
+    static char* putNanoseconds(char* at, double seconds) {
+        const auto nanoseconds = uint64_t(std::llround(std::clamp(seconds, 0.0, 9e9) * 1e9));
+        at = std::to_chars(at, at + 12, nanoseconds / 1000000000).ptr;
+        uint64_t fraction = nanoseconds % 1000000000;
+        if (fraction == 0) return at;
+        *at++ = '.';
+        int digits = 9;
+        for (; fraction % 10 == 0; fraction /= 10)
+            --digits;
+        for (int i = digits - 1; i >= 0; --i, fraction /= 10)
+            at[i] = char('0' + fraction % 10);
+        return at + digits;
     }
 
     // A comment row, after the rows of the samples added before it.
@@ -110,28 +125,6 @@ private:
             return;
         }
         if (!file.append(row.data(), row.size())) stopOnFailure(file);
-    }
-
-    // A row timed by the wall clock, to the nanosecond (rounding keeps the times in order).
-    bool appendTimedRow(uint64_t sample, double seconds, uint8_t raw) {
-        const auto nanoseconds = uint64_t(std::llround(std::clamp(seconds, 0.0, 9e9) * 1e9));
-        char row[64];
-        char* end = std::to_chars(row, row + 24, sample).ptr;
-        *end++ = ',';
-        end = std::to_chars(end, end + 12, nanoseconds / 1000000000).ptr;
-        if (uint64_t fraction = nanoseconds % 1000000000; fraction != 0) {
-            *end++ = '.';
-            int digits = 9;
-            for (; fraction % 10 == 0; fraction /= 10)
-                --digits;
-            for (int i = digits - 1; i >= 0; --i, fraction /= 10)
-                end[i] = char('0' + fraction % 10);
-            end += digits;
-        }
-        *end++ = ',';
-        end = std::to_chars(end, end + 4, raw).ptr;
-        *end++ = '\n';
-        return file.append(row, size_t(end - row));
     }
 
     // The waiting rows of samples before `end`, timed along `line`, with the comment rows among
@@ -148,7 +141,7 @@ private:
         for (size_t row = 0; row < count; ++row) {
             notesUpTo(row);
             const uint64_t sample = firstWaiting + row;
-            appendTimedRow(sample, line.at(sample), waiting[row]);
+            appendRow(sample, line.at(sample), waiting[row]);
         }
         notesUpTo(count);
         notes.erase(notes.begin(), notes.begin() + std::ptrdiff_t(noted));
