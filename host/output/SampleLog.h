@@ -28,7 +28,8 @@ public:
     // In a log timed by the wall clock: sample `anchor.sample` was taken at `anchor.seconds`;
     // the samples up to it, added since the anchor before, are timed between the two. The last
     // samples after the last anchor are timed at the mean rate measured when the log finishes.
-    // Never stops the run itself: a write that fails here stops it at the next add().
+    // Never stops the run itself (it is also called as the run ends): a write that fails here
+    // stops it at the next write through.
     virtual void timeAnchored(const TimeAnchor& anchor) = 0;
     // From sample `fromSample` (from 0) on, the run takes `samplesPerSecond`.
     virtual void rateChanged(uint64_t fromSample, double samplesPerSecond) = 0;
