@@ -27,7 +27,7 @@ LiveLoop::LiveLoop(Machine& pc, FrontEnd& shownOn, Pacer* pace, RollKeeper& roll
     : machine(pc), frontEnd(shownOn), pacer(pace), roll(rollKeeper), log(logKeeper),
       actions(runActions), notices(noticeStream), clock(std::move(wallClock)), titleTime(clock()) {}
 
-void LiveLoop::serviceUntil(HostState state, double dueAt, bool untilKey) {
+double LiveLoop::serviceUntil(HostState state, double dueAt, bool untilKey) {
     for (;;) {
         haltOnStopSignal();
         const double time = clock();
@@ -44,7 +44,7 @@ void LiveLoop::serviceUntil(HostState state, double dueAt, bool untilKey) {
         if (step.present) present(time);
         updateTitle(time);
         log.keepCurrent(time);
-        if (untilKey ? !paused && !machine.keyboard.empty() : step.run && !paused) return;
+        if (untilKey ? !paused && !machine.keyboard.empty() : step.run && !paused) return time;
         frontEnd.waitEvents(step.wait, events);
         handle(state, events);
     }

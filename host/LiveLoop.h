@@ -41,8 +41,9 @@ public:
 
     // The one loop every wait goes through: until the program may go on (`dueAt` reached, or a
     // key in the buffer when `untilKey`), the front end's events are handled by the rules of
-    // `state` and frames shown as the screen changes.
-    void serviceUntil(HostState state, double dueAt, bool untilKey);
+    // `state` and frames shown as the screen changes. Returns the wall time it last read: when
+    // the program goes on.
+    double serviceUntil(HostState state, double dueAt, bool untilKey);
     // Shows the emulated screen, or the roll viewer, now.
     void present(double now);
 

@@ -24,6 +24,10 @@ public:
     void rateChanged(uint64_t fromSample, double samplesPerSecond) {
         if (log) log->rateChanged(fromSample, samplesPerSecond);
     }
+    // A sample's wall-clock time, for a log timed by the wall clock.
+    void anchor(const TimeAnchor& anchor) {
+        if (log) log->timeAnchored(anchor);
+    }
     // Writes what is buffered through to the file when a second has passed since it last did.
     void keepCurrent(double now);
 

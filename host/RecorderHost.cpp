@@ -26,7 +26,7 @@ RecorderHost::RecorderHost(Machine& pc, RunParts runParts)
     : machine(pc), parts(withClock(std::move(runParts))),
       frontEnd(parts.frontEnd ? *parts.frontEnd : headless), startTime(now()),
       log(parts.log, parts.notices, startTime),
-      roll(parts.roll, parts.state, parts.rollRequired, parts.notices),
+      roll(parts.roll, parts.state, parts.rollRequired, parts.rollTimesGiven, parts.notices),
       loop(machine, frontEnd, parts.pacer, roll, log, *this, parts.notices, parts.clock),
       pollInterval(parts.pacer              ? pacedInterval(parts.pacer->rate())
                    : frontEnd.interactive() ? windowInterval
@@ -35,6 +35,7 @@ RecorderHost::RecorderHost(Machine& pc, RunParts runParts)
 }
 
 RecorderHost::~RecorderHost() {
+    anchorLastConversion();
     machine.resetHost();
 }
 
@@ -44,7 +45,11 @@ bool RecorderHost::live() const {
 
 uint8_t RecorderHost::convert(uint64_t conversion, double seconds) {
     const Pass pass = Pass::numbered(conversion);
-    const double heardAt = parts.wallClockInput ? now() - startTime : seconds;
+    double heardAt = seconds;
+    if (parts.wallClock) {
+        heardAt = now() - startTime;
+        lastConversion = TimeAnchor{pass.sampleIndex(), heardAt};
+    }
     const uint8_t raw =
         parts.input ? parts.input->convertNumbered(pass, heardAt) : MachineHost::convert(0, 0);
     log.add(pass, seconds, raw);
@@ -67,10 +72,12 @@ uint64_t RecorderHost::beforeKeyPoll(uint64_t sample) {
     for (const RateChange& change : due.rateChanges)
         setRate(change.samplesPerSecond);
     const double time = now();
+    anchor(pass.sampleIndex(), time);
     log.keepCurrent(time);
     if (live()) {
         const double dueAt = parts.pacer ? time + parts.pacer->delayBefore(sample) : time;
-        loop.serviceUntil(HostState::Running, dueAt, false);
+        // The next sample is taken when the loop lets the program go on: after a pause too.
+        anchor((pass + 1).sampleIndex(), loop.serviceUntil(HostState::Running, dueAt, false));
     }
     nextCall = std::min(pass + pollInterval, parts.script.next().value_or(Pass::never()));
     return std::min(nextCall, roll.nextLook()).number();
@@ -78,10 +85,12 @@ uint64_t RecorderHost::beforeKeyPoll(uint64_t sample) {
 
 void RecorderHost::waitForKey() {
     if (!frontEnd.interactive()) return; // nobody can type at a headless run
+    anchorLastConversion();
     loop.serviceUntil(HostState::WaitingForKey, std::numeric_limits<double>::infinity(), true);
 }
 
 void RecorderHost::pause(int milliseconds) {
+    anchorLastConversion();
     loop.serviceUntil(HostState::ProgramPause, now() + milliseconds / 1000.0, false);
 }
 
@@ -102,6 +111,17 @@ void RecorderHost::textWritten(std::string_view text) {
             *parts.notices << "chartrec: standard output cannot be written; the module's text "
                               "is no longer echoed\n";
     }
+}
+
+void RecorderHost::anchor(uint64_t sample, double time) {
+    if (!parts.wallClock) return;
+    const TimeAnchor at{sample, time - startTime};
+    log.anchor(at);
+    roll.anchor(at);
+}
+
+void RecorderHost::anchorLastConversion() {
+    if (lastConversion) anchor(lastConversion->sample, lastConversion->seconds + startTime);
 }
 
 // A mark at the key poll of `pass`: after its sample in the log, at its column on the roll.

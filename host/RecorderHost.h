@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -24,7 +25,8 @@ struct RunParts {
     SampleLog* log = nullptr;             // every conversion, when recording
     FrontEnd* frontEnd = nullptr;         // nothing: headless
     Pacer* pacer = nullptr;               // nothing: unpaced
-    bool wallClockInput = false;          // the input is heard in wall time (unpaced, --rate max)
+    bool wallClock = false;               // unpaced (--rate max): heard and timed in wall time
+    bool rollTimesGiven = false;          // the roll came with its times (a replayed log's)
     RunScript script;                     // keys, marks and changes of rate due at their passes
     RollRecorder* roll = nullptr;         // the roll, when one is kept
     bool rollRequired = false;            // asked for (--roll): losing it stops the run
@@ -63,6 +65,10 @@ private:
     void setRate(double samplesPerSecond) override;
     void saveScreenshot() override;
     void addMark(Pass pass, const std::string& text);
+    // Sample `sample` taken at wall time `time`, for a run timed by the wall clock.
+    void anchor(uint64_t sample, double time);
+    // The last conversion's time: its log rows written before a wait, and at the end.
+    void anchorLastConversion();
     bool live() const;
     double now() const { return parts.clock(); }
 
@@ -78,4 +84,5 @@ private:
     uint64_t pollInterval;
     uint64_t marksMade = 0;
     bool outputClosed = false;
+    std::optional<TimeAnchor> lastConversion; // when the input last heard the wall clock
 };

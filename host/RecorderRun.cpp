@@ -70,7 +70,8 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
     // Everything that can fail to start has started: only now are the outputs made.
     std::unique_ptr<SampleLog> log;
     if (!options.record.empty()) {
-        log = openSampleLog(options.record, setup.samplesPerSecond(), setup.started(), error);
+        log = openSampleLog(options.record, setup.samplesPerSecond(), setup.started(),
+                            setup.logTimes(), error);
         if (!log) {
             err << "chartrec: " << error << '\n';
             return exitBadSettings;

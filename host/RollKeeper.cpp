@@ -24,8 +24,8 @@ std::string rangeText(const RecorderState& state) {
 } // namespace
 
 RollKeeper::RollKeeper(RollRecorder* kept, const RecorderState* moduleState, bool asked,
-                       std::ostream* noticeStream)
-    : roll(kept), state(moduleState), required(asked), notices(noticeStream),
+                       bool withTimes, std::ostream* noticeStream)
+    : roll(kept), state(moduleState), required(asked), timesGiven(withTimes), notices(noticeStream),
       lookAt(kept && moduleState ? Pass::numbered(1) : Pass::never()) {}
 
 void RollKeeper::look(Pass pass, const VideoAdapter& video) {

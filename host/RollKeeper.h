@@ -17,8 +17,9 @@
 // state and frames. Without a roll it keeps nothing, and the viewer says there is none.
 class RollKeeper {
 public:
-    // `state`: the module's variables, where the pen is; `required`: asked for (--roll).
-    RollKeeper(RollRecorder* roll, const RecorderState* state, bool required,
+    // `state`: the module's variables, where the pen is; `required`: asked for (--roll);
+    // `timesGiven`: the roll came with its times (a replayed log's), and keeps them.
+    RollKeeper(RollRecorder* roll, const RecorderState* state, bool required, bool timesGiven,
                std::ostream* notices);
 
     // The pass at whose key poll the roll is next looked at; never without a roll.
@@ -30,6 +31,10 @@ public:
     }
     void rateChanged(uint64_t fromSample, double samplesPerSecond) {
         if (roll) roll->rateChanged(fromSample, samplesPerSecond);
+    }
+    // A sample's wall-clock time, to time the columns by.
+    void anchor(const TimeAnchor& anchor) {
+        if (roll && !timesGiven) roll->timeAnchored(anchor);
     }
 
     bool viewing() const { return shown; }
@@ -46,6 +51,7 @@ private:
     RollRecorder* roll;
     const RecorderState* state;
     bool required;
+    bool timesGiven;
     std::ostream* notices;
     Pass lookAt;
     bool failureReported = false;

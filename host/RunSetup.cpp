@@ -21,9 +21,10 @@ ModuleRun RunSetup::run(SampleLog* log, RollRecorder* roll, bool rollRequired) {
     if (roll) {
         RunFacts& facts = roll->facts().run;
         facts.samplesPerSecond = rate;
-        // A replayed log's roll is the roll of its run: its start and its marks.
+        // A replayed log's roll is the roll of its run: its start, its marks and its times.
         facts.start = side.recorded && !side.recorded->start.empty() ? side.recorded->start
                                                                      : isoLocalTime(startedAt);
+        if (side.recorded) facts.times = side.recorded->times;
     }
     std::vector<ScriptedMark> marks = options.marks;
     if (side.recorded)
@@ -38,7 +39,8 @@ ModuleRun RunSetup::run(SampleLog* log, RollRecorder* roll, bool rollRequired) {
                             .log = log,
                             .frontEnd = side.frontEnd,
                             .pacer = pacer.get(),
-                            .wallClockInput = options.unpaced,
+                            .wallClock = options.unpaced,
+                            .rollTimesGiven = side.recorded != nullptr,
                             .script = RunScript(options.keys, std::move(marks), rateChanges),
                             .roll = roll,
                             .rollRequired = rollRequired,

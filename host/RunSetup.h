@@ -43,6 +43,8 @@ public:
     double samplesPerSecond() const { return rate; }
     // The run's wall-clock start.
     std::time_t started() const { return startedAt; }
+    // How its log is timed: unpaced (--rate max), by the wall clock.
+    LogTimes logTimes() const { return options.unpaced ? LogTimes::WallClock : LogTimes::Emulated; }
     // Runs the module until it ends. The log and the roll, where the side keeps them (nothing:
     // none), follow the run; losing a `rollRequired` roll stops it.
     ModuleRun run(SampleLog* log, RollRecorder* roll, bool rollRequired);

@@ -37,6 +37,12 @@ std::string formatLogMetadata(const RunFacts& metadata) {
     for (const RateChange& change : metadata.rateChanges)
         text += "rate " + rateText(change.samplesPerSecond) + " from " +
                 std::to_string(change.fromSample) + "\n";
+    for (const TimeAnchor& anchor : metadata.times.list()) {
+        // To the microsecond: rounding keeps the times in order.
+        char seconds[40];
+        std::snprintf(seconds, sizeof seconds, "%.6f", anchor.seconds);
+        text += "time " + std::to_string(anchor.sample) + " " + seconds + "\n";
+    }
     for (const RunMark& mark : metadata.marks)
         text += "mark " + std::to_string(mark.pass.sampleIndex()) + " " + mark.text + "\n";
     return text;
@@ -60,6 +66,14 @@ std::optional<RunFacts> parseLogMetadata(std::string_view text) {
             if (!at || textAt == std::string::npos || textAt + 1 >= line.size())
                 return std::nullopt;
             metadata.marks.push_back({Pass::takingSample(*at), line.substr(textAt + 1)});
+        } else if (key == "time") {
+            const auto at = parseCount(value);
+            const auto seconds = parseNumber(from);
+            const auto& list = metadata.times.list();
+            if (!at || !seconds || !(*seconds >= 0) || !sample.empty() ||
+                (!list.empty() && (*at <= list.back().sample || *seconds < list.back().seconds)))
+                return std::nullopt;
+            metadata.times.add({*at, *seconds});
         } else if (key == "rate") {
             const auto rate = parseNumber(value);
             if (!rate || *rate <= 0) return std::nullopt;

@@ -11,8 +11,9 @@
 // What a sample log says about itself beside its samples: its run's facts, the exact rate among
 // them (a WAV header holds only a whole number of samples per second), so that a replay can
 // reproduce the run. As lines ("rate 12.5", "start 2026-12-23T15:04:05+01:00",
-// "rate 25 from 1234", "mark 1234 TEXT", a mark by the sample it came after), one per line; and
-// read back, nothing when the text is not such metadata.
+// "rate 25 from 1234", "time 4096 0.001234", a sample's wall-clock time in seconds since the
+// start, "mark 1234 TEXT", a mark by the sample it came after), one per line; and read back,
+// nothing when the text is not such metadata.
 std::string formatLogMetadata(const RunFacts& facts);
 std::optional<RunFacts> parseLogMetadata(std::string_view text);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/base/Pass.h"
+#include "host/base/TimeAnchors.h"
 
 #include <cstdint>
 #include <string>
@@ -24,11 +25,14 @@ struct RunMark {
 };
 
 // What a run's records say about it beside its samples and its paper: the exact rate it started
-// at, when it started, every change of rate and every mark. A sample log keeps them so that a
-// replay can make the run again; the roll, to give its columns their times.
+// at, when it started, every change of rate, every mark, and where its samples were timed by the
+// wall clock, their times. A sample log keeps them so that a replay can make the run again; the
+// roll, to give its columns their times.
 struct RunFacts {
     double samplesPerSecond = defaultSamplesPerSecond; // at the start
     std::string start; // wall-clock start, ISO 8601 with its UTC offset; empty when not known
     std::vector<RateChange> rateChanges;
     std::vector<RunMark> marks;
+    // Empty: the samples' times are emulated time at the rate and its changes.
+    TimeAnchors times;
 };

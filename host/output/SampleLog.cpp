@@ -12,6 +12,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -21,40 +23,147 @@ namespace {
 
 class CsvLog final : public SampleLog {
 public:
-    bool open(const std::string& path, const RunFacts& start, std::string& error) {
+    bool open(const std::string& path, const RunFacts& start, LogTimes times, std::string& error) {
+        wallClock = times == LogTimes::WallClock;
+        nominalRate = start.samplesPerSecond;
         if (!file.open(path, error)) return false;
-        std::string header = "# chartrec sample log\n# start " + start.start + "\n# rate " +
-                             rateText(start.samplesPerSecond) + "\nsample,seconds,raw\n";
+        const std::string rate = wallClock
+                                     ? "max: unpaced, the seconds by the wall clock since the start"
+                                     : rateText(start.samplesPerSecond);
+        std::string header = "# chartrec sample log\n# start " + start.start + "\n# rate " + rate +
+                             "\nsample,seconds,raw\n";
         file.append(header.data(), header.size());
         return file.writeThrough() || (error = file.takeFailure(), false);
     }
     void add(uint64_t sample, double seconds, uint8_t raw) override {
-        char row[64];
-        char* end = std::to_chars(row, row + 24, sample).ptr;
-        *end++ = ',';
-        end = std::to_chars(end, end + 32, seconds).ptr;
-        *end++ = ',';
-        end = std::to_chars(end, end + 4, raw).ptr;
-        *end++ = '\n';
-        if (!file.append(row, size_t(end - row))) stopOnFailure(file);
+        if (!wallClock) {
+            if (!appendRow(sample, seconds, raw)) stopOnFailure(file);
+            return;
+        }
+        // Timed when the next anchor comes.
+        if (waiting.empty()) firstWaiting = sample;
+        waiting.push_back(raw);
     }
     void rateChanged(uint64_t fromSample, double samplesPerSecond) override {
-        const std::string row = "# rate " + rateText(samplesPerSecond) + " from sample " +
-                                std::to_string(fromSample) + "\n";
-        if (!file.append(row.data(), row.size())) stopOnFailure(file);
+        note("# rate " + rateText(samplesPerSecond) + " from sample " + std::to_string(fromSample) +
+             "\n");
     }
     bool marked(Pass pass, const std::string& text) override {
-        const std::string row = "# mark " + std::to_string(pass.sampleIndex()) + " " + text + "\n";
-        if (!file.append(row.data(), row.size())) stopOnFailure(file);
+        note("# mark " + std::to_string(pass.sampleIndex()) + " " + text + "\n");
         return true;
+    }
+    void timeAnchored(const TimeAnchor& anchor) override {
+        if (!wallClock ||
+            (last && (anchor.sample <= last->sample || anchor.seconds < last->seconds)))
+            return;
+        // Before the first anchor (a run stopped before its first poll), at the nominal rate.
+        const TimeLine line = last ? TimeLine{*last, (anchor.seconds - last->seconds) /
+                                                         double(anchor.sample - last->sample)}
+                                   : TimeLine{anchor, 1 / nominalRate};
+        writeWaiting(anchor.sample + 1, line);
+        if (!first) first = anchor;
+        last = anchor;
     }
     void writeThrough() override {
         if (!file.writeThrough() || !file.sync()) stopOnFailure(file);
     }
-    bool finish(std::string& error) override { return file.close(error); }
+    bool finish(std::string& error) override {
+        if (wallClock && !file.failed()) {
+            // The samples after the last anchor, at the rate measured up to it.
+            const std::optional<double> measured =
+                first && last ? meanRate(*first, *last) : std::nullopt;
+            const double rate = measured.value_or(nominalRate);
+            writeWaiting(UINT64_MAX, {last.value_or(TimeAnchor{0, 0}), 1 / rate});
+            const std::string row =
+                measured ? "# rate " + rateText(std::round(*measured * 10) / 10) + " measured\n"
+                         : "";
+            file.append(row.data(), row.size());
+        }
+        return file.close(error);
+    }
 
 private:
+    // Samples' times along a line through `from`, `slope` seconds a sample; never before 0.
+    struct TimeLine {
+        TimeAnchor from;
+        double slope;
+        double at(uint64_t sample) const {
+            return std::max(0.0, from.seconds + (double(sample) - double(from.sample)) * slope);
+        }
+    };
+
+    // Seconds timed by the wall clock are written to the nanosecond (rounding keeps them in
+    // order), emulated ones exactly.
+    bool appendRow(uint64_t sample, double seconds, uint8_t raw) {
+        char row[64];
+        char* end = std::to_chars(row, row + 24, sample).ptr;
+        *end++ = ',';
+        end = wallClock ? putNanoseconds(end, seconds) : std::to_chars(end, end + 32, seconds).ptr;
+        *end++ = ',';
+        end = std::to_chars(end, end + 4, raw).ptr;
+        *end++ = '\n';
+        return file.append(row, size_t(end - row));
+    }
+    static char* putNanoseconds(char* at, double seconds) {
+        const auto nanoseconds = uint64_t(std::llround(std::clamp(seconds, 0.0, 9e9) * 1e9));
+        at = std::to_chars(at, at + 12, nanoseconds / 1000000000).ptr;
+        uint64_t fraction = nanoseconds % 1000000000;
+        if (fraction == 0) return at;
+        *at++ = '.';
+        int digits = 9;
+        for (; fraction % 10 == 0; fraction /= 10)
+            --digits;
+        for (int i = digits - 1; i >= 0; --i, fraction /= 10)
+            at[i] = char('0' + fraction % 10);
+        return at + digits;
+    }
+
+    // A comment row, after the rows of the samples added before it.
+    void note(const std::string& row) {
+        if (!waiting.empty()) {
+            notes.push_back({waiting.size(), row});
+            return;
+        }
+        if (!file.append(row.data(), row.size())) stopOnFailure(file);
+    }
+
+    // The waiting rows of samples before `end`, timed along `line`, with the comment rows among
+    // them. A failed write is kept in the file, to stop the run at its next write.
+    void writeWaiting(uint64_t end, const TimeLine& line) {
+        const size_t count = end <= firstWaiting
+                                 ? 0
+                                 : size_t(std::min<uint64_t>(waiting.size(), end - firstWaiting));
+        size_t noted = 0;
+        const auto notesUpTo = [&](size_t row) {
+            for (; noted < notes.size() && notes[noted].rowsBefore <= row; ++noted)
+                file.append(notes[noted].row.data(), notes[noted].row.size());
+        };
+        for (size_t row = 0; row < count; ++row) {
+            notesUpTo(row);
+            const uint64_t sample = firstWaiting + row;
+            appendRow(sample, line.at(sample), waiting[row]);
+        }
+        notesUpTo(count);
+        notes.erase(notes.begin(), notes.begin() + std::ptrdiff_t(noted));
+        for (Note& left : notes)
+            left.rowsBefore -= count;
+        waiting.erase(waiting.begin(), waiting.begin() + std::ptrdiff_t(count));
+        firstWaiting += count;
+    }
+
+    struct Note {
+        size_t rowsBefore; // waiting rows written before it
+        std::string row;
+    };
+
     LogFile file;
+    bool wallClock = false;
+    double nominalRate = defaultSamplesPerSecond;
+    // Timed by the wall clock: the samples since the last anchor, and the comments among them.
+    std::vector<uint8_t> waiting;
+    uint64_t firstWaiting = 0;
+    std::vector<Note> notes;
+    std::optional<TimeAnchor> first, last;
 };
 
 // RIFF WAVE, PCM, 8 bits unsigned, one channel, laid out as WavLayout.h says. After every write
@@ -62,7 +171,8 @@ private:
 // valid file.
 class WavLog final : public SampleLog {
 public:
-    bool open(const std::string& path, const RunFacts& start, std::string& error) {
+    bool open(const std::string& path, const RunFacts& start, LogTimes times, std::string& error) {
+        wallClock = times == LogTimes::WallClock;
         if (!file.open(path, error)) return false;
         metadata = start;
         const auto header = wavHeader(start.samplesPerSecond, 0);
@@ -90,12 +200,17 @@ public:
         metadata.marks.pop_back();
         return false;
     }
+    void timeAnchored(const TimeAnchor& anchor) override {
+        if (wallClock) metadata.times.add(anchor); // to the file at the next write through
+    }
     void writeThrough() override {
-        if (!file.writeThrough() || !updateSizes() || !file.sync()) stopWhole();
+        if (!file.writeThrough() || !updateSizes() || (wallClock && !writeTimes()) || !file.sync())
+            stopWhole();
     }
     bool finish(std::string& error) override {
         file.writeThrough();
         updateSizes(); // after a failed write too: the header must say what the file holds
+        if (wallClock) writeTimes();
         return file.close(error);
     }
 
@@ -108,10 +223,28 @@ private:
         stopOnFailure(file);
     }
 
+    // The region for the metadata as it stands, the time anchors thinned to leave the rest room;
+    // empty when even then it does not fit.
+    std::string fittedRegion() {
+        std::string region = metadataRegion(metadata);
+        while (region.empty() && metadata.times.list().size() > 2) {
+            metadata.times.thinTo(metadata.times.list().size() / 2);
+            region = metadataRegion(metadata);
+        }
+        return region;
+    }
+
+    // The region with the time anchors measured so far; false when the write failed (without
+    // room for them the region stays as it was).
+    bool writeTimes() {
+        const std::string region = fittedRegion();
+        return region.empty() || file.writeAt(metadataOffset, region.data(), region.size());
+    }
+
     // The whole region in one write, so that the file is valid after it; false when the
     // metadata no longer fits.
     bool rewriteMetadata() {
-        const std::string region = metadataRegion(metadata);
+        const std::string region = fittedRegion();
         if (region.empty()) return false;
         if (!file.writeAt(metadataOffset, region.data(), region.size())) stopOnFailure(file);
         return true;
@@ -131,26 +264,36 @@ private:
             !file.writeAt(riffSizeOffset, &sizes.riff, 4))
             return false;
         sizedAt = file.size();
+        // Timed by the wall clock, the header's rate is the mean measured so far.
+        const auto rate = wavRateFields(wavHeaderRate(metadata));
+        if (wallClock && rate != rateInHeader) {
+            if (!file.writeAt(rateOffset, rate.data(), rate.size())) return false;
+            rateInHeader = rate;
+        }
         return true;
     }
 
     LogFile file;
+    bool wallClock = false;
     RunFacts metadata;
     uint64_t sizedAt = 0;
+    std::array<uint8_t, 8> rateInHeader{};
 };
 
 } // namespace
 
 std::unique_ptr<SampleLog> openSampleLog(const std::string& path, double samplesPerSecond,
-                                         std::time_t start, std::string& error) {
-    const RunFacts metadata{samplesPerSecond, isoLocalTime(start), {}, {}};
+                                         std::time_t start, LogTimes times, std::string& error) {
+    RunFacts metadata;
+    metadata.samplesPerSecond = samplesPerSecond;
+    metadata.start = isoLocalTime(start);
     const std::string extension = lowerExtension(path);
     if (extension == ".csv") {
         auto log = std::make_unique<CsvLog>();
-        if (log->open(path, metadata, error)) return log;
+        if (log->open(path, metadata, times, error)) return log;
     } else if (extension == ".wav") {
         auto log = std::make_unique<WavLog>();
-        if (log->open(path, metadata, error)) return log;
+        if (log->open(path, metadata, times, error)) return log;
     } else {
         error = "sample log " + inQuotes(path) + " must end in .csv or .wav";
     }

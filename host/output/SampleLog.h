@@ -1,21 +1,36 @@
 #pragma once
 
 #include "host/base/Pass.h"
+#include "host/base/TimeAnchors.h"
 
 #include <cstdint>
 #include <ctime>
 #include <memory>
 #include <string>
 
-// Every conversion of a run, written as the run goes: .csv rows of sample number, emulated time
-// and raw byte, or an 8-bit unsigned mono .wav. Either also keeps the exact rate, its changes and
-// the run's wall-clock start. The file is valid after every write; writeThrough() (at least once
-// a second of wall time) puts what is buffered in it, and finish() completes it on the disk. A
-// write failure stops the run (MachineHalt) and keeps what was written.
+// How a log's samples are timed: in emulated time, or by the wall clock (an unpaced run, whose
+// inputs are heard in wall time).
+enum class LogTimes { Emulated, WallClock };
+
+// Every conversion of a run, written as the run goes: .csv rows of sample number, time in
+// seconds and raw byte, or an 8-bit unsigned mono .wav. Either also keeps the exact rate, its
+// changes and the run's wall-clock start; a log timed by the wall clock keeps the times measured
+// (the CSV in its rows, the WAV as time anchors, and its header's rate the mean measured). The
+// file is valid after every write; writeThrough() (at least once a second of wall time) puts what
+// is buffered in it, and finish() completes it on the disk. A write failure stops the run
+// (MachineHalt) and keeps what was written.
 class SampleLog {
 public:
     virtual ~SampleLog() = default;
+    // `seconds`: the sample's emulated time; a log timed by the wall clock takes its times from
+    // the anchors instead.
     virtual void add(uint64_t sample, double seconds, uint8_t raw) = 0;
+    // In a log timed by the wall clock: sample `anchor.sample` was taken at `anchor.seconds`;
+    // the samples up to it, added since the anchor before, are timed between the two. The last
+    // samples after the last anchor are timed at the mean rate measured when the log finishes.
+    // Never stops the run itself (it is also called as the run ends): a write that fails here
+    // stops it at the next write through.
+    virtual void timeAnchored(const TimeAnchor& anchor) = 0;
     // From sample `fromSample` (from 0) on, the run takes `samplesPerSecond`.
     virtual void rateChanged(uint64_t fromSample, double samplesPerSecond) = 0;
     // An event mark at the key poll of pass `pass`, written after its sample. False when the log
@@ -29,4 +44,4 @@ public:
 };
 
 std::unique_ptr<SampleLog> openSampleLog(const std::string& path, double samplesPerSecond,
-                                         std::time_t start, std::string& error);
+                                         std::time_t start, LogTimes times, std::string& error);

@@ -29,9 +29,19 @@ inline void putLittle32(uint8_t* at, uint32_t value) {
         at[i] = uint8_t(value >> (8 * i));
 }
 
-// RIFF and format chunk, at a whole number of samples per second (the exact rate is in cRec).
-inline std::array<uint8_t, 36> wavHeader(double samplesPerSecond, uint32_t dataBytes) {
+// The format chunk's sample rate and byte rate, little-endian, at a whole number of samples per
+// second (the exact rate is in cRec).
+inline constexpr off_t rateOffset = 24;
+inline std::array<uint8_t, 8> wavRateFields(double samplesPerSecond) {
     const auto rate = uint32_t(std::clamp(std::lround(samplesPerSecond), 1L, 0x7FFFFFFFL));
+    std::array<uint8_t, 8> fields{};
+    putLittle32(&fields[0], rate);
+    putLittle32(&fields[4], rate); // bytes per second
+    return fields;
+}
+
+// RIFF and format chunk.
+inline std::array<uint8_t, 36> wavHeader(double samplesPerSecond, uint32_t dataBytes) {
     std::array<uint8_t, 36> h{};
     std::memcpy(h.data(), "RIFF", 4);
     putLittle32(&h[4], uint32_t(dataOffset - 8 + dataBytes + (dataBytes & 1)));
@@ -39,10 +49,10 @@ inline std::array<uint8_t, 36> wavHeader(double samplesPerSecond, uint32_t dataB
     putLittle32(&h[16], 16);
     h[20] = 1; // PCM
     h[22] = 1; // one channel
-    putLittle32(&h[24], rate);
-    putLittle32(&h[28], rate); // bytes per second
-    h[32] = 1;                 // block align
-    h[34] = 8;                 // bits per sample
+    const auto rate = wavRateFields(samplesPerSecond);
+    std::memcpy(&h[rateOffset], rate.data(), rate.size());
+    h[32] = 1; // block align
+    h[34] = 8; // bits per sample
     return h;
 }
 

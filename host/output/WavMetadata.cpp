@@ -30,10 +30,11 @@ void field(std::string& out, const std::string& text, size_t width) {
 }
 
 std::string broadcastExtension(const RunFacts& metadata) {
+    const double samplesPerSecond = wavHeaderRate(metadata);
     std::string body;
     field(body,
-          "chartrec sample log; start " + metadata.start + "; " +
-              rateText(metadata.samplesPerSecond) + " samples/s",
+          "chartrec sample log; start " + metadata.start + "; " + rateText(samplesPerSecond) +
+              " samples/s",
           256);
     field(body, "chartrec", 32); // originator
     field(body, "", 32);         // originator's reference
@@ -45,7 +46,7 @@ std::string broadcastExtension(const RunFacts& metadata) {
     if (moment) {
         const int64_t local = moment->epochSeconds + moment->offsetSeconds;
         const auto seconds = double(((local % 86400) + 86400) % 86400);
-        const double samples = std::round(seconds * metadata.samplesPerSecond);
+        const double samples = std::round(seconds * samplesPerSecond);
         if (samples >= 0 && samples < 1.8e19) sinceMidnight = uint64_t(samples);
     }
     put32(body, uint32_t(sinceMidnight));
@@ -54,12 +55,17 @@ std::string broadcastExtension(const RunFacts& metadata) {
     body += '\0';
     field(body, "", 64);  // UMID
     field(body, "", 190); // reserved
-    const long rate = std::lround(std::clamp(metadata.samplesPerSecond, 1.0, 2147483647.0));
+    const long rate = std::lround(std::clamp(samplesPerSecond, 1.0, 2147483647.0));
     body += "A=PCM,F=" + std::to_string(rate) + ",W=8,M=mono,T=chartrec\r\n";
     return body;
 }
 
 } // namespace
+
+double wavHeaderRate(const RunFacts& metadata) {
+    if (metadata.times.empty()) return metadata.samplesPerSecond;
+    return std::round(metadata.times.meanRate().value_or(metadata.samplesPerSecond));
+}
 
 std::string metadataRegion(const RunFacts& metadata) {
     std::string region;

@@ -10,3 +10,7 @@
 // description; the marks as cue points ("cue ") labelled in a LIST "adtl" of "labl" chunks; and
 // a JUNK chunk to the region's end. Empty when they do not fit the region.
 std::string metadataRegion(const RunFacts& metadata);
+
+// The rate the header and the broadcast extension give: the exact rate, or for samples timed by
+// the wall clock the mean measured, in whole samples per second.
+double wavHeaderRate(const RunFacts& metadata);

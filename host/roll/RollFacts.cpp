@@ -34,6 +34,8 @@ Pass passOfColumn(const RollFacts& facts, uint64_t column) {
 }
 
 double rateAtSample(const RollFacts& facts, double index) {
+    const RunFacts& run = facts.run;
+    if (!run.times.empty()) return run.times.meanRate().value_or(run.samplesPerSecond);
     double rate = facts.run.samplesPerSecond;
     for (const RateChange& change : facts.run.rateChanges)
         if (double(change.fromSample) <= index) rate = change.samplesPerSecond;
@@ -41,6 +43,8 @@ double rateAtSample(const RollFacts& facts, double index) {
 }
 
 double secondsAtSample(const RollFacts& facts, double index) {
+    const RunFacts& run = facts.run;
+    if (!run.times.empty()) return run.times.secondsAt(index, run.samplesPerSecond);
     double seconds = 0, from = 0, rate = facts.run.samplesPerSecond;
     for (const RateChange& change : facts.run.rateChanges) {
         const auto at = double(change.fromSample);
@@ -53,6 +57,8 @@ double secondsAtSample(const RollFacts& facts, double index) {
 }
 
 double sampleAtSeconds(const RollFacts& facts, double seconds) {
+    const RunFacts& run = facts.run;
+    if (!run.times.empty()) return run.times.sampleAt(seconds, run.samplesPerSecond);
     double reached = 0, from = 0, rate = facts.run.samplesPerSecond;
     for (const RateChange& change : facts.run.rateChanges) {
         const double at = reached + (double(change.fromSample) - from) / rate;

@@ -36,12 +36,13 @@ const RollSegment& segmentOf(const RollFacts& facts, uint64_t column);
 // The pass whose pen wrote the column (its advance's pass less five, plus its place in the
 // advance); the first column after a redraw is the slot's, and carries the redraw's pass.
 Pass passOfColumn(const RollFacts& facts, uint64_t column);
-// The rate in force for sample `index` (from 0).
+// The rate in force for sample `index` (from 0); for a run timed by the wall clock, the mean
+// measured.
 double rateAtSample(const RollFacts& facts, double index);
-// Emulated seconds at the start of sample `index` (from 0; fractions between samples), over
-// the rate's changes.
+// Seconds since the start at sample `index` (from 0; fractions between samples): the wall-clock
+// times of the run's time anchors where it has them, else emulated time over the rate's changes.
 double secondsAtSample(const RollFacts& facts, double index);
-// The sample index (from 0, with fractions) at emulated time `seconds`: the inverse of the above.
+// The sample index (from 0, with fractions) at `seconds`: the inverse of the above.
 double sampleAtSeconds(const RollFacts& facts, double seconds);
 // The column's place in time as the paper shows it: an advance's columns spread evenly over
 // its five samples. Never before 0.

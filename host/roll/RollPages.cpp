@@ -145,8 +145,11 @@ bool drawRow(cairo_t* cr, const RollStore& store, const RollFacts& facts, double
 }
 
 std::string rateAndRange(const RollFacts& facts, double seconds) {
-    const double index = sampleAtSeconds(facts, seconds);
-    std::string words = rateText(rateAtSample(facts, index)) + " samples/s";
+    const double rate = rateAtSample(facts, sampleAtSeconds(facts, seconds));
+    // A rate timed by the wall clock is measured: to the whole sample.
+    std::string words = facts.run.times.empty()
+                            ? rateText(rate) + " samples/s"
+                            : rateText(std::round(rate)) + " samples/s measured";
     if (!facts.range.empty()) words += ", input range " + facts.range;
     return words;
 }

@@ -34,6 +34,7 @@ public:
     void rateChanged(uint64_t fromSample, double samplesPerSecond) {
         kept.run.rateChanges.push_back({fromSample, samplesPerSecond});
     }
+    void timeAnchored(const TimeAnchor& anchor) { kept.run.times.add(anchor); }
 
     const RollStore& store() const { return columns; }
     const RollFacts& facts() const { return kept; }

@@ -15,7 +15,7 @@ TEST(LogKeeper, TheLogReachesTheFileAtLeastOnceASecond) {
     ScratchFolder scratch;
     const std::string path = (scratch / "log.csv").string();
     std::string error;
-    auto log = openSampleLog(path, 100, 0, error);
+    auto log = openSampleLog(path, 100, 0, LogTimes::Emulated, error);
     ASSERT_TRUE(log) << error;
     LiveRun live;
     const double start = live.frontEnd.now;

@@ -3,6 +3,7 @@
 #include "BuildConfig.h"
 #include "host/RecorderRun.h"
 #include "host/output/SampleLog.h"
+#include "host/roll/RollRecorder.h"
 #include "host/sources/AudioFileInput.h"
 #include "host/sources/SignalSources.h"
 #include "support/LiveRun.h"
@@ -20,7 +21,7 @@ TEST(RunSetup, AReplayAfterARateChangeDrawsTheSameChart) {
     ScratchFolder scratch;
     const std::string path = (scratch / "log.wav").string();
     std::string error;
-    auto log = openSampleLog(path, 100, 0, error);
+    auto log = openSampleLog(path, 100, 0, LogTimes::Emulated, error);
     auto noise = openSignalSource("noise", {}, error);
     ASSERT_TRUE(log && noise) << error;
     LiveRun live;
@@ -53,6 +54,51 @@ TEST(RunSetup, AReplayAfterARateChangeDrawsTheSameChart) {
         0)
         << err.str();
     EXPECT_EQ(readPpm(scratch / "replay.ppm").pixels, recorded.pixels);
+}
+
+// A replayed log's roll is the roll of its run: timed as the log was, never by the replay.
+TEST(RunSetup, AReplaysRollKeepsTheTimesOfTheLogsRun) {
+    RunFacts unpacedLog;
+    unpacedLog.times.add({0, 0.25});
+    unpacedLog.times.add({1999, 0.75});
+    const RunFacts pacedLog;
+    struct Case {
+        const char* name;
+        const RunFacts* recorded;
+        bool unpaced;
+        bool timedByTheRun; // the roll keeps this run's own wall-clock times
+    };
+    const std::vector<Case> cases{
+        {"an unpaced log, replayed at its rate", &unpacedLog, false, false},
+        {"an unpaced log, replayed unpaced", &unpacedLog, true, false},
+        {"a paced log, replayed unpaced", &pacedLog, true, false},
+        {"no log, unpaced", nullptr, true, true},
+        {"no log, at a rate", nullptr, false, false},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder scratch;
+        std::string error;
+        auto noise = openSignalSource("noise", {}, error);
+        ASSERT_TRUE(noise) << error;
+        MachineOptions options;
+        options.unpaced = c.unpaced;
+        options.samples = 2000;
+        RunSetup setup(options, {.input = noise->input.get(),
+                                 .recorded = c.recorded,
+                                 .commandTail = "P:544 DMA1/R+0",
+                                 .environment = {std::string("PROMPT=") + buildLauncherToken}});
+        RollRecorder roll;
+        ASSERT_TRUE(roll.open(scratch.path.string(), error)) << error;
+        setup.run(nullptr, &roll, false);
+        const TimeAnchors& times = roll.facts().run.times;
+        if (c.timedByTheRun) {
+            ASSERT_FALSE(times.empty()) << c.name;
+            EXPECT_EQ(times.list().back().sample, 1999u) << c.name;
+        } else {
+            EXPECT_EQ(times.list(), (c.recorded ? c.recorded->times : TimeAnchors()).list())
+                << c.name;
+        }
+    }
 }
 
 } // namespace

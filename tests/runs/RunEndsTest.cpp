@@ -3,8 +3,11 @@
 #include "support/LogFiles.h"
 #include "support/Processes.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <regex>
 
 namespace {
 
@@ -59,6 +62,65 @@ TEST(RunEnds, WhatWasDueAfterTheEndIsSaid) {
         EXPECT_EQ(result.exitCode, 0) << run.options;
         EXPECT_EQ(result.err, run.said) << run.options;
     }
+}
+
+// Unpaced, the recorder samples as fast as the machine allows, and its times are the wall
+// clock's: the log's last time is the time the run sampled for, and a replay of its WAV log
+// still draws its chart, sample by sample.
+TEST(RunEnds, AnUnpacedRunIsTimedByTheWallClockAndItsReplayDrawsTheSameChart) {
+    ScratchFolder scratch;
+    const auto timed = [&](const std::string& command, int expectedExit) {
+        const auto started = std::chrono::steady_clock::now();
+        const auto result = runCommand(command, scratch);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+        EXPECT_EQ(result.exitCode, expectedExit) << command << '\n' << result.err;
+        return took.count();
+    };
+    const std::string unpaced = varn + "--input sine:1 --rate max ";
+    const std::string keys = "--keys '500:B 1200:] 2000:F' ";
+    const std::string wavPath = (scratch / "log.wav").string();
+    // A run's start and end without its sampling; then a second of sampling, ended by SIGTERM.
+    const double overhead = timed(unpaced + "--samples 1", 0);
+    const double wall =
+        timed("timeout --preserve-status -s TERM 1 " + unpaced + keys + "--record '" + wavPath +
+                  "' --screenshot '" + (scratch / "first.ppm").string() + "'",
+              128 + SIGTERM);
+    const std::string wav = readWholeFile(wavPath);
+    const WavCheck check = checkWav(wav);
+    ASSERT_TRUE(check.consistent);
+    // The log's times, in its metadata: the last is its last sample's.
+    const std::string metadata = wav.substr(0, check.dataOffset);
+    const std::regex timeLine("\ntime ([0-9]+) ([0-9.]+)");
+    std::sregex_iterator lines(metadata.begin(), metadata.end(), timeLine), none;
+    ASSERT_TRUE(lines != none) << "the log's metadata holds no times";
+    std::smatch time;
+    for (; lines != none; ++lines)
+        time = *lines;
+    const uint64_t lastSample = std::stoull(time[1]);
+    const double lastSeconds = std::stod(time[2]);
+    EXPECT_EQ(lastSample + 1, check.dataBytes);
+    EXPECT_LT(lastSeconds, wall);
+    EXPECT_GT(lastSeconds, 0.95 * (wall - overhead));
+    // The header's rate is the mean measured.
+    EXPECT_NEAR(little32(wav, 24), double(lastSample) / lastSeconds, 0.01 * little32(wav, 24));
+    timed(varn + "--input file:'" + wavPath + "' " + keys + "--screenshot '" +
+              (scratch / "replay.ppm").string() + "'",
+          0);
+    const PpmImage a = readPpm(scratch / "first.ppm"), b = readPpm(scratch / "replay.ppm");
+    ASSERT_EQ(a.width, 640);
+    EXPECT_EQ(a.pixels, b.pixels);
+
+    // A CSV log's rows: its last one no later than the run took.
+    const double csvWall =
+        timed(unpaced + "--samples 200000 --record '" + (scratch / "log.csv").string() + "'", 0);
+    const std::string csv = readWholeFile(scratch / "log.csv");
+    std::smatch last;
+    const std::string end = csv.substr(csv.size() - std::min<size_t>(csv.size(), 200));
+    ASSERT_TRUE(std::regex_search(
+        end, last, std::regex("\n199999,([0-9.]+),[0-9]+\n# rate ([0-9.]+) measured\n$")))
+        << end;
+    EXPECT_LT(std::stod(last[1]), csvWall);
+    EXPECT_GT(std::stod(last[2]), 199999 / csvWall);
 }
 
 TEST(RunEnds, CsvLogsHoldEveryConversionOnce) {

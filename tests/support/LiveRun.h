@@ -70,20 +70,30 @@ struct LiveRun {
     ModuleRun run(std::optional<double> rate, std::optional<uint64_t> samples,
                   SampleLog* log = nullptr, AnalogInput* input = nullptr) {
         std::unique_ptr<Pacer> pacer;
-        const auto clock = [this] { return frontEnd.now; };
+        // Time passes while the host waits, and as much again at every reading of the clock.
+        const auto clock = [this] { return frontEnd.now += secondsPerReading; };
         if (rate) pacer = std::make_unique<Pacer>(*rate, clock);
+        Module module(machine);
         RecorderHost host(machine, {.input = input,
                                     .log = log,
                                     .frontEnd = &frontEnd,
                                     .pacer = pacer.get(),
+                                    .wallClock = wallClock,
+                                    .roll = roll,
+                                    .state = &module.state,
                                     .out = &out,
                                     .clock = clock,
                                     .saveScreenshot = [](const RgbFrame& frame) {
                                         saveDatedScreenshot(frame, nullptr);
                                     }});
-        Module module(machine);
         return runModuleFor(module, samples);
     }
+
+    // Unpaced runs (--rate max) hear their input and time their samples by this clock; on a
+    // real machine the clock moves as the machine works.
+    bool wallClock = false;
+    double secondsPerReading = 0;
+    RollRecorder* roll = nullptr; // kept as the run goes, when given
 
     FakeFrontEnd frontEnd;
     Machine machine;

@@ -133,19 +133,30 @@ describe('the page\'s roll', { skip: why ?? false }, () => {
             await page.close();
         });
 
-    test('a long roll is offered in parts of 32000 columns, each its own PNG', async () => {
+    test('a long roll is offered in parts of 32000 columns, each its own PNG, timed by the ' +
+        'wall clock', async () => {
+        const opened = Date.now();
         const page = await openPage(plain.browser, `${server.url}?input=dc:0&rate=max`);
         const folder = fs.mkdtempSync(path.join(scratch, 'parts-'));
         await downloadInto(page, folder);
         await waitForState(page, running, 'the run');
+        const seenRunning = Date.now();
         for (let until = Date.now() + 20000; Date.now() < until; await wait(200))
             if ((await rollState(page)).parts.length >= 3) break;
+        const pausing = Date.now();
         await page.click('button[data-request="4"]');
         await waitForState(page, (s) => s.title === 'chartrec - paused', 'pause');
+        const paused = Date.now();
         await wait(1300); // the page's line is a second behind at most
         const { line, parts } = await rollState(page);
         const columns = Number(/^Roll: (\d+) columns: /.exec(line)?.[1]);
         assert.ok(columns > 64000, line);
+        // Unpaced, the roll's times are the wall clock's: it ends no later than the run has
+        // taken, and no earlier than it has been seen running.
+        const [, hours, minutes, seconds] = / to \+(\d+):(\d\d):(\d\d(?:\.\d)?)[,;]/.exec(line);
+        const rollEnd = Number(hours) * 3600 + Number(minutes) * 60 + Number(seconds);
+        assert.ok(rollEnd <= (paused - opened) / 1000 + 0.1, line);
+        assert.ok(rollEnd >= (pausing - seenRunning) / 1000 - 0.2, line);
         assert.match(line, /in parts of 32000 columns .*; Download roll saves the part chosen\.$/);
         assert.equal(parts.length, Math.ceil(columns / 32000));
         assert.match(parts[0].text, /^part 1: \+0:00:00 to /);

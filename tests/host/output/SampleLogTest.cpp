@@ -4,10 +4,15 @@
 #include "host/sources/Level.h"
 #include "platform/Machine.h"
 #include "support/AnalogInputs.h"
+#include "support/LogFiles.h"
 #include "support/Programs.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -17,7 +22,7 @@ TEST(SampleLog, WavLogsReplayAsTheSameBytes) {
     std::string error;
     std::vector<uint8_t> bytes;
     {
-        auto log = openSampleLog(path, 200, 0, error);
+        auto log = openSampleLog(path, 200, 0, LogTimes::Emulated, error);
         ASSERT_TRUE(log) << error;
         for (int i = 0; i < 1001; ++i) {
             bytes.push_back(uint8_t(i * 37));
@@ -37,7 +42,7 @@ TEST(SampleLog, CsvRowsHoldSampleTimeAndByte) {
     ScratchFolder scratch;
     const std::string path = (scratch / "log.csv").string();
     std::string error;
-    auto log = openSampleLog(path, 200, 0, error);
+    auto log = openSampleLog(path, 200, 0, LogTimes::Emulated, error);
     ASSERT_TRUE(log) << error;
     log->add(0, 0.0, 128);
     log->add(1, 0.005, 255);
@@ -52,11 +57,101 @@ TEST(SampleLog, CsvRowsHoldSampleTimeAndByte) {
     EXPECT_EQ(text.substr(0, 40), "# chartrec sample log\n# start 1970-01-01");
 }
 
+TEST(SampleLog, CsvRowsTimedByTheWallClockWaitForTheirAnchors) {
+    struct Case {
+        const char* name;
+        std::function<void(SampleLog&)> steps;
+        std::string rows; // after the header
+    };
+    const std::vector<Case> cases{
+        {"between anchors, a mark and a change of rate among them, the last rows at the mean rate",
+         [](SampleLog& log) {
+             log.add(0, 99, 10);
+             log.timeAnchored({0, 0.5});
+             log.add(1, 99, 11);
+             log.marked(Pass::takingSample(1), "m");
+             log.add(2, 99, 12);
+             log.rateChanged(3, 400);
+             log.timeAnchored({2, 0.7});
+             log.add(3, 99, 13);
+             log.add(4, 99, 14);
+         },
+         "0,0.5,10\n1,0.6,11\n# mark 1 m\n2,0.7,12\n# rate 400 from sample 3\n3,0.8,13\n"
+         "4,0.9,14\n# rate 10 measured\n"},
+        {"rows before the first anchor at the nominal rate; an anchor past the last sample, and "
+         "one that would go back in time",
+         [](SampleLog& log) {
+             log.add(0, 99, 10);
+             log.add(1, 99, 11);
+             log.timeAnchored({2, 0.25});
+             log.timeAnchored({3, 0.125});
+             log.add(2, 99, 12);
+             log.timeAnchored({4, 0.75});
+         },
+         "0,0.24,10\n1,0.245,11\n2,0.25,12\n# rate 4 measured\n"},
+        {"stopped before any anchor: at the nominal rate from the start",
+         [](SampleLog& log) {
+             log.add(0, 99, 10);
+             log.add(1, 99, 11);
+         },
+         "0,0,10\n1,0.005,11\n"},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder scratch;
+        const std::string path = (scratch / "log.csv").string();
+        std::string error;
+        auto log = openSampleLog(path, 200, 0, LogTimes::WallClock, error);
+        ASSERT_TRUE(log) << error;
+        c.steps(*log);
+        ASSERT_TRUE(log->finish(error)) << error;
+        const std::string text = readWholeFile(path);
+        const std::string header =
+            "# rate max: unpaced, the seconds by the wall clock since the start\n"
+            "sample,seconds,raw\n";
+        ASSERT_NE(text.find(header), std::string::npos) << c.name << '\n' << text;
+        EXPECT_EQ(text.substr(text.find(header) + header.size()), c.rows) << c.name;
+    }
+}
+
+// Time anchors in a WAV log's metadata give way to the marks, the first and the last kept.
+TEST(SampleLog, WavMarksKeepTheirRoomBesideTheTimes) {
+    ScratchFolder scratch;
+    const auto marksTaken = [&](const std::string& name, LogTimes times) {
+        const std::string path = (scratch / name).string();
+        std::string error;
+        auto log = openSampleLog(path, 200, 0, times, error);
+        EXPECT_TRUE(log) << error;
+        // Stalls at every other poll: no anchor can be given up for the tolerance.
+        for (uint64_t poll = 0; poll < 4000; ++poll) {
+            log->add(poll, 0, 128);
+            log->timeAnchored({poll, double(poll) * 0.1 + double(poll % 2) * 0.05});
+        }
+        log->writeThrough();
+        int marks = 0;
+        while (log->marked(Pass::takingSample(uint64_t(marks)), "mark-" + std::to_string(marks)))
+            ++marks;
+        EXPECT_TRUE(log->finish(error)) << error;
+        EXPECT_TRUE(checkWav(readWholeFile(path)).consistent) << name;
+        return std::pair{marks, openAudioFile(path, false, error)};
+    };
+    const auto [paced, pacedFile] = marksTaken("paced.wav", LogTimes::Emulated);
+    const auto [timed, timedFile] = marksTaken("timed.wav", LogTimes::WallClock);
+    EXPECT_GT(paced, 200);
+    EXPECT_GE(timed, paced - 1);
+    ASSERT_TRUE(timedFile && timedFile->recorded);
+    const auto& anchors = timedFile->recorded->times.list();
+    ASSERT_GE(anchors.size(), 2u);
+    EXPECT_EQ(anchors.front(), (TimeAnchor{0, 0}));
+    EXPECT_EQ(anchors.back().sample, 3999u);
+    EXPECT_LT(anchors.size(), 4000u);
+    EXPECT_EQ(timedFile->recorded->marks.size(), size_t(timed));
+}
+
 TEST(SampleLog, ALogThatCannotBeWrittenAtAllIsAClearError) {
     ScratchFolder scratch;
     std::filesystem::create_symlink("/dev/full", scratch / "full.csv");
     std::string error;
-    EXPECT_FALSE(openSampleLog((scratch / "full.csv").string(), 200, 0, error));
+    EXPECT_FALSE(openSampleLog((scratch / "full.csv").string(), 200, 0, LogTimes::Emulated, error));
     EXPECT_NE(error.find("No space left"), std::string::npos) << error;
 }
 
