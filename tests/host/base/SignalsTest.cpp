@@ -14,6 +14,9 @@ namespace {
 // finds no other within a second is a request of its own. Run in a child of this process
 // (which plays the launcher), so that its handlers stay there; it answers the counts.
 TEST(Signals, ACopyFromTheParentAndOneFromElsewhereAreOneRequest) {
+#if defined(__EMSCRIPTEN__)
+    GTEST_SKIP() << "a page has no processes to signal";
+#endif
     // 'd': from elsewhere (the child itself), 'p': from the parent, 'w': a second and more.
     const std::string steps = "dppddwp";
     const std::string expected = "112234";
