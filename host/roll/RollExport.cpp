@@ -89,8 +89,8 @@ ExportOutcome writeNumbered(const std::string& path, uint64_t count, const char*
             return ExportOutcome::Stopped;
         }
     }
-    message = "roll written: " + inQuotes(rollNumberedName(path, 0, count)) + " to " +
-              inQuotes(rollNumberedName(path, count - 1, count));
+    message = "roll written: " + inQuotes(rollNumberedName(path, 0, count));
+    if (count > 1) message += " to " + inQuotes(rollNumberedName(path, count - 1, count));
     return ExportOutcome::Written;
 }
 
