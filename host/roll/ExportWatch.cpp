@@ -21,10 +21,13 @@ void ExportWatch::begin(uint64_t parts, const char* name) {
     show();
 }
 
-bool ExportWatch::partWritten() {
+void ExportWatch::partWritten() {
     ++done;
     if (monotonicSeconds() - shownAt >= redrawSeconds || done == total) show();
-    return stopRequestCount() <= requestsBefore;
+}
+
+bool ExportWatch::stopAsked() {
+    return stopRequestCount() > requestsBefore;
 }
 
 void ExportWatch::show() {

@@ -18,7 +18,8 @@ public:
     ExportWatch& operator=(const ExportWatch&) = delete;
 
     void begin(uint64_t parts, const char* unit) override;
-    bool partWritten() override;
+    void partWritten() override;
+    bool stopAsked() override;
     // Takes the progress line away.
     void clear();
 

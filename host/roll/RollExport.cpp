@@ -2,6 +2,7 @@
 
 #include "host/base/FileNames.h"
 #include "host/base/Quoting.h"
+#include "host/roll/ChildWriter.h"
 #include "host/roll/RollLayout.h"
 #include "host/roll/RollPages.h"
 #include "host/roll/RollStrip.h"
@@ -16,28 +17,32 @@
 
 namespace {
 
-using Writer = std::function<bool(std::FILE*, std::string&)>;
-
 std::string counted(uint64_t count, const char* unit) {
     return std::to_string(count) + " " + unit + (count == 1 ? "" : "s");
 }
 
-// Writes `path` through `write` and names it once whole; false with the reason.
-bool writeWhole(const std::string& path, const Writer& write, std::string& error) {
+std::string cannotWrite(const std::string& path, const std::string& why) {
+    return "cannot write roll " + inQuotes(path) + ": " + (why.empty() ? "the write failed" : why);
+}
+
+// Makes `path` unnamed, has `fill` write it, and names it once whole.
+ExportOutcome writeNamed(const std::string& path,
+                         const std::function<ExportOutcome(WholeFile&, std::string&)>& fill,
+                         std::string& error) {
     WholeFile whole(path);
     std::string why;
     if (!whole.open(why)) {
-        error = "cannot write roll " + inQuotes(path) + ": " + why;
-        return false;
+        error = cannotWrite(path, why);
+        return ExportOutcome::Failed;
     }
+    const ExportOutcome filled = fill(whole, why);
+    if (filled == ExportOutcome::Stopped) return filled;
     // A refused write is the truer reason than what the writer made of it.
-    if (!write(whole.stream(), why) || !whole.name(why)) {
-        const std::string reason = !whole.writeFailure().empty() ? whole.writeFailure() : why;
-        error = "cannot write roll " + inQuotes(path) + ": " +
-                (reason.empty() ? "the write failed" : reason);
-        return false;
+    if (filled == ExportOutcome::Failed || !whole.name(why)) {
+        error = cannotWrite(path, whole.writeFailure().empty() ? why : whole.writeFailure());
+        return ExportOutcome::Failed;
     }
-    return true;
+    return ExportOutcome::Written;
 }
 
 // The files an export has named, removable as one: only while each is still the file named.
@@ -67,53 +72,50 @@ private:
     std::vector<File> files;
 };
 
-// The `count` numbered files of `path`, file `index` written by `write(index, ...)`.
-ExportOutcome writeNumbered(const std::string& path, uint64_t count, const char* unit,
-                            const std::function<bool(uint64_t, std::FILE*, std::string&)>& write,
-                            ExportProgress& progress, std::string& message) {
+// `count` files, file `index` named `nameOf(index)` and written by `write(index, ...)`, each
+// quick enough that a stop between them is soon.
+ExportOutcome writeFiles(uint64_t count, const char* unit,
+                         const std::function<std::string(uint64_t)>& nameOf,
+                         const std::function<bool(uint64_t, std::FILE*, std::string&)>& write,
+                         ExportProgress& progress, std::string& message) {
     progress.begin(count, unit);
     NamedFiles named;
     for (uint64_t index = 0; index < count; ++index) {
-        const std::string name = rollNumberedName(path, index, count);
-        if (!writeWhole(
-                name, [&](std::FILE* file, std::string& why) { return write(index, file, why); },
-                message)) {
+        const std::string name = nameOf(index);
+        const auto fill = [&](WholeFile& file, std::string& why) {
+            return write(index, file.stream(), why) ? ExportOutcome::Written
+                                                    : ExportOutcome::Failed;
+        };
+        if (writeNamed(name, fill, message) != ExportOutcome::Written) {
             if (index > 0)
                 message += "; what came before it is kept (" + counted(index, unit) + ")";
             return ExportOutcome::Failed;
         }
         named.add(name);
-        if (!progress.partWritten() && index + 1 < count) {
+        progress.partWritten();
+        if (progress.stopAsked() && index + 1 < count) {
             named.removeAll();
             message = "what it had written is removed (" + counted(index + 1, unit) + ")";
             return ExportOutcome::Stopped;
         }
     }
-    message = "roll written: " + inQuotes(rollNumberedName(path, 0, count));
-    if (count > 1) message += " to " + inQuotes(rollNumberedName(path, count - 1, count));
+    message = "roll written: " + inQuotes(nameOf(0));
+    if (count > 1) message += " to " + inQuotes(nameOf(count - 1));
     return ExportOutcome::Written;
 }
 
-// One file that `write` makes in `parts` parts, telling `progress` after each.
-ExportOutcome
-writeOne(const std::string& path, uint64_t parts, const char* unit,
-         const std::function<bool(std::FILE*, std::string&, const std::function<bool()>&)>& write,
-         ExportProgress& progress, std::string& message) {
+// One document that `write` makes in `parts` parts, in a child process that a stop ends at once.
+ExportOutcome writeDocument(const std::string& path, uint64_t parts, const char* unit,
+                            const PartsWriter& write, ExportProgress& progress,
+                            std::string& message) {
     progress.begin(parts, unit);
-    bool stopped = false;
-    const std::function<bool()> partWritten = [&] {
-        stopped = !progress.partWritten();
-        return !stopped;
-    };
-    if (writeWhole(
-            path, [&](std::FILE* file, std::string& why) { return write(file, why, partWritten); },
-            message)) {
-        message = "roll written: " + inQuotes(path);
-        return ExportOutcome::Written;
-    }
-    if (!stopped) return ExportOutcome::Failed;
-    message = inQuotes(path) + " is not written";
-    return ExportOutcome::Stopped;
+    const ExportOutcome outcome = writeNamed(
+        path,
+        [&](WholeFile& file, std::string& why) { return writeInChild(file, write, progress, why); },
+        message);
+    if (outcome == ExportOutcome::Written) message = "roll written: " + inQuotes(path);
+    if (outcome == ExportOutcome::Stopped) message = inQuotes(path) + " is not written";
+    return outcome;
 }
 
 } // namespace
@@ -140,20 +142,18 @@ ExportOutcome exportRoll(const RollStore& store, const RollFacts& facts, const R
     if (output.form == RollForm::Strip) {
         const bool png = extension == ".png";
         const uint64_t tiles = rollTileCount(columns);
-        const auto writeTile = [&](uint64_t tile, std::FILE* file, std::string& why) {
-            const uint64_t first = tile * rollTileColumns;
-            const uint64_t length = std::min(rollTileColumns, columns - first);
-            return png ? writeRollPng(store, first, length, file, why)
-                       : writeRollPbm(store, first, length, file, why);
-        };
-        const ExportOutcome outcome =
-            tiles == 1 ? writeOne(
-                             output.path, 1, "tile",
-                             [&](std::FILE* file, std::string& why, const std::function<bool()>&) {
-                                 return writeTile(0, file, why);
-                             },
-                             progress, message)
-                       : writeNumbered(output.path, tiles, "tile", writeTile, progress, message);
+        const ExportOutcome outcome = writeFiles(
+            tiles, "tile",
+            [&](uint64_t tile) {
+                return tiles == 1 ? output.path : rollNumberedName(output.path, tile, tiles);
+            },
+            [&](uint64_t tile, std::FILE* file, std::string& why) {
+                const uint64_t first = tile * rollTileColumns;
+                const uint64_t length = std::min(rollTileColumns, columns - first);
+                return png ? writeRollPng(store, first, length, file, why)
+                           : writeRollPbm(store, first, length, file, why);
+            },
+            progress, message);
         if (outcome == ExportOutcome::Written)
             message += ", " + counted(columns, "column") +
                        (tiles == 1 ? "" : " in tiles of " + std::to_string(rollTileColumns));
@@ -161,8 +161,9 @@ ExportOutcome exportRoll(const RollStore& store, const RollFacts& facts, const R
     }
     const uint64_t pages = rollPageCount(facts, output.rowSeconds);
     if (extension == ".png") {
-        const ExportOutcome outcome = writeNumbered(
-            output.path, pages, "page",
+        const ExportOutcome outcome = writeFiles(
+            pages, "page",
+            [&](uint64_t page) { return rollNumberedName(output.path, page, pages); },
             [&](uint64_t page, std::FILE* file, std::string& why) {
                 return writeRollPngPage(store, facts, output.rowSeconds, page, file, why);
             },
@@ -172,7 +173,7 @@ ExportOutcome exportRoll(const RollStore& store, const RollFacts& facts, const R
     }
     const bool svg = extension == ".svg";
     const uint64_t parts = svg ? rollRowCount(facts, output.rowSeconds) : pages;
-    const ExportOutcome outcome = writeOne(
+    const ExportOutcome outcome = writeDocument(
         output.path, parts, svg ? "row" : "page",
         [&](std::FILE* file, std::string& why, const std::function<bool()>& partWritten) {
             return writeRollDocument(store, facts, output.rowSeconds,

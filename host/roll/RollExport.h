@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/options/MachineOptions.h"
+#include "host/roll/ExportProgress.h"
 #include "host/roll/RollFacts.h"
 #include "host/roll/RollStore.h"
 
@@ -19,22 +20,10 @@ struct RollOutput {
 // sort in order however many there are.
 std::string rollNumberedName(const std::string& path, uint64_t index, uint64_t count);
 
-// Told how an export goes, and asked whether it is to go on.
-class ExportProgress {
-public:
-    virtual ~ExportProgress() = default;
-    // Before the first part: how many parts there are and what they are ("page", "row", "tile").
-    virtual void begin(uint64_t parts, const char* unit) = 0;
-    // After each part is written; false when the export is to stop there.
-    virtual bool partWritten() = 0;
-};
-
-enum class ExportOutcome : uint8_t { Written, Failed, Stopped };
-
 // Writes the roll as `output` asks: the strip as .pbm or .png (in numbered tiles where it is
 // wider than rollTileColumns), the pages as .pdf, .svg or numbered .png files. Each file is
-// written unnamed and named once whole (WholeFile). Where `progress` stops it, the files this
-// export has named are removed. `message` says what was written, why it could not be, or what
-// a stop removed.
+// written unnamed and named once whole (WholeFile), a PDF or SVG in a child process
+// (writeInChild). Where `progress` stops it, the files this export has named are removed. `message`
+// says what was written, why it could not be, or what a stop removed.
 ExportOutcome exportRoll(const RollStore& store, const RollFacts& facts, const RollOutput& output,
                          ExportProgress& progress, std::string& message);

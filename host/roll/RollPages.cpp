@@ -182,6 +182,13 @@ enum class Drawn : uint8_t { Whole, Unreadable, Stopped };
 
 bool finished(cairo_t* cr, cairo_surface_t* surface, Drawn drawn, std::string& error) {
     const cairo_status_t drawing = cairo_status(cr);
+    // A document's page is drawn out when it is finished; a stopped one is wiped first, so that
+    // there is nothing left to draw.
+    if (drawn == Drawn::Stopped) {
+        cairo_reset_clip(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+    }
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     const cairo_status_t status = cairo_surface_status(surface);

@@ -5,8 +5,10 @@
 #include "host/roll/RollStrip.h"
 #include "support/StripFiles.h"
 
+#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -35,16 +37,26 @@ struct MadeRoll {
     RollFacts facts;
 };
 
-// Counts what an export tells it, and stops it after `stopAfter` parts.
+// Counts what an export tells it, and stops it after `stopAfter` parts, once it has been asked
+// `asksFirst` more times.
 struct CountingProgress final : ExportProgress {
-    explicit CountingProgress(uint64_t stopAt = UINT64_MAX) : stopAfter(stopAt) {}
+    explicit CountingProgress(uint64_t stopAt = UINT64_MAX, int asksBefore = 0)
+        : stopAfter(stopAt), asksFirst(asksBefore) {}
     void begin(uint64_t count, const char* name) override {
         parts = count;
         unit = name;
     }
-    bool partWritten() override { return ++written < stopAfter; }
-    uint64_t stopAfter, parts = 0, written = 0;
+    void partWritten() override { ++written; }
+    bool stopAsked() override {
+        if (written < stopAfter || asksFirst-- > 0) return false;
+        if (!asked) asked = std::chrono::steady_clock::now();
+        return true;
+    }
+    uint64_t stopAfter;
+    int asksFirst;
+    uint64_t parts = 0, written = 0;
     std::string unit;
+    std::optional<std::chrono::steady_clock::time_point> asked; // when the stop was first asked
 };
 
 TEST(RollExport, NumberedNamesSortInOrderHoweverManyThereAre) {
@@ -119,32 +131,42 @@ TEST(RollExport, ALongStripIsWrittenInTilesThatReadBackAsTheStrip) {
         }
 }
 
-// Stopped part way, an export takes away the files it named, the one file it was writing is
-// never named, and files it did not make stay as they were.
-TEST(RollExport, AStoppedExportRemovesWhatItNamedAndNothingElse) {
+// Stopped part way, an export ends at once: it takes away the files it named, the one file it
+// was writing is never named, and files it did not make stay as they were. An SVG's rows are
+// drawn out when it is finished, which takes cairo seconds: a stop then ends that too.
+TEST(RollExport, AStoppedExportEndsAtOnceAndRemovesWhatItNamedAndNothingElse) {
     struct Case {
         const char* name;
         RollForm form;
-        uint64_t columns, stopAfter;
+        double rowSeconds;
+        uint64_t stopAfter;
+        int asksFirst;
         std::vector<std::string> before, after; // files in the folder
     };
     const std::vector<Case> cases{
-        {"s.png", RollForm::Strip, 80000, 2, {"s-004.png"}, {"s-004.png"}},
-        {"s.pbm", RollForm::Strip, 80000, 4, {}, {}},
-        {"p.png", RollForm::Pages, 80000, 1, {"p.pdf"}, {"p.pdf"}},
-        {"r.pdf", RollForm::Pages, 80000, 1, {"r.pdf"}, {"r.pdf"}},
-        {"r.svg", RollForm::Pages, 80000, 3, {}, {}},
+        {"s.png", RollForm::Strip, 60, 2, 0, {"s-004.png"}, {"s-004.png"}},
+        {"s.pbm", RollForm::Strip, 60, 4, 0, {}, {}},
+        {"p.png", RollForm::Pages, 60, 1, 0, {"p.pdf"}, {"p.pdf"}},
+        {"r.pdf", RollForm::Pages, 60, 1, 0, {"r.pdf"}, {"r.pdf"}},
+        {"r.svg", RollForm::Pages, 60, 3, 0, {}, {}},
+        {"r.svg", RollForm::Pages, 1, 1000, 0, {"r.svg"}, {"r.svg"}}, // all its rows drawn
+        {"r.svg", RollForm::Pages, 1, 1000, 1, {}, {}},               // while it is finished
     };
     for (const Case& c : cases) {
-        MadeRoll roll(c.columns);
+        MadeRoll roll(80000);
         for (const std::string& file : c.before)
             std::ofstream(roll.scratch / file) << "an older file";
         const std::string path = (roll.scratch / c.name).string();
-        CountingProgress progress(c.stopAfter);
+        CountingProgress progress(c.stopAfter, c.asksFirst);
         std::string message;
-        EXPECT_EQ(exportRoll(roll.store, roll.facts, {path, c.form, 60}, progress, message),
-                  ExportOutcome::Stopped)
+        EXPECT_EQ(
+            exportRoll(roll.store, roll.facts, {path, c.form, c.rowSeconds}, progress, message),
+            ExportOutcome::Stopped)
             << c.name << ": " << message;
+        ASSERT_TRUE(progress.asked);
+        EXPECT_LT(std::chrono::steady_clock::now() - *progress.asked,
+                  std::chrono::milliseconds(500))
+            << c.name << " with rows of " << c.rowSeconds << " s";
         EXPECT_EQ(progress.written, c.stopAfter) << c.name;
         EXPECT_EQ(folderListing(roll.scratch.path), c.after) << c.name;
         for (const std::string& file : c.after)
