@@ -32,8 +32,10 @@ bool ExportWatch::stopAsked() {
 
 void ExportWatch::show() {
     if (!terminal || total <= 1) return;
+    // A document is finished after its last part: for an SVG, the longest step.
     const std::string line = "chartrec: " + what + ": " + std::to_string(done) + " of " +
-                             std::to_string(total) + " " + unit + "s";
+                             std::to_string(total) + " " + unit + "s" +
+                             (done == total ? ", finishing" : "");
     // Spaces over what a longer line left.
     err << '\r' << line
         << std::string(shownLength > line.size() ? shownLength - line.size() : 0, ' ')
