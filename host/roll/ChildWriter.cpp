@@ -106,7 +106,7 @@ ExportOutcome writeInChild(WholeFile& file, const PartsWriter& write, ExportProg
             }
         }
     }
-    if (stopped) ::kill(child, SIGKILL);
+    if (stopped || !told) ::kill(child, SIGKILL);
     ::close(channel[0]);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {

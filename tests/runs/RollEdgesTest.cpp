@@ -206,11 +206,12 @@ TEST(RollEdges, AFullFileSystemKeepsTheRollItHad) {
     if (runCommand(mount + "true\"", scratch).exitCode != 0)
         GTEST_SKIP() << "no tmpfs can be mounted here without privileges (unshare -rm)";
     const std::vector<FullDiskCase> cases{
-        {"r.pdf", "pages", 0, nullptr},   // the roll's own store filled it
-        {"s.png", "strip", 0, nullptr},   //
-        {"r.pdf", "pages", 900, nullptr}, // another file filled it: the store's block in memory
-        {"s.png", "strip", 900, nullptr}, //
-        {"p.png", "pages", 1016, "p-001.png"}, // no room for a page
+        {"r.pdf", "pages", 0, nullptr},    // the roll's own store filled it
+        {"s.png", "strip", 0, nullptr},    //
+        {"r.pdf", "pages", 900, nullptr},  // another file filled it: the store's block in memory
+        {"s.png", "strip", 900, nullptr},  //
+        {"r.pdf", "pages", 1016, "r.pdf"}, // no room for the document
+        {"p.png", "pages", 1016, "p-001.png"}, // nor for a page
         {"s.pbm", "strip", 1016, "s-001.pbm"}, // nor for a tile
     };
     for (const FullDiskCase& c : cases) {
