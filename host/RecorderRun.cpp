@@ -5,13 +5,18 @@
 #include "host/RunSetup.h"
 #include "host/base/ExitCodes.h"
 #include "host/base/FileNames.h"
+#include "host/base/Quoting.h"
+#include "host/base/Signals.h"
 #include "host/output/SampleLog.h"
 #include "host/output/Screenshot.h"
+#include "host/roll/ExportWatch.h"
 #include "host/roll/RollExport.h"
 #include "host/sources/SignalSources.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +35,38 @@ bool openRoll(const MachineOptions& options, bool interactive, std::unique_ptr<R
     err << "chartrec: " << error << '\n';
     roll.reset(); // without --roll, only the viewer goes without
     return options.roll.empty();
+}
+
+// Writes the roll asked for and says in one line what came of it; a stop asked for after the
+// `requestsBefore` the run had seen ends the writing, with that signal's exit code. Where the
+// roll's store failed (`cutShort`, which `reason` says), the line says so too.
+void writeRoll(const RollRecorder& roll, const MachineOptions& options, int requestsBefore,
+               const std::string& reason, std::ostream& err, int& exitCode) {
+    const bool cutShort = roll.failed();
+    std::string message;
+    ExportOutcome outcome;
+    {
+        ExportWatch watch(err, ::isatty(STDERR_FILENO) == 1,
+                          "writing the roll " + inQuotes(options.roll), requestsBefore);
+        outcome =
+            exportRoll(roll.store(), roll.facts(),
+                       {options.roll, options.rollForm, options.rollRowSeconds}, watch, message);
+    }
+    if (cutShort && outcome == ExportOutcome::Failed) {
+        err << "chartrec: keeping the roll failed: " << roll.store().failure()
+            << "; nor can what it kept be written: " << message << '\n';
+    } else if (outcome == ExportOutcome::Stopped) {
+        const int signal = pendingStopSignal();
+        if (cutShort) err << "chartrec: " << reason << '\n';
+        err << "chartrec: writing the roll was stopped by signal " << signal << " ("
+            << strsignal(signal) << "); " << message << '\n';
+        exitCode = exitSignalBase + signal;
+        return;
+    } else {
+        if (cutShort) err << "chartrec: " << reason << '\n';
+        err << "chartrec: " << message << '\n';
+    }
+    if (outcome == ExportOutcome::Failed && exitCode == 0) exitCode = exitHostFailure;
 }
 
 } // namespace
@@ -80,8 +117,11 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
     std::unique_ptr<RollRecorder> roll;
     if (!openRoll(options, interactive, roll, err)) return exitBadSettings;
     const ModuleRun run = setup.run(log.get(), roll.get(), !options.roll.empty());
+    const int stopRequests = stopRequestCount();
     held.release();
-    if (!run.reason.empty()) realErr << "chartrec: " << run.reason << '\n';
+    // A roll cut short says so with what came of writing it.
+    const bool rollCutShort = roll && roll->failed() && !options.roll.empty();
+    if (!run.reason.empty() && !rollCutShort) realErr << "chartrec: " << run.reason << '\n';
     int exitCode = run.exitCode;
     out.flush();
     const auto failed = [&](const std::string& message) {
@@ -95,9 +135,7 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
         if (!writeScreenshot(frame, options.screenshot, error)) failed(error);
     }
     // Last, as it may take longest: the roll, however the run ended.
-    if (roll && !options.roll.empty() &&
-        !exportRoll(roll->store(), roll->facts(),
-                    {options.roll, options.rollForm, options.rollRowSeconds}, error))
-        failed(error);
+    if (roll && !options.roll.empty())
+        writeRoll(*roll, options, stopRequests, run.reason, realErr, exitCode);
     return exitCode;
 }

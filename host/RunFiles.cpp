@@ -28,20 +28,21 @@ bool sameFile(const std::string& a, const std::string& b) {
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-// Whether `path` is one of the numbered pages a roll of PNG pages at `roll` writes: in the same
-// folder, named as its stem with -NNN.png.
-bool isRollPage(const std::string& path, const std::string& roll) {
-    const std::string first = rollPageName(roll, 0);
-    const size_t stemEnd = first.rfind("-001");
-    const std::string stem = first.substr(first.rfind('/') + 1, stemEnd - first.rfind('/') - 1);
+// Whether `path` is one of the numbered files a roll at `roll` may write (its PNG pages, or the
+// tiles of a long strip): in the same folder, named as its stem with -NNN and its extension,
+// with three digits or more.
+bool isNumberedRollFile(const std::string& path, const std::string& roll) {
+    const std::string extension = lowerExtension(roll);
+    const std::string rollName = roll.substr(roll.rfind('/') + 1);
+    const std::string stem = rollName.substr(0, rollName.size() - extension.size());
     const std::string name = path.substr(path.rfind('/') + 1);
-    if (name.size() < stem.size() + 8 || name.compare(0, stem.size() + 1, stem + "-") != 0)
+    if (name.size() < stem.size() + 4 + extension.size() ||
+        name.compare(0, stem.size() + 1, stem + "-") != 0 || lowerExtension(name) != extension)
         return false;
-    const std::string extension = name.substr(name.size() - 4);
-    const std::string digits = name.substr(stem.size() + 1, name.size() - stem.size() - 5);
+    const std::string digits =
+        name.substr(stem.size() + 1, name.size() - stem.size() - 1 - extension.size());
     if (digits.size() < 3 ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(c) != 0; }) ||
-        (extension != ".png" && extension != ".PNG"))
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(c) != 0; }))
         return false;
     char a[PATH_MAX], b[PATH_MAX];
     return ::realpath(folderOf(path).c_str(), a) && ::realpath(folderOf(roll).c_str(), b) &&
@@ -58,17 +59,19 @@ bool outputsAreSafe(const MachineOptions& options, std::ostream& err) {
     if (!options.screenshot.empty()) files.push_back({"--screenshot", options.screenshot, true});
     const bool rollPages = !options.roll.empty() && options.rollForm == RollForm::Pages &&
                            lowerExtension(options.roll) == ".png";
-    if (rollPages) {
+    const bool rollStrip = !options.roll.empty() && options.rollForm == RollForm::Strip;
+    if (rollPages || rollStrip) {
         for (const NamedFile& file : files)
-            if (isRollPage(file.path, options.roll)) {
-                err << "chartrec: --roll " << inQuotes(options.roll) << " writes its pages as "
-                    << inQuotes(rollPageName(options.roll, 0)) << " and on, and " << file.role
-                    << ' ' << inQuotes(file.path) << " is one of them\n";
+            if (isNumberedRollFile(file.path, options.roll)) {
+                err << "chartrec: --roll " << inQuotes(options.roll)
+                    << (rollPages ? " writes its pages as " : " writes a long strip as ")
+                    << inQuotes(rollNumberedName(options.roll, 0, 1)) << " and on, and "
+                    << file.role << ' ' << inQuotes(file.path) << " is one of them\n";
                 return false;
             }
-    } else if (!options.roll.empty()) {
-        files.push_back({"--roll", options.roll, true});
     }
+    // A strip short enough for one file has the name itself.
+    if (!options.roll.empty() && !rollPages) files.push_back({"--roll", options.roll, true});
     for (size_t output = 0; output < files.size(); ++output)
         for (size_t other = 0; other < output; ++other)
             if (files[output].output && (files[output].path == files[other].path ||

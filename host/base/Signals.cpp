@@ -1,5 +1,6 @@
 #include "host/base/Signals.h"
 
+#include <ctime>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -7,11 +8,38 @@ namespace {
 
 // Written by the signal handler, read by the run loop: a signal handler can share nothing else.
 volatile std::sig_atomic_t receivedSignal = 0;
-// The handler a stop signal is passed on to, set once before any handler is installed.
+volatile std::sig_atomic_t stopRequests = 0;
+// The handler a stop signal is passed on to, set once before any handler is installed; none:
+// the signal is noted here.
 void (*stopHandler)(int) = nullptr;
 
-extern "C" void noteStopSignal(int signal) {
+// The copy of the latest request not yet matched by its other copy, from the parent or from
+// elsewhere. Touched by the handler only, which runs with every stop signal blocked.
+struct UnmatchedCopy {
+    bool waiting = false;
+    timespec at{};
+};
+std::array<UnmatchedCopy, 2> unmatched{}; // [0]: from elsewhere, [1]: from the parent
+
+constexpr double copyWindowSeconds = 1;
+
+double secondsBetween(const timespec& from, const timespec& to) {
+    return double(to.tv_sec - from.tv_sec) + double(to.tv_nsec - from.tv_nsec) * 1e-9;
+}
+
+void noteStopSignal(int signal, const siginfo_t* info) {
     receivedSignal = signal;
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const bool fromParent = info != nullptr && info->si_code == SI_USER &&
+                            info->si_pid == ::getppid() && ::getppid() != 1;
+    UnmatchedCopy& other = unmatched[fromParent ? 0 : 1];
+    if (other.waiting && secondsBetween(other.at, now) < copyWindowSeconds) {
+        other.waiting = false; // the second copy of a request already counted
+        return;
+    }
+    stopRequests = stopRequests + 1;
+    unmatched[fromParent ? 1 : 0] = {true, now};
 }
 
 extern "C" void onStopSignal(int signal, siginfo_t* info, void*) {
@@ -19,7 +47,10 @@ extern "C" void onStopSignal(int signal, siginfo_t* info, void*) {
     if (signal == SIGPIPE && info != nullptr && info->si_code == SI_USER &&
         info->si_pid == ::getpid())
         return;
-    if (stopHandler != nullptr) stopHandler(signal);
+    if (stopHandler != nullptr)
+        stopHandler(signal);
+    else
+        noteStopSignal(signal, info);
 }
 
 } // namespace
@@ -30,17 +61,24 @@ void handleStopSignals(void (*handler)(int)) {
     action.sa_sigaction = onStopSignal;
     // Restarted system calls: a signal only asks for a stop, it must not fail a write.
     action.sa_flags = SA_RESTART | SA_SIGINFO;
+    // One stop signal at a time: the handler's notes are never half made.
     sigemptyset(&action.sa_mask);
+    for (const int signal : stopSignals)
+        sigaddset(&action.sa_mask, signal);
     for (const int signal : stopSignals)
         sigaction(signal, &action, nullptr);
 }
 
 void installStopSignalHandlers() {
-    handleStopSignals(noteStopSignal);
+    handleStopSignals(nullptr);
 }
 
 int pendingStopSignal() {
     return receivedSignal;
+}
+
+int stopRequestCount() {
+    return stopRequests;
 }
 
 bool stopWhenParentEnds() {

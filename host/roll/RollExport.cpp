@@ -2,94 +2,186 @@
 
 #include "host/base/FileNames.h"
 #include "host/base/Quoting.h"
+#include "host/roll/ChildWriter.h"
+#include "host/roll/RollLayout.h"
 #include "host/roll/RollPages.h"
 #include "host/roll/RollStrip.h"
+#include "host/roll/WholeFile.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-// Writes `path` through `write` into a temporary file beside it, then renames it over `path`.
-bool writeWhole(const std::string& path, const std::function<bool(std::FILE*, std::string&)>& write,
-                std::string& error) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        error = "cannot write roll " + inQuotes(path) + ": " + std::strerror(errno);
-        return false;
-    }
-    std::FILE* file = ::fdopen(fd, "wb");
+std::string counted(uint64_t count, const char* unit) {
+    return std::to_string(count) + " " + unit + (count == 1 ? "" : "s");
+}
+
+std::string cannotWrite(const std::string& path, const std::string& why) {
+    return "cannot write roll " + inQuotes(path) + ": " + (why.empty() ? "the write failed" : why);
+}
+
+// Makes `path` unnamed, has `fill` write it, and names it once whole.
+ExportOutcome writeNamed(const std::string& path,
+                         const std::function<ExportOutcome(WholeFile&, std::string&)>& fill,
+                         std::string& error) {
+    WholeFile whole(path);
     std::string why;
-    bool ok = file != nullptr && write(file, why);
-    ok = ok && std::fflush(file) == 0 && ::fsync(fd) == 0;
-    const bool closed = file ? std::fclose(file) == 0 : (::close(fd), false);
-    if (!ok || !closed) {
-        ::unlink(temporary.c_str());
-        error =
-            "cannot write roll " + inQuotes(path) + ": " + (why.empty() ? "the write failed" : why);
-        return false;
+    if (!whole.open(why)) {
+        error = cannotWrite(path, why);
+        return ExportOutcome::Failed;
     }
-    // mkstemp makes it private; a roll is as readable as any file the user makes.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(temporary.c_str(), 0666 & ~mask);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot write roll " + inQuotes(path) + ": " + std::strerror(errno);
-        ::unlink(temporary.c_str());
-        return false;
+    const ExportOutcome filled = fill(whole, why);
+    if (filled == ExportOutcome::Stopped) return filled;
+    // A refused write is the truer reason than what the writer made of it.
+    if (filled == ExportOutcome::Failed || !whole.name(why)) {
+        error = cannotWrite(path, whole.writeFailure().empty() ? why : whole.writeFailure());
+        return ExportOutcome::Failed;
     }
-    return true;
+    return ExportOutcome::Written;
+}
+
+// The files an export has named, removable as one: only while each is still the file named.
+class NamedFiles {
+public:
+    void add(const std::string& path) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) == 0)
+            files.push_back({path, status.st_dev, status.st_ino});
+    }
+    void removeAll() {
+        for (const File& file : files) {
+            struct stat status {};
+            if (::lstat(file.path.c_str(), &status) == 0 && status.st_dev == file.device &&
+                status.st_ino == file.inode)
+                ::unlink(file.path.c_str());
+        }
+        files.clear();
+    }
+
+private:
+    struct File {
+        std::string path;
+        dev_t device;
+        ino_t inode;
+    };
+    std::vector<File> files;
+};
+
+// `count` files, file `index` named `nameOf(index)` and written by `write(index, ...)`, each
+// quick enough that a stop between them is soon.
+ExportOutcome writeFiles(uint64_t count, const char* unit,
+                         const std::function<std::string(uint64_t)>& nameOf,
+                         const std::function<bool(uint64_t, std::FILE*, std::string&)>& write,
+                         ExportProgress& progress, std::string& message) {
+    progress.begin(count, unit);
+    NamedFiles named;
+    for (uint64_t index = 0; index < count; ++index) {
+        const std::string name = nameOf(index);
+        const auto fill = [&](WholeFile& file, std::string& why) {
+            return write(index, file.stream(), why) ? ExportOutcome::Written
+                                                    : ExportOutcome::Failed;
+        };
+        if (writeNamed(name, fill, message) != ExportOutcome::Written) {
+            if (index > 0)
+                message += "; what came before it is kept (" + counted(index, unit) + ")";
+            return ExportOutcome::Failed;
+        }
+        named.add(name);
+        progress.partWritten();
+        if (progress.stopAsked() && index + 1 < count) {
+            named.removeAll();
+            message = "what it had written is removed (" + counted(index + 1, unit) + ")";
+            return ExportOutcome::Stopped;
+        }
+    }
+    message = "roll written: " + inQuotes(nameOf(0));
+    if (count > 1) message += " to " + inQuotes(nameOf(count - 1));
+    return ExportOutcome::Written;
+}
+
+// One document that `write` makes in `parts` parts, in a child process that a stop ends at once.
+ExportOutcome writeDocument(const std::string& path, uint64_t parts, const char* unit,
+                            const PartsWriter& write, ExportProgress& progress,
+                            std::string& message) {
+    progress.begin(parts, unit);
+    const ExportOutcome outcome = writeNamed(
+        path,
+        [&](WholeFile& file, std::string& why) { return writeInChild(file, write, progress, why); },
+        message);
+    if (outcome == ExportOutcome::Written) message = "roll written: " + inQuotes(path);
+    if (outcome == ExportOutcome::Stopped) message = inQuotes(path) + " is not written";
+    return outcome;
 }
 
 } // namespace
 
-std::string rollPageName(const std::string& path, uint64_t page) {
+std::string rollNumberedName(const std::string& path, uint64_t index, uint64_t count) {
     const std::string extension = lowerExtension(path);
     const std::string stem = path.substr(0, path.size() - extension.size());
-    char number[24];
-    std::snprintf(number, sizeof number, "-%03llu", static_cast<unsigned long long>(page + 1));
+    const int digits = std::max<int>(3, int(std::to_string(count).size()));
+    char number[32];
+    std::snprintf(number, sizeof number, "-%0*llu", digits,
+                  static_cast<unsigned long long>(index + 1));
     return stem + number + path.substr(path.size() - extension.size());
 }
 
-bool exportRoll(const RollStore& store, const RollFacts& facts, const RollOutput& output,
-                std::string& error) {
-    if (store.columns() == 0) {
-        error = "roll " + inQuotes(output.path) +
-                " not written: no paper has left the writing strip yet";
-        return false;
+ExportOutcome exportRoll(const RollStore& store, const RollFacts& facts, const RollOutput& output,
+                         ExportProgress& progress, std::string& message) {
+    const uint64_t columns = store.columns();
+    if (columns == 0) {
+        message = "roll " + inQuotes(output.path) +
+                  " not written: no paper has left the writing strip yet";
+        return ExportOutcome::Failed;
     }
     const std::string extension = lowerExtension(output.path);
     if (output.form == RollForm::Strip) {
-        return writeWhole(
-            output.path,
-            [&](std::FILE* file, std::string& why) {
-                return extension == ".png" ? writeRollPng(store, file, why)
-                                           : writeRollPbm(store, file, why);
+        const bool png = extension == ".png";
+        const uint64_t tiles = rollTileCount(columns);
+        const ExportOutcome outcome = writeFiles(
+            tiles, "tile",
+            [&](uint64_t tile) {
+                return tiles == 1 ? output.path : rollNumberedName(output.path, tile, tiles);
             },
-            error);
-    }
-    if (extension != ".png") {
-        const PageFormat format = extension == ".svg" ? PageFormat::Svg : PageFormat::Pdf;
-        return writeWhole(
-            output.path,
-            [&](std::FILE* file, std::string& why) {
-                return writeRollDocument(store, facts, output.rowSeconds, format, file, why);
+            [&](uint64_t tile, std::FILE* file, std::string& why) {
+                const uint64_t first = tile * rollTileColumns;
+                const uint64_t length = std::min(rollTileColumns, columns - first);
+                return png ? writeRollPng(store, first, length, file, why)
+                           : writeRollPbm(store, first, length, file, why);
             },
-            error);
+            progress, message);
+        if (outcome == ExportOutcome::Written)
+            message += ", " + counted(columns, "column") +
+                       (tiles == 1 ? "" : " in tiles of " + std::to_string(rollTileColumns));
+        return outcome;
     }
     const uint64_t pages = rollPageCount(facts, output.rowSeconds);
-    for (uint64_t page = 0; page < pages; ++page)
-        if (!writeWhole(
-                rollPageName(output.path, page),
-                [&](std::FILE* file, std::string& why) {
-                    return writeRollPngPage(store, facts, output.rowSeconds, page, file, why);
-                },
-                error))
-            return false;
-    return true;
+    if (extension == ".png") {
+        const ExportOutcome outcome = writeFiles(
+            pages, "page",
+            [&](uint64_t page) { return rollNumberedName(output.path, page, pages); },
+            [&](uint64_t page, std::FILE* file, std::string& why) {
+                return writeRollPngPage(store, facts, output.rowSeconds, page, file, why);
+            },
+            progress, message);
+        if (outcome == ExportOutcome::Written) message += ", " + counted(pages, "page");
+        return outcome;
+    }
+    const bool svg = extension == ".svg";
+    const uint64_t parts = svg ? rollRowCount(facts, output.rowSeconds) : pages;
+    const ExportOutcome outcome = writeDocument(
+        output.path, parts, svg ? "row" : "page",
+        [&](std::FILE* file, std::string& why, const std::function<bool()>& partWritten) {
+            return writeRollDocument(store, facts, output.rowSeconds,
+                                     svg ? PageFormat::Svg : PageFormat::Pdf, file, why,
+                                     partWritten);
+        },
+        progress, message);
+    if (outcome == ExportOutcome::Written)
+        message += ", " + counted(parts, svg ? "row" : "page") + (svg ? " on one page" : "");
+    return outcome;
 }

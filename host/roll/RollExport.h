@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/options/MachineOptions.h"
+#include "host/roll/ExportProgress.h"
 #include "host/roll/RollFacts.h"
 #include "host/roll/RollStore.h"
 
@@ -14,11 +15,15 @@ struct RollOutput {
     double rowSeconds = 60;
 };
 
-// The file name of PNG page `page` (from 0): roll.png gives roll-001.png, roll-002.png, ...
-std::string rollPageName(const std::string& path, uint64_t page);
+// The name of numbered file `index` (from 0) of `count`: roll.png gives roll-001.png,
+// roll-002.png, ..., with as many digits as `count` takes and at least three, so that the names
+// sort in order however many there are.
+std::string rollNumberedName(const std::string& path, uint64_t index, uint64_t count);
 
-// Writes the roll as `output` asks: the strip as .pbm or .png, the pages as .pdf, .svg or
-// numbered .png files. Each file is written beside its name and renamed once whole, so that it
-// is complete or not there at all. False with the reason (the roll is empty, a write failed).
-bool exportRoll(const RollStore& store, const RollFacts& facts, const RollOutput& output,
-                std::string& error);
+// Writes the roll as `output` asks: the strip as .pbm or .png (in numbered tiles where it is
+// wider than rollTileColumns), the pages as .pdf, .svg or numbered .png files. Each file is
+// written unnamed and named once whole (WholeFile), a PDF or SVG in a child process
+// (writeInChild). Where `progress` stops it, the files this export has named are removed. `message`
+// says what was written, why it could not be, or what a stop removed.
+ExportOutcome exportRoll(const RollStore& store, const RollFacts& facts, const RollOutput& output,
+                         ExportProgress& progress, std::string& message);

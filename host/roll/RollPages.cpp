@@ -11,6 +11,7 @@
 #include <cairo.h>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -180,14 +181,23 @@ cairo_status_t toFile(void* closure, const unsigned char* data, unsigned int len
                                                         : CAIRO_STATUS_WRITE_ERROR;
 }
 
-bool finished(cairo_t* cr, cairo_surface_t* surface, bool drawn, std::string& error) {
+enum class Drawn : uint8_t { Whole, Unreadable, Stopped };
+
+bool finished(cairo_t* cr, cairo_surface_t* surface, Drawn drawn, std::string& error) {
     const cairo_status_t drawing = cairo_status(cr);
+    // A document's page is drawn out when it is finished; a stopped one is wiped first, so that
+    // there is nothing left to draw.
+    if (drawn == Drawn::Stopped) {
+        cairo_reset_clip(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+    }
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     const cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
-    if (!drawn) {
-        error = "the roll's temporary file cannot be read";
+    if (drawn != Drawn::Whole) {
+        error = drawn == Drawn::Stopped ? "stopped" : "the roll's temporary file cannot be read";
         return false;
     }
     if (drawing != CAIRO_STATUS_SUCCESS || status != CAIRO_STATUS_SUCCESS) {
@@ -198,14 +208,17 @@ bool finished(cairo_t* cr, cairo_surface_t* surface, bool drawn, std::string& er
     return true;
 }
 
-// Rows firstRow .. firstRow + count - 1 from `top` down.
-bool drawRows(cairo_t* cr, const RollStore& store, const RollFacts& facts, double rowSeconds,
-              uint64_t firstRow, uint64_t count, RowImage& image) {
-    for (uint64_t i = 0; i < count; ++i)
+// Rows firstRow .. firstRow + count - 1 from `top` down; `rowDrawn`, where given, after each.
+Drawn drawRows(cairo_t* cr, const RollStore& store, const RollFacts& facts, double rowSeconds,
+               uint64_t firstRow, uint64_t count, RowImage& image,
+               const std::function<bool()>* rowDrawn = nullptr) {
+    for (uint64_t i = 0; i < count; ++i) {
         if (!drawRow(cr, store, facts, rowSeconds, firstRow + i, rowsTop + double(i) * rowPitch,
                      image))
-            return false;
-    return true;
+            return Drawn::Unreadable;
+        if (rowDrawn && !(*rowDrawn)()) return Drawn::Stopped;
+    }
+    return Drawn::Whole;
 }
 
 } // namespace
@@ -215,7 +228,8 @@ uint64_t rollPageCount(const RollFacts& facts, double rowSeconds) {
 }
 
 bool writeRollDocument(const RollStore& store, const RollFacts& facts, double rowSeconds,
-                       PageFormat format, std::FILE* file, std::string& error) {
+                       PageFormat format, std::FILE* file, std::string& error,
+                       const std::function<bool()>& partWritten) {
     const uint64_t rows = rollRowCount(facts, rowSeconds);
     const uint64_t pages = rollPageCount(facts, rowSeconds);
     RowImage image;
@@ -224,8 +238,8 @@ bool writeRollDocument(const RollStore& store, const RollFacts& facts, double ro
         cairo_surface_t* surface =
             cairo_svg_surface_create_for_stream(toFile, file, pageWidth, height);
         cairo_t* cr = cairo_create(surface);
-        const bool drawn = drawRows(cr, store, facts, rowSeconds, 0, rows, image);
-        if (drawn) drawHeader(cr, facts, rowSeconds, 0, 0, 1, height - 14);
+        const Drawn drawn = drawRows(cr, store, facts, rowSeconds, 0, rows, image, &partWritten);
+        if (drawn == Drawn::Whole) drawHeader(cr, facts, rowSeconds, 0, 0, 1, height - 14);
         return finished(cr, surface, drawn, error);
     }
     cairo_surface_t* surface =
@@ -233,13 +247,14 @@ bool writeRollDocument(const RollStore& store, const RollFacts& facts, double ro
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "chartrec roll");
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "chartrec");
     cairo_t* cr = cairo_create(surface);
-    bool drawn = true;
-    for (uint64_t page = 0; page < pages && drawn; ++page) {
+    Drawn drawn = Drawn::Whole;
+    for (uint64_t page = 0; page < pages && drawn == Drawn::Whole; ++page) {
         const uint64_t first = page * rollRowsPerPage;
         drawn = drawRows(cr, store, facts, rowSeconds, first,
                          std::min<uint64_t>(rollRowsPerPage, rows - first), image);
         drawHeader(cr, facts, rowSeconds, first, page, pages, pageHeight - 14);
         cairo_show_page(cr);
+        if (drawn == Drawn::Whole && !partWritten()) drawn = Drawn::Stopped;
     }
     return finished(cr, surface, drawn, error);
 }
@@ -256,12 +271,13 @@ bool writeRollPngPage(const RollStore& store, const RollFacts& facts, double row
     cairo_scale(cr, pngScale, pngScale);
     RowImage image;
     const uint64_t first = page * rollRowsPerPage;
-    const bool drawn = drawRows(cr, store, facts, rowSeconds, first,
-                                std::min<uint64_t>(rollRowsPerPage, rows - first), image);
-    if (drawn) drawHeader(cr, facts, rowSeconds, first, page, pages, pageHeight - 14);
+    const Drawn drawn = drawRows(cr, store, facts, rowSeconds, first,
+                                 std::min<uint64_t>(rollRowsPerPage, rows - first), image);
+    if (drawn == Drawn::Whole)
+        drawHeader(cr, facts, rowSeconds, first, page, pages, pageHeight - 14);
     cairo_surface_flush(surface);
     const cairo_status_t written = cairo_surface_write_to_png_stream(surface, toFile, file);
-    if (drawn && written != CAIRO_STATUS_SUCCESS) {
+    if (drawn == Drawn::Whole && written != CAIRO_STATUS_SUCCESS) {
         cairo_destroy(cr);
         cairo_surface_destroy(surface);
         error = std::string("the write failed (") + cairo_status_to_string(written) + ")";

@@ -72,7 +72,10 @@ bool RollStore::writeBlock() {
         if (wrote < 0 && errno == EINTR) continue;
         if (wrote <= 0) {
             failed = std::strerror(wrote < 0 ? errno : ENOSPC);
-            return false; // the block stays in memory, and readable
+            // The part of the block that went is given back: on a full disk, room to write the
+            // roll out. The block stays in memory, and readable.
+            if (keptBlocks == 0) (void)::ftruncate(fd, blockOffset(blocksWritten));
+            return false;
         }
         done += size_t(wrote);
     }

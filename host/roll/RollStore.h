@@ -40,7 +40,8 @@ public:
     // one being filled: the oldest columns are then given up for the newest. Before appending.
     void keepNewestBlocks(uint64_t blocks) { keptBlocks = blocks; }
     // Appends `count` (1 to 8) columns. False once the disk has refused a block: the roll then
-    // ends with that block, which stays readable, and the reason is in failure().
+    // ends with that block, which stays readable, the file gives back what it took of it, and
+    // the reason is in failure().
     bool append(const RollRowBits& bits, int count);
 
     uint64_t columns() const { return count; }

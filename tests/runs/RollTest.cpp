@@ -2,7 +2,9 @@
 // runs that end by a signal.
 #include "support/LogFiles.h"
 #include "support/Processes.h"
+#include "support/StripFiles.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sndfile.h>
@@ -13,22 +15,6 @@ const std::string varn = std::string(VARN_PROGRAM) + " --video headless ";
 
 std::string quoted(const std::filesystem::path& path) {
     return "'" + path.string() + "'";
-}
-
-// A binary PBM's width and height, and whether the file holds exactly its rows.
-struct Pbm {
-    long width = -1, height = -1;
-    bool whole = false;
-};
-Pbm readPbm(const std::filesystem::path& path) {
-    const std::string bytes = readWholeFile(path);
-    Pbm pbm;
-    std::smatch header;
-    if (!std::regex_search(bytes, header, std::regex("^P4\n([0-9]+) ([0-9]+)\n"))) return pbm;
-    pbm.width = std::stol(header[1]);
-    pbm.height = std::stol(header[2]);
-    pbm.whole = bytes.size() == size_t(header.length(0)) + size_t((pbm.width + 7) / 8 * pbm.height);
-    return pbm;
 }
 
 // Twenty minutes at 200 samples a second, with a speed change each way and two marks.
@@ -193,18 +179,25 @@ TEST(Roll, ARunStoppedByASignalLeavesItsWholeRoll) {
         const WavCheck wav = checkWav(readWholeFile(scratch / "log.wav"));
         ASSERT_TRUE(wav.consistent);
         ASSERT_GT(wav.dataBytes, 1000u);
+        size_t rollFiles = 1;
         if (std::string(layout) == "strip") {
-            // Every advance of the samples logged: two columns each.
-            const Pbm pbm = readPbm(scratch / roll);
-            EXPECT_TRUE(pbm.whole);
-            EXPECT_EQ(pbm.width, long(wav.dataBytes / 5 * 2));
+            // Every advance of the samples logged: two columns each, in its file or its tiles.
+            auto tiles = numberedFiles(scratch / roll);
+            if (tiles.empty()) tiles.push_back(scratch / roll);
+            long width = 0;
+            for (const auto& tile : tiles) {
+                const Pbm pbm = readPbm(tile);
+                EXPECT_TRUE(pbm.whole) << tile;
+                width += pbm.width;
+            }
+            EXPECT_EQ(width, long(wav.dataBytes / 5 * 2));
+            rollFiles = tiles.size();
         } else {
             EXPECT_EQ(readWholeFile(scratch / roll).substr(0, 5), "%PDF-");
             EXPECT_NE(readWholeFile(scratch / roll).find("%%EOF"), std::string::npos);
         }
         // Nothing but the files asked for: no temporary file is left beside them.
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.path), {}), 2)
-            << layout;
+        EXPECT_EQ(folderListing(scratch.path).size(), 1 + rollFiles) << layout;
     }
 }
 
@@ -255,11 +248,21 @@ TEST(Roll, OutputsThatClashOrCannotBeMadeAreClearErrors) {
         {"--samples 100 --screenshot " + quoted(scratch / "r-002.png") + " --roll " +
              quoted(scratch / "r.png"),
          2, "r-001.png"},
+        // A long strip's tiles, whatever their number of digits.
+        {"--samples 100 --screenshot " + quoted(scratch / "s-0012.png") +
+             " --roll-layout strip --roll " + quoted(scratch / "s.png"),
+         2, "s-001.png"},
+        {"--samples 100 --input raw:" + quoted(scratch / "s-001.PBM") +
+             " --roll-layout strip --roll " + quoted(scratch / "s.pbm"),
+         2, "s-001.pbm"},
         // Too short a run to move any paper out of the writing strip.
         {"--samples 3 --roll " + quoted(scratch / "empty.pdf"), 1, "no paper"},
     };
+    std::ofstream(scratch / "s-001.PBM") << "a raw input";
     for (const Case& c : cases) {
-        const auto result = runCommand(varn + "--input sine:1 " + c.options, scratch);
+        const std::string input =
+            c.options.find("--input") == std::string::npos ? "--input sine:1 " : "";
+        const auto result = runCommand(varn + input + c.options, scratch);
         EXPECT_EQ(result.exitCode, c.exitCode) << c.options << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
