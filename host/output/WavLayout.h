@@ -17,6 +17,12 @@
 inline constexpr off_t riffSizeOffset = 4;
 inline constexpr off_t metadataOffset = 36;
 inline constexpr size_t metadataRegionBytes = 65536;
+// How much of the region its chunks may fill before the JUNK chunk. libsndfile keeps the chunks
+// it reads in a cache that it will not grow past 100 KiB, doubling it as it goes: chunks that
+// end past about 50 KiB can leave it short of room for the data chunk's header, and the file
+// will not open ("No 'data' chunk marker"). Ended within 48 KiB of the file's start, they never
+// need more than it grants; the JUNK chunk after them is passed over without being read.
+inline constexpr size_t metadataChunksBytes = 48 * 1024 - size_t(metadataOffset);
 inline constexpr off_t dataSizeOffset = metadataOffset + off_t(metadataRegionBytes) + 4;
 inline constexpr uint64_t dataOffset = uint64_t(dataSizeOffset) + 4;
 // The largest data chunk whose RIFF size still fits 32 bits.

@@ -92,7 +92,7 @@ std::string metadataRegion(const RunFacts& metadata) {
         chunk(region, "cue ", cues);
         chunk(region, "LIST", labels);
     }
-    if (region.size() + 8 > metadataRegionBytes) return {};
+    if (region.size() > metadataChunksBytes) return {};
     region.append("JUNK", 4);
     put32(region, uint32_t(metadataRegionBytes - region.size() - 4));
     region.resize(metadataRegionBytes, '\0');

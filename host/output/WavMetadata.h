@@ -8,7 +8,7 @@
 // of LogMetadata.h; a broadcast extension ("bext", EBU Tech 3285 version 1) with the start's
 // date and time, the samples since midnight and the start with its UTC offset in the
 // description; the marks as cue points ("cue ") labelled in a LIST "adtl" of "labl" chunks; and
-// a JUNK chunk to the region's end. Empty when they do not fit the region.
+// a JUNK chunk to the region's end. Empty when they do not fit in metadataChunksBytes.
 std::string metadataRegion(const RunFacts& metadata);
 
 // The rate the header and the broadcast extension give: the exact rate, or for samples timed by

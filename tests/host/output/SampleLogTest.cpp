@@ -138,13 +138,50 @@ TEST(SampleLog, WavMarksKeepTheirRoomBesideTheTimes) {
     const auto [timed, timedFile] = marksTaken("timed.wav", LogTimes::WallClock);
     EXPECT_GT(paced, 200);
     EXPECT_GE(timed, paced - 1);
-    ASSERT_TRUE(timedFile && timedFile->recorded);
+    ASSERT_TRUE(timedFile && timedFile->recorded) << (timedFile ? "no metadata" : "not opened");
     const auto& anchors = timedFile->recorded->times.list();
     ASSERT_GE(anchors.size(), 2u);
     EXPECT_EQ(anchors.front(), (TimeAnchor{0, 0}));
     EXPECT_EQ(anchors.back().sample, 3999u);
     EXPECT_LT(anchors.size(), 4000u);
     EXPECT_EQ(timedFile->recorded->marks.size(), size_t(timed));
+}
+
+// However many marks a log holds, and however long their texts, it opens as audio and replays
+// with the marks it kept: libsndfile refuses a file whose chunks before the samples reach too
+// far, and whether it does depends on where exactly they end, so the counts go in small steps up
+// to more than the log has room for.
+TEST(SampleLog, WavLogsWithManyLongMarksStillOpen) {
+    struct Case {
+        int marks;
+        size_t textLength;
+    };
+    std::vector<Case> cases{{1, 5}, {600, 9}, {1200, 9}, {2000, 20}};
+    for (int marks = 300; marks <= 900; marks += 13)
+        cases.push_back({marks, 52});
+    for (const Case& c : cases) {
+        ScratchFolder scratch;
+        const std::string path = (scratch / "marks.wav").string();
+        std::string error;
+        int kept = 0;
+        {
+            auto log = openSampleLog(path, 200, 0, LogTimes::Emulated, error);
+            ASSERT_TRUE(log) << error;
+            for (int i = 0; i < 3000; ++i)
+                log->add(uint64_t(i), i / 200.0, uint8_t(i));
+            for (int i = 0; i < c.marks; ++i) {
+                std::string text = std::to_string(i);
+                text.insert(0, c.textLength - text.size(), 'm');
+                if (log->marked(Pass::takingSample(uint64_t(i * 3)), text)) ++kept;
+            }
+            ASSERT_TRUE(log->finish(error)) << error;
+        }
+        auto replay = openAudioFile(path, false, error);
+        ASSERT_TRUE(replay) << c.marks << " marks of " << c.textLength << ": " << error;
+        ASSERT_TRUE(replay->recorded) << c.marks << " marks of " << c.textLength;
+        EXPECT_EQ(replay->recorded->marks.size(), size_t(kept)) << c.marks;
+        EXPECT_EQ(convertAll(*replay->input, 3, 200), (std::vector<uint8_t>{0, 1, 2}));
+    }
 }
 
 TEST(SampleLog, ALogThatCannotBeWrittenAtAllIsAClearError) {
