@@ -2,6 +2,7 @@
 // runs that end by a signal.
 #include "support/LogFiles.h"
 #include "support/Processes.h"
+#include "support/RollFiles.h"
 
 #include <gtest/gtest.h>
 #include <regex>
@@ -13,22 +14,6 @@ const std::string varn = std::string(VARN_PROGRAM) + " --video headless ";
 
 std::string quoted(const std::filesystem::path& path) {
     return "'" + path.string() + "'";
-}
-
-// A binary PBM's width and height, and whether the file holds exactly its rows.
-struct Pbm {
-    long width = -1, height = -1;
-    bool whole = false;
-};
-Pbm readPbm(const std::filesystem::path& path) {
-    const std::string bytes = readWholeFile(path);
-    Pbm pbm;
-    std::smatch header;
-    if (!std::regex_search(bytes, header, std::regex("^P4\n([0-9]+) ([0-9]+)\n"))) return pbm;
-    pbm.width = std::stol(header[1]);
-    pbm.height = std::stol(header[2]);
-    pbm.whole = bytes.size() == size_t(header.length(0)) + size_t((pbm.width + 7) / 8 * pbm.height);
-    return pbm;
 }
 
 // Twenty minutes at 200 samples a second, with a speed change each way and two marks.
