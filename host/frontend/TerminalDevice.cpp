@@ -16,9 +16,10 @@ namespace {
 // questions: device attributes (sixel) and, where the size has no pixels, the cell size.
 constexpr char enterSequence[] = "\x1b[22;0t\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J\x1b[c";
 constexpr char cellSizeQuestion[] = "\x1b[16t";
-// How long the terminal may take to take the last frame and the restoring sequence, and to
-// answer a question still open (its answer would otherwise land on the shell's prompt).
-constexpr double restoreTimeout = 2.0, answerTimeout = 0.2;
+// How long the terminal may take to take the last frame; then, with time of its own so that a
+// slow link that spent the frame's time still gets it, the restoring sequence; and to answer a
+// question still open (its answer would otherwise land on the shell's prompt).
+constexpr double lastFrameTimeout = 2.0, restoreTimeout = 2.0, answerTimeout = 0.2;
 constexpr double assumedCellAspect = 2.0;
 constexpr int assumedCellWidth = 10, assumedCellHeight = 20;
 
@@ -151,13 +152,17 @@ bool TerminalDevice::waitWritable(double deadline) {
     return true;
 }
 
-void TerminalDevice::leave(std::string_view clearing) {
-    if (left) return;
-    left = true;
-    const double deadline = monotonicSeconds() + restoreTimeout;
+void TerminalDevice::sendWithin(double seconds) {
+    const double deadline = monotonicSeconds() + seconds;
     flush();
     while (!hungUp && unsent() > 0 && waitWritable(deadline))
         flush();
+}
+
+void TerminalDevice::leave(std::string_view clearing) {
+    if (left) return;
+    left = true;
+    sendWithin(lastFrameTimeout);
     if (hungUp) return;
     // What did not go out in time is dropped, and the sequence it broke off cancelled.
     const bool brokenOff = unsent() > 0;
@@ -165,9 +170,7 @@ void TerminalDevice::leave(std::string_view clearing) {
     sent = 0;
     outbox += clearing;
     outbox += terminalLeaveSequence;
-    flush();
-    while (!hungUp && unsent() > 0 && waitWritable(deadline))
-        flush();
+    sendWithin(restoreTimeout);
     answerDeadline = monotonicSeconds() + answerTimeout;
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <termios.h>
 
 namespace {
@@ -226,6 +227,23 @@ TEST_F(TerminalTest, TextScreensAreTextAndAnErrorReportWaitsForAKey) {
     const size_t left = written.rfind("\x1b[?1049l");
     ASSERT_NE(left, std::string::npos);
     EXPECT_NE(written.find("Illegal function call in module CHARTREC", left), std::string::npos);
+}
+
+TEST_F(TerminalTest, ALinkTooSlowForTheLastFrameStillGetsTheTerminalBack) {
+    start({"--video", "terminal", "--input", "sine:1"}, {});
+    ASSERT_TRUE(waitForChart({{100, 20, "0000af"}, {580, 60, white}}));
+    // Nothing more is read: the whole frame for a terminal twice the size fills the
+    // pseudo-terminal and waits. Read again only once the last frame's 2 s are over, within the
+    // restore's own.
+    winsize larger{};
+    larger.ws_col = 2 * columns;
+    larger.ws_row = 2 * rows;
+    ASSERT_EQ(::ioctl(master, TIOCSWINSZ, &larger), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(child, SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    EXPECT_EQ(wait(), 128 + SIGTERM);
+    expectRestored();
 }
 
 // The process varn started: the module.
