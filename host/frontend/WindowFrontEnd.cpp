@@ -77,6 +77,9 @@ struct WindowFrontEnd::Handles {
     bool lossTold = false;  // the host was told the window or its display is gone
     // Nothing more is drawn or asked where the window or its display is gone.
     bool gone() const { return destroyed || (watch && watch->connectionLost()); }
+    // Whether drawing may go on: the connection looked at first, as drawing does not survive
+    // finding it broken.
+    bool mayDraw() { return !destroyed && (!watch || watch->stillConnected()); }
     ~Handles() {
         if (texture) SDL_DestroyTexture(texture);
         if (renderer) SDL_DestroyRenderer(renderer);
@@ -147,7 +150,7 @@ void WindowFrontEnd::presentFrame(const RgbFrame& shown) {
 
 // The frame into the texture, stretched to the window's 4:3 like every mode.
 void WindowFrontEnd::upload(const RgbFrame& shown) {
-    if (sdl->gone()) return;
+    if (!sdl->mayDraw()) return;
     if (sdl->texture == nullptr || sdl->textureWidth != shown.width ||
         sdl->textureHeight != shown.height) {
         if (sdl->texture) SDL_DestroyTexture(sdl->texture);
@@ -164,7 +167,7 @@ void WindowFrontEnd::upload(const RgbFrame& shown) {
 
 // The last frame again, as after a resize or when the window was uncovered.
 void WindowFrontEnd::showTexture() {
-    if (sdl->gone()) return;
+    if (!sdl->mayDraw()) return;
     SDL_SetRenderDrawColor(sdl->renderer, 0, 0, 0, 255);
     SDL_RenderClear(sdl->renderer);
     if (sdl->texture) SDL_RenderCopy(sdl->renderer, sdl->texture, nullptr, nullptr);

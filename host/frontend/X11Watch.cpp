@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <atomic>
+#include <dlfcn.h>
 
 namespace {
 
@@ -27,6 +28,26 @@ int quietIoError(Display*) {
 }
 
 } // namespace
+
+// Mesa's software GL (Xvfb, SSH forwarding, any display without direct rendering) asks the
+// window's size at every frame and takes the answer without looking whether one came: when the
+// connection breaks during that question, it sizes its buffers from whatever was in the memory
+// and its rasterising threads write past them. This one definition, which the dynamic linker
+// finds before libX11's, asks as libX11 does and, where no answer came, says a 1x1 window at
+// the origin instead of nothing.
+extern "C" Status XGetGeometry(Display* display, Drawable drawable, Window* root, int* x, int* y,
+                               unsigned* width, unsigned* height, unsigned* border,
+                               unsigned* depth) {
+    using Ask = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*,
+                           unsigned*);
+    const auto libX11 = reinterpret_cast<Ask>(dlsym(RTLD_NEXT, "XGetGeometry"));
+    if (libX11 && libX11(display, drawable, root, x, y, width, height, border, depth)) return 1;
+    *root = None;
+    *x = *y = 0;
+    *width = *height = 1;
+    *border = *depth = 0;
+    return 0;
+}
 
 std::unique_ptr<X11Watch> X11Watch::watch(SDL_Window* window) {
     SDL_SysWMinfo info;
@@ -53,6 +74,11 @@ X11Watch::~X11Watch() {
 
 void X11Watch::noteLost(Display*, void* watch) {
     static_cast<X11Watch*>(watch)->lost = true;
+}
+
+bool X11Watch::stillConnected() {
+    if (!lost) XEventsQueued(display, QueuedAfterReading);
+    return !lost;
 }
 
 bool X11Watch::destroys(const SDL_SysWMmsg& message) const {

@@ -11,7 +11,8 @@ struct _XDisplay;
 // client destroys the window, the requests SDL still makes on it fail and Xlib's error handler
 // ends the process. Watched, both are only noted: Xlib does nothing more on a broken
 // connection, and errors for a window or drawable that is gone are let pass, so that the front
-// end can end the run as a closed window does, its files whole.
+// end can end the run as a closed window does, its files whole. (A break in the middle of a
+// frame of software GL is made harmless too: see XGetGeometry in the source.)
 class X11Watch {
 public:
     // Watches the display `window` is on; nothing where it is not on X.
@@ -23,6 +24,9 @@ public:
 
     // The connection broke: nothing is drawn or asked on it any more.
     bool connectionLost() const { return lost; }
+    // Reads what the server sent, without waiting, so that a connection that broke is found
+    // broken here rather than inside drawing; true while it holds.
+    bool stillConnected();
     // Whether this X event, as SDL passes it on, says that the watched window was destroyed.
     bool destroys(const SDL_SysWMmsg& message) const;
 
