@@ -11,8 +11,9 @@ public:
     FoundTerminal();
 
     // After the module died by a signal: where its settings are no longer those found (the
-    // module took the terminal), sends what leaves the alternate screen, shows the cursor and
-    // resets the colours, and puts the settings back. True when it gave the terminal back.
+    // module took the terminal), sends what leaves the alternate screen, shows the cursor,
+    // resets the colours and brings the title back, and puts the settings back. True when it
+    // gave the terminal back.
     bool giveBack() const;
 
 private:
