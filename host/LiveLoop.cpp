@@ -56,6 +56,12 @@ void LiveLoop::handle(HostState state, std::vector<FrontEndEvent>& pending) {
         switch (actionFor(paused ? HostState::Paused : state, event, roll.viewing())) {
         case EventAction::PressKey: machine.keyboard.press(event.key); break;
         case EventAction::Quit: pending.clear(); throw MachineHalt{exitWindowClosed, {}};
+        case EventAction::DisplayLost:
+            pending.clear();
+            throw MachineHalt{exitWindowClosed, "the display was lost"};
+        case EventAction::WindowDestroyed:
+            pending.clear();
+            throw MachineHalt{exitWindowClosed, "the window was destroyed"};
         case EventAction::Screenshot: actions.saveScreenshot(); break;
         case EventAction::RateDown: changeRate(0.5); break;
         case EventAction::RateUp: changeRate(2.0); break;

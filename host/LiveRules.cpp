@@ -18,6 +18,8 @@ EventAction actionFor(HostState state, const FrontEndEvent& event, bool viewing)
     case HostRequest::FullScreen: return EventAction::FullScreen;
     case HostRequest::Mark: return EventAction::Mark;
     case HostRequest::RollViewer: return EventAction::ToggleViewer;
+    case HostRequest::DisplayLost: return EventAction::DisplayLost;
+    case HostRequest::WindowDestroyed: return EventAction::WindowDestroyed;
     case HostRequest::TogglePause:
         return state == HostState::Paused ? EventAction::Resume : EventAction::Pause;
     }

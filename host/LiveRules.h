@@ -27,6 +27,8 @@ enum class EventAction : uint8_t {
     ViewerKey,    // a key for the roll viewer
     ViewerWheel,  // the wheel turned over the roll viewer
     ViewerDrag,   // the roll viewer's paper dragged
+    DisplayLost,  // the front end's display went away
+    WindowDestroyed,
     Ignore,
 };
 

@@ -1,5 +1,6 @@
 // varn: starts the chart recorder module as the measurement suite does.
 #include "host/base/ExitCodes.h"
+#include "launcher/FoundTerminal.h"
 #include "launcher/Launch.h"
 #include "launcher/LauncherOptions.h"
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
         inherited.emplace_back(*entry);
     std::string error;
     int killedBy = 0;
+    const FoundTerminal terminal; // as it is before the module can take it
     exitCode = launchModule(moduleProgramPath(), plan->arguments,
                             launcherEnvironment(inherited, encodeMachineOptions(plan->machine)),
                             error, killedBy);
@@ -40,8 +42,11 @@ int main(int argc, char** argv) {
         std::cerr << "varn: " << error << '\n';
         return exitBadSettings;
     }
-    if (killedBy != 0)
+    if (killedBy != 0) {
+        // The module gives back a terminal it took whenever it ends of itself, not when killed.
+        terminal.giveBack();
         std::cerr << "varn: chartrec was ended by signal " << killedBy << " ("
                   << strsignal(killedBy) << ")\n";
+    }
     return exitCode;
 }

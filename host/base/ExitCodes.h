@@ -19,5 +19,5 @@ inline constexpr std::string_view exitCodesHelp =
     "  1      the run ended but its sample log, its screenshot or its roll could not be written\n"
     "  2      bad options, an input or a window that cannot be opened, or an output that could "
     "not be written; nothing ran\n"
-    "  3      the window was closed, or the terminal hung up\n"
+    "  3      the window was closed or its display went away, or the terminal hung up\n"
     "  128+N  stopped by signal N";

@@ -15,8 +15,10 @@ enum class HostRequest : uint8_t {
     RateUp,
     TogglePause,
     FullScreen,
-    Mark,       // an event mark at the current sample
-    RollViewer, // the roll viewer instead of the emulated screen, and back
+    Mark,            // an event mark at the current sample
+    RollViewer,      // the roll viewer instead of the emulated screen, and back
+    DisplayLost,     // the connection to the display broke: the run ends as when closed
+    WindowDestroyed, // another program destroyed the window: the run ends as when closed
 };
 
 // Something that happened at a front end: a key for the PC's keyboard, a request, or the mouse

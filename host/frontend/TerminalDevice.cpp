@@ -1,6 +1,7 @@
 #include "host/frontend/TerminalDevice.h"
 
 #include "host/base/MonotonicClock.h"
+#include "host/base/TerminalSequences.h"
 
 #include <cerrno>
 #include <cmath>
@@ -15,13 +16,10 @@ namespace {
 // questions: device attributes (sixel) and, where the size has no pixels, the cell size.
 constexpr char enterSequence[] = "\x1b[22;0t\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J\x1b[c";
 constexpr char cellSizeQuestion[] = "\x1b[16t";
-// Giving it back: colours reset, cursor shown, main screen, title back.
-constexpr char leaveSequence[] = "\x1b[0m\x1b[?25h\x1b[?1049l\x1b[23;0t";
-// Cancels an escape sequence or image broken off midway, so that what follows is read afresh.
-constexpr char cancelSequence[] = "\x18";
-// How long the terminal may take to take the last frame and the restoring sequence, and to
-// answer a question still open (its answer would otherwise land on the shell's prompt).
-constexpr double restoreTimeout = 2.0, answerTimeout = 0.2;
+// How long the terminal may take to take the last frame; then, with time of its own so that a
+// slow link that spent the frame's time still gets it, the restoring sequence; and to answer a
+// question still open (its answer would otherwise land on the shell's prompt).
+constexpr double lastFrameTimeout = 2.0, restoreTimeout = 2.0, answerTimeout = 0.2;
 constexpr double assumedCellAspect = 2.0;
 constexpr int assumedCellWidth = 10, assumedCellHeight = 20;
 
@@ -154,23 +152,25 @@ bool TerminalDevice::waitWritable(double deadline) {
     return true;
 }
 
+void TerminalDevice::sendWithin(double seconds) {
+    const double deadline = monotonicSeconds() + seconds;
+    flush();
+    while (!hungUp && unsent() > 0 && waitWritable(deadline))
+        flush();
+}
+
 void TerminalDevice::leave(std::string_view clearing) {
     if (left) return;
     left = true;
-    const double deadline = monotonicSeconds() + restoreTimeout;
-    flush();
-    while (!hungUp && unsent() > 0 && waitWritable(deadline))
-        flush();
+    sendWithin(lastFrameTimeout);
     if (hungUp) return;
     // What did not go out in time is dropped, and the sequence it broke off cancelled.
     const bool brokenOff = unsent() > 0;
-    outbox = brokenOff ? cancelSequence : "";
+    outbox = brokenOff ? terminalCancelSequence : "";
     sent = 0;
     outbox += clearing;
-    outbox += leaveSequence;
-    flush();
-    while (!hungUp && unsent() > 0 && waitWritable(deadline))
-        flush();
+    outbox += terminalLeaveSequence;
+    sendWithin(restoreTimeout);
     answerDeadline = monotonicSeconds() + answerTimeout;
 }
 

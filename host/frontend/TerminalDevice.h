@@ -53,8 +53,9 @@ public:
     // The terminal said what it draws: the question asked on opening is answered.
     void noteAttributesAnswered() { attributesOpen = false; }
     // Gives the screen back: what waits is sent within a deadline (what misses it is dropped
-    // and the sequence it broke off cancelled), then `clearing` and the sequence that restores
-    // screen, cursor, colours and title. Once; destroying the device does it where nobody did.
+    // and the sequence it broke off cancelled), then, within a deadline of their own,
+    // `clearing` and the sequence that restores screen, cursor, colours and title. Once;
+    // destroying the device does it where nobody did.
     void leave(std::string_view clearing);
     // After leave, while a question is still open: whether the terminal sent something within a
     // moment, for the caller to read before the shell would.
@@ -63,6 +64,8 @@ public:
 private:
     TerminalDevice() = default;
     bool waitWritable(double deadline);
+    // Sends what waits, waiting up to `seconds` for the terminal to take all of it.
+    void sendWithin(double seconds);
 
     int fd = -1;
     termios saved{};

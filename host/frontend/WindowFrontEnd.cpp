@@ -1,6 +1,7 @@
 #include "host/frontend/WindowFrontEnd.h"
 
 #include "host/frontend/KeyTranslation.h"
+#include "host/frontend/X11Watch.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -66,10 +67,19 @@ KeyPress keyPressOf(const SDL_KeyboardEvent& key) {
 } // namespace
 
 struct WindowFrontEnd::Handles {
+    // Outlives the window: destroying one whose display is gone must not end the process.
+    std::unique_ptr<X11Watch> watch;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     int textureWidth = 0, textureHeight = 0;
+    bool destroyed = false; // by another X client
+    bool lossTold = false;  // the host was told the window or its display is gone
+    // Nothing more is drawn or asked where the window or its display is gone.
+    bool gone() const { return destroyed || (watch && watch->connectionLost()); }
+    // Whether drawing may go on: the connection looked at first, as drawing does not survive
+    // finding it broken.
+    bool mayDraw() { return !destroyed && (!watch || watch->stillConnected()); }
     ~Handles() {
         if (texture) SDL_DestroyTexture(texture);
         if (renderer) SDL_DestroyRenderer(renderer);
@@ -119,6 +129,7 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(std::string& error) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
+    handles->watch = X11Watch::watch(handles->window);
     // Every mode fills a 4:3 screen, as on the CRT; the window letterboxes it when resized.
     SDL_RenderSetLogicalSize(handles->renderer, 640, 480);
     SDL_StartTextInput();
@@ -139,6 +150,7 @@ void WindowFrontEnd::presentFrame(const RgbFrame& shown) {
 
 // The frame into the texture, stretched to the window's 4:3 like every mode.
 void WindowFrontEnd::upload(const RgbFrame& shown) {
+    if (!sdl->mayDraw()) return;
     if (sdl->texture == nullptr || sdl->textureWidth != shown.width ||
         sdl->textureHeight != shown.height) {
         if (sdl->texture) SDL_DestroyTexture(sdl->texture);
@@ -155,6 +167,7 @@ void WindowFrontEnd::upload(const RgbFrame& shown) {
 
 // The last frame again, as after a resize or when the window was uncovered.
 void WindowFrontEnd::showTexture() {
+    if (!sdl->mayDraw()) return;
     SDL_SetRenderDrawColor(sdl->renderer, 0, 0, 0, 255);
     SDL_RenderClear(sdl->renderer);
     if (sdl->texture) SDL_RenderCopy(sdl->renderer, sdl->texture, nullptr, nullptr);
@@ -162,10 +175,12 @@ void WindowFrontEnd::showTexture() {
 }
 
 void WindowFrontEnd::setTitle(const std::string& title) {
+    if (sdl->gone()) return;
     SDL_SetWindowTitle(sdl->window, title.c_str());
 }
 
 void WindowFrontEnd::toggleFullScreen() {
+    if (sdl->gone()) return;
     const bool full = (SDL_GetWindowFlags(sdl->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(sdl->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
@@ -174,6 +189,11 @@ void WindowFrontEnd::pollEvents(std::vector<FrontEndEvent>& events) {
     SDL_Event event;
     while (SDL_PollEvent(&event))
         handle(&event, events);
+    if (sdl->gone() && !sdl->lossTold) {
+        sdl->lossTold = true;
+        events.push_back(FrontEndEvent::hostRequest(sdl->destroyed ? HostRequest::WindowDestroyed
+                                                                   : HostRequest::DisplayLost));
+    }
 }
 
 void WindowFrontEnd::waitEvents(double seconds, std::vector<FrontEndEvent>& events) {
@@ -200,6 +220,9 @@ void WindowFrontEnd::handle(const void* raw, std::vector<FrontEndEvent>& events)
     case SDL_MOUSEMOTION:
         if ((event.motion.state & SDL_BUTTON_LMASK) != 0 && event.motion.xrel != 0)
             events.push_back(FrontEndEvent::drag(event.motion.xrel));
+        return;
+    case SDL_SYSWMEVENT:
+        if (sdl->watch && sdl->watch->destroys(*event.syswm.msg)) sdl->destroyed = true;
         return;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||

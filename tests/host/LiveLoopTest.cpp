@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,13 +62,21 @@ TEST(LiveLoop, KeysTypedDuringTheReportsPauseAreDiscarded) {
     EXPECT_DOUBLE_EQ(live.frontEnd.now, start + 2); // only the later key ended the report
 }
 
-TEST(LiveLoop, ClosingTheFrontEndHaltsTheRun) {
-    LiveRun live;
-    live.frontEnd.script = {{live.frontEnd.now + 0.5, request(HostRequest::Quit)}};
-    const ModuleRun run = live.run(200.0, std::nullopt);
-    EXPECT_TRUE(run.halted);
-    EXPECT_EQ(run.exitCode, exitWindowClosed);
-    EXPECT_NEAR(double(live.machine.clock.samples()), 100, 2);
+TEST(LiveLoop, ClosingTheFrontEndOrLosingItsDisplayHaltsTheRun) {
+    const std::vector<std::pair<HostRequest, std::string>> endings{
+        {HostRequest::Quit, ""},
+        {HostRequest::DisplayLost, "the display was lost"},
+        {HostRequest::WindowDestroyed, "the window was destroyed"},
+    };
+    for (const auto& [ending, reason] : endings) {
+        LiveRun live;
+        live.frontEnd.script = {{live.frontEnd.now + 0.5, request(ending)}};
+        const ModuleRun run = live.run(200.0, std::nullopt);
+        EXPECT_TRUE(run.halted) << int(ending);
+        EXPECT_EQ(run.exitCode, exitWindowClosed) << int(ending);
+        EXPECT_EQ(run.reason, reason);
+        EXPECT_NEAR(double(live.machine.clock.samples()), 100, 2) << int(ending);
+    }
 }
 
 } // namespace

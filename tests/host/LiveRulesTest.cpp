@@ -13,6 +13,8 @@ TEST(LiveRules, EveryEventWorksInEveryState) {
         {HostRequest::RateDown, EventAction::RateDown},
         {HostRequest::RateUp, EventAction::RateUp},
         {HostRequest::FullScreen, EventAction::FullScreen},
+        {HostRequest::DisplayLost, EventAction::DisplayLost},
+        {HostRequest::WindowDestroyed, EventAction::WindowDestroyed},
     };
     for (HostState state : {HostState::Running, HostState::Paused, HostState::WaitingForKey,
                             HostState::ProgramPause}) {
@@ -41,6 +43,8 @@ TEST(LiveRules, TheViewerTakesKeysWheelAndDragsAndNeverPassesThemOn) {
         {FrontEndEvent::hostRequest(HostRequest::Mark), EventAction::Mark, EventAction::Mark},
         {FrontEndEvent::hostRequest(HostRequest::RateUp), EventAction::RateUp, EventAction::RateUp},
         {FrontEndEvent::hostRequest(HostRequest::Quit), EventAction::Quit, EventAction::Quit},
+        {FrontEndEvent::hostRequest(HostRequest::DisplayLost), EventAction::DisplayLost,
+         EventAction::DisplayLost},
     };
     for (HostState state :
          {HostState::Running, HostState::Paused, HostState::WaitingForKey, HostState::ProgramPause})

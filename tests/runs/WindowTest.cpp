@@ -1,6 +1,8 @@
 // The recorder in a real window on an X server of the test's own, driven with xdotool and seen
 // through X screenshots.
+#include "support/LogFiles.h"
 #include "support/Processes.h"
+#include "support/StripFiles.h"
 
 #include <algorithm>
 #include <array>
@@ -18,13 +20,21 @@ protected:
     void SetUp() override {
         if (!programsFound({"Xvfb", "xdotool", "import"}))
             GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick's import (scripts/setup.sh test)";
+        if (!startServer()) GTEST_SKIP() << "Xvfb did not start";
+    }
+
+    // An X server of the test's own, in place of the one before; false when it did not start.
+    bool startServer() {
+        server.reset();
         const auto displayFile = scratch / "display";
         server = std::make_unique<BackgroundProcess>(
             "Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>'" + displayFile.string() +
             "' >/dev/null 2>&1");
+        std::filesystem::remove(displayFile);
         if (!waitFor([&] { return readWholeFile(displayFile).find('\n') != std::string::npos; }))
-            GTEST_SKIP() << "Xvfb did not start";
+            return false;
         display = ":" + readWholeFile(displayFile).substr(0, readWholeFile(displayFile).find('\n'));
+        return true;
     }
 
     std::string x(const std::string& command) const {
@@ -213,6 +223,56 @@ TEST_F(WindowTest, SigtermEndsAWindowRunAndKeepsItsFiles) {
     const std::string log = readWholeFile(scratch / "log.csv");
     EXPECT_NE(log.find("\nsample,seconds,raw\n0,0,"), std::string::npos);
     EXPECT_EQ(log.back(), '\n');
+}
+
+TEST_F(WindowTest, LosingTheDisplayEndsTheRunAsAClosedWindowDoesWithItsFilesWhole) {
+    struct Case {
+        const char* how;
+        const char* xdotool; // what loses the display; none: the X server is ended
+        const char* line;
+    };
+    const std::vector<Case> cases{
+        {"the X server ends", nullptr, "chartrec: the display was lost\n"},
+        // As xkill does, and a window manager's forced close.
+        {"the X server drops the client", "windowkill", "chartrec: the display was lost\n"},
+        {"another client destroys the window", "windowclose",
+         "chartrec: the window was destroyed\n"},
+    };
+    for (const Case& lost : cases) {
+        SCOPED_TRACE(lost.how);
+        if (&lost != &cases.front()) {
+            ASSERT_TRUE(startServer());
+        }
+        const auto file = [&](const char* name) {
+            std::filesystem::remove(scratch / name);
+            return "'" + (scratch / name).string() + "'";
+        };
+        BackgroundProcess recorder(
+            x(std::string(VARN_PROGRAM) + " --video window --input sine:1 --rate 1000 --record " +
+              file("log.wav") + " --roll-layout strip --roll " + file("roll.pbm") +
+              " --screenshot " + file("end.png") + " >" + file("out.txt") + " 2>&1"));
+        ASSERT_TRUE(focusRecorderWindow()) << readWholeFile(scratch / "out.txt");
+        // Past the log's first keeping, so that what comes after it is what is at stake.
+        ASSERT_TRUE(
+            waitFor([&] { return checkWav(readWholeFile(scratch / "log.wav")).dataBytes > 1500; }));
+        if (lost.xdotool)
+            keys(std::string(lost.xdotool) + " " + window);
+        else
+            server->signal(SIGTERM);
+        EXPECT_EQ(recorder.wait(), 3) << readWholeFile(scratch / "out.txt");
+        const WavCheck wav = checkWav(readWholeFile(scratch / "log.wav"));
+        EXPECT_TRUE(wav.consistent);
+        // The roll and the log both reach the run's end: two columns for every five samples.
+        const Pbm roll = readPbm(scratch / "roll.pbm");
+        EXPECT_TRUE(roll.whole);
+        EXPECT_EQ(roll.width, long(wav.dataBytes / 5 * 2));
+        // The one line, then the roll's summary as after any other end.
+        EXPECT_EQ(readWholeFile(scratch / "out.txt"),
+                  std::string(lost.line) + "chartrec: roll written: '" +
+                      (scratch / "roll.pbm").string() + "', " + std::to_string(roll.width) +
+                      " columns\n");
+        EXPECT_TRUE(std::filesystem::exists(scratch / "end.png"));
+    }
 }
 
 } // namespace

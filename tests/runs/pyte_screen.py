@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Replays what a program wrote to its terminal through pyte's model of one and prints the
-screen: a line "hidden ALT" (whether the cursor is hidden, whether the alternate screen is on),
+"""Replays what a program wrote to its terminal through pyte's model of one (with xterm's
+alternate screen, which pyte lacks) and prints the screen: a line "hidden ALT" (whether the cursor is hidden, whether the alternate screen is on),
 then a line per cell "ROW COLUMN FG BG CODEPOINT" with pyte's colour names (hex for 24-bit and
 256 colours)."""
 import sys
@@ -10,8 +10,33 @@ import pyte
 ALTERNATE_SCREEN = 1049 << 5  # pyte keeps private modes shifted
 
 
+class XtermScreen(pyte.Screen):
+    """Entering the alternate screen saves the cursor and the main screen and clears; leaving it
+    brings both back, so that what is written after shows where a terminal shows it."""
+
+    def __init__(self, columns, rows):
+        super().__init__(columns, rows)
+        self.main = None
+
+    def set_mode(self, *modes, **kwargs):
+        if kwargs.get("private") and 1049 in modes and self.main is None:
+            self.save_cursor()
+            self.main = {row: dict(line) for row, line in self.buffer.items()}
+            self.erase_in_display(2)
+        super().set_mode(*modes, **kwargs)
+
+    def reset_mode(self, *modes, **kwargs):
+        super().reset_mode(*modes, **kwargs)
+        if kwargs.get("private") and 1049 in modes and self.main is not None:
+            self.buffer.clear()
+            for row, line in self.main.items():
+                self.buffer[row].update(line)
+            self.main = None
+            self.restore_cursor()
+
+
 def main(columns, rows, path):
-    screen = pyte.Screen(columns, rows)
+    screen = XtermScreen(columns, rows)
     stream = pyte.ByteStream(screen)
     with open(path, "rb") as written:
         stream.feed(written.read())
