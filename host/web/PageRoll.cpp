@@ -42,7 +42,7 @@ std::string rollSummary(const RollFacts& facts, uint64_t firstKept) {
     if (firstKept == 0 && facts.columns <= rollPartColumns)
         return text + "; Download roll saves all of it.";
     return text + ", in parts of " + std::to_string(rollPartColumns) +
-           " columns (a browser makes no wider image safely); Download roll saves the part chosen.";
+           " columns (the widest image common readers open); Download roll saves the part chosen.";
 }
 
 std::string rollPartLabel(const RollFacts& facts, const RollPart& part, bool newest) {

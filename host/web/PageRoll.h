@@ -8,11 +8,12 @@
 #include <vector>
 
 // How the page offers the roll: as PNG downloads of the strip (one pixel column per roll column,
-// 73 high, ink black and paper white), which the browser draws in a canvas and encodes. A
-// canvas is at most 32,767 pixels wide in Chromium and Firefox, less in some others, so a roll
-// is offered in numbered parts of rollPartColumns columns from the start of the run; the newest
-// part grows as the run goes.
-inline constexpr uint64_t rollPartColumns = 32000;
+// 73 high, ink black and paper white), which the browser draws in a canvas and encodes. Image
+// readers refuse wider images than a canvas can be (ImageMagick's default policy takes 16,000
+// pixels; a canvas is at most 32,767 wide in Chromium and Firefox), so a roll is offered in
+// numbered parts of rollPartColumns columns from the start of the run, as varn's strips are
+// tiled; the newest part grows as the run goes.
+inline constexpr uint64_t rollPartColumns = 16000;
 
 // The roll's file is in the browser's memory: the page keeps the store's newest 112 blocks
 // (7,340,032 columns, more than a day at 200 samples a second on slow paper, half a day on fast)

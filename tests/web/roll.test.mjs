@@ -133,7 +133,7 @@ describe('the page\'s roll', { skip: why ?? false }, () => {
             await page.close();
         });
 
-    test('a long roll is offered in parts of 32000 columns, each its own PNG, timed by the ' +
+    test('a long roll is offered in parts of 16000 columns, each its own PNG, timed by the ' +
         'wall clock', async () => {
         const opened = Date.now();
         const page = await openPage(plain.browser, `${server.url}?input=dc:0&rate=max`);
@@ -150,23 +150,23 @@ describe('the page\'s roll', { skip: why ?? false }, () => {
         await wait(1300); // the page's line is a second behind at most
         const { line, parts } = await rollState(page);
         const columns = Number(/^Roll: (\d+) columns: /.exec(line)?.[1]);
-        assert.ok(columns > 64000, line);
+        assert.ok(columns > 32000, line);
         // Unpaced, the roll's times are the wall clock's: it ends no later than the run has
         // taken, and no earlier than it has been seen running.
         const [, hours, minutes, seconds] = / to \+(\d+):(\d\d):(\d\d(?:\.\d)?)[,;]/.exec(line);
         const rollEnd = Number(hours) * 3600 + Number(minutes) * 60 + Number(seconds);
         assert.ok(rollEnd <= (paused - opened) / 1000 + 0.1, line);
         assert.ok(rollEnd >= (pausing - seenRunning) / 1000 - 0.2, line);
-        assert.match(line, /in parts of 32000 columns .*; Download roll saves the part chosen\.$/);
-        assert.equal(parts.length, Math.ceil(columns / 32000));
+        assert.match(line, /in parts of 16000 columns .*; Download roll saves the part chosen\.$/);
+        assert.equal(parts.length, Math.ceil(columns / 16000));
         assert.match(parts[0].text, /^part 1: \+0:00:00 to /);
         assert.match(parts.at(-1).text, new RegExp(`^part ${parts.length}, the newest: `));
         // The newest part is chosen unless another is.
         assert.equal(await page.$eval('#roll-part', (chooser) => chooser.value),
             String(parts.length));
         const downloads = [];
-        for (const [value, width] of [['1', 32000],
-            [String(parts.length), columns - 32000 * (parts.length - 1)]]) {
+        for (const [value, width] of [['1', 16000],
+            [String(parts.length), columns - 16000 * (parts.length - 1)]]) {
             await page.select('#roll-part', value);
             await page.click('#roll-download');
             const name = await newDownload(folder, rollPng, downloads);

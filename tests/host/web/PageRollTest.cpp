@@ -74,14 +74,14 @@ TEST(PageRoll, SaysHowLongTheRollIsAndWhatADownloadHolds) {
     const std::vector<Case> cases{
         {0, 0, "Roll: no paper has left the writing strip yet."},
         {1200, 0, "Roll: 1200 columns: +0:00:00 to +0:00:15; Download roll saves all of it."},
-        {part, 0, "Roll: 32000 columns: +0:00:00 to +0:06:40; Download roll saves all of it."},
+        {part, 0, "Roll: 16000 columns: +0:00:00 to +0:03:20; Download roll saves all of it."},
         {80 * 60 * 20, 0,
-         "Roll: 96000 columns: +0:00:00 to +0:20:00, in parts of 32000 columns (a browser makes "
-         "no wider image safely); Download roll saves the part chosen."},
+         "Roll: 96000 columns: +0:00:00 to +0:20:00, in parts of 16000 columns (the widest image "
+         "common readers open); Download roll saves the part chosen."},
         {80 * 3600 * 30, 80 * 3600 * 6,
          "Roll: 8640000 columns, of which the page keeps the newest 6912000 (it gives up older "
-         "paper to bound its memory): +6:00:00 to +30:00:00, in parts of 32000 columns (a "
-         "browser makes no wider image safely); Download roll saves the part chosen."},
+         "paper to bound its memory): +6:00:00 to +30:00:00, in parts of 16000 columns (the "
+         "widest image common readers open); Download roll saves the part chosen."},
         {1200, 1200, "Roll: none of its paper is kept."},
     };
     for (const Case& c : cases)
@@ -90,11 +90,11 @@ TEST(PageRoll, SaysHowLongTheRollIsAndWhatADownloadHolds) {
 
 TEST(PageRoll, PartsAreListedByTheirTimes) {
     const RollFacts facts = slowRoll(96000);
-    EXPECT_EQ(rollPartLabel(facts, {1, 0, part}, false), "part 1: +0:00:00 to +0:06:40");
+    EXPECT_EQ(rollPartLabel(facts, {1, 0, part}, false), "part 1: +0:00:00 to +0:03:20");
     EXPECT_EQ(rollPartLabel(facts, {3, 2 * part, part}, true),
-              "part 3, the newest: +0:13:20 to +0:20:00");
+              "part 3, the newest: +0:06:40 to +0:10:00");
     EXPECT_EQ(rollPartLabel(facts, {2, part + 800, part - 800}, false),
-              "part 2: +0:06:50 to +0:13:20");
+              "part 2: +0:03:30 to +0:06:40");
 }
 
 TEST(PageRoll, DownloadsAreNamedAfterTheRunsStart) {
