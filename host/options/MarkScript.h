@@ -18,7 +18,12 @@ struct ScriptedMark {
 // The longest text a mark may carry: it labels a line on the roll and fits the log's records.
 inline constexpr size_t longestMarkText = 60;
 
-// Words "PASS:TEXT" separated by blanks, TEXT one to 60 printable characters, kept in pass order
-// (stable for one pass). On a bad word, returns nothing and says why in `error`.
+// Whether `text` may be a mark's: 1 to 60 printable ASCII characters, blanks among them, not
+// blanks alone.
+bool isMarkText(std::string_view text);
+
+// Words "PASS:TEXT" separated by blanks, kept in pass order (stable for one pass). A part of a
+// word in double quotes may hold blanks, the quotes themselves not being part of it
+// (`1200:"valve open"`). On a bad word, returns nothing and says why in `error`.
 std::optional<std::vector<ScriptedMark>> parseMarkScript(std::string_view script,
                                                          std::string& error);

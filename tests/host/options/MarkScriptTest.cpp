@@ -20,4 +20,30 @@ TEST(MarkScript, ParsesPassesAndTextsInPassOrder) {
     }
 }
 
+TEST(MarkScript, QuotedTextsHoldBlanks) {
+    struct Case {
+        const char* script;
+        std::vector<ScriptedMark> expected;
+    };
+    const std::vector<Case> cases{
+        {R"(1200:"valve open" 5000:start)",
+         {{Pass::numbered(1200), "valve open"}, {Pass::numbered(5000), "start"}}},
+        {R"("30:two  blanks")", {{Pass::numbered(30), "two  blanks"}}},
+        {R"(8:pump" "B)", {{Pass::numbered(8), "pump B"}}},
+    };
+    for (const auto& [script, expected] : cases) {
+        std::string error;
+        const auto marks = parseMarkScript(script, error);
+        ASSERT_TRUE(marks) << script << ": " << error;
+        EXPECT_EQ(*marks, expected) << script;
+    }
+    // An open quote, blanks alone, and a quoted text past 60 characters are refused.
+    for (const std::string& script : {std::string(R"(5:"open 6:b)"), std::string(R"(5:"   ")"),
+                                      "5:\"" + std::string(61, 'x') + "\""}) {
+        std::string error;
+        EXPECT_FALSE(parseMarkScript(script, error)) << script;
+        EXPECT_NE(error.find("mark"), std::string::npos) << error;
+    }
+}
+
 } // namespace
