@@ -47,19 +47,22 @@ TerminalFrontEnd::~TerminalFrontEnd() {
 
 void TerminalFrontEnd::present(const VideoAdapter& video) {
     const VideoMode& mode = video.mode();
-    snapshot.text = !mode.graphics;
     snapshot.attributes = std::clamp(mode.attributes, 1, 16);
     for (int attribute = 0; attribute < 16; ++attribute)
         snapshot.colours[size_t(attribute)] = video.attributeColour(attribute);
+    // A graphics screen of nothing but characters (an error report) is text too.
+    snapshot.text = !mode.graphics || screenText.read(video, snapshot.cells);
     if (snapshot.text) {
         snapshot.columns = video.columns();
         snapshot.rows = video.rows();
         snapshot.cursorRow = video.cursorRow();
-        snapshot.cells.resize(size_t(snapshot.columns) * size_t(snapshot.rows));
-        for (int row = 0; row < snapshot.rows; ++row)
-            for (int column = 0; column < snapshot.columns; ++column)
-                snapshot.cells[size_t(row) * size_t(snapshot.columns) + size_t(column)] =
-                    video.textCell(row, column);
+        if (!mode.graphics) {
+            snapshot.cells.resize(size_t(snapshot.columns) * size_t(snapshot.rows));
+            for (int row = 0; row < snapshot.rows; ++row)
+                for (int column = 0; column < snapshot.columns; ++column)
+                    snapshot.cells[size_t(row) * size_t(snapshot.columns) + size_t(column)] =
+                        video.textCell(row, column);
+        }
     } else {
         video.render(snapshot.frame);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/frontend/FrontEnd.h"
+#include "host/frontend/ScreenText.h"
 #include "host/frontend/TerminalCells.h"
 #include "host/frontend/TerminalDevice.h"
 #include "host/frontend/TerminalKeys.h"
@@ -14,7 +15,8 @@
 
 // The recorder in the terminal it was started from: the emulated screen drawn at the terminal's
 // size and shape, in sixel or kitty images where the terminal draws them and otherwise in block
-// symbols (through libchafa), text screens as text, only the cells that changed and no more
+// symbols (through libchafa), text screens as text (graphics screens of nothing but characters
+// too), only the cells that changed and no more
 // often than TerminalRules says; keys read in raw mode and decoded as TerminalKeys says. The
 // terminal is given back as it was however the run ends, since the run ends by unwinding.
 class TerminalFrontEnd final : public FrontEnd {
@@ -64,6 +66,7 @@ private:
 
     std::unique_ptr<TerminalDevice> terminal;
     TerminalPicture picture;
+    ScreenTextReader screenText;
     TerminalTraits traits;
     TerminalKeyDecoder decoder;
     std::vector<TerminalInput> inputs;

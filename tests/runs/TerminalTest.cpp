@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr int columns = 100, rows = 30;
+// The terminal's size unless a test asks for another.
+constexpr int defaultColumns = 100, defaultRows = 30;
 
 struct Cell {
     std::string foreground, background;
@@ -23,6 +24,7 @@ struct Cell {
 // What pyte makes of everything the program wrote so far.
 struct Screen {
     bool cursorHidden = false, alternate = false;
+    int columns = defaultColumns;
     std::vector<Cell> cells;
     const Cell& at(int row, int column) const { return cells[size_t(row * columns + column)]; }
     // A cell's one colour where it is one: a space shows its background.
@@ -72,11 +74,13 @@ protected:
         written.clear();
     }
     // Starts varn in a new pseudo-terminal with these options and environment settings.
-    void start(const std::vector<std::string>& options,
-               const std::vector<std::string>& environment) {
+    void start(const std::vector<std::string>& options, const std::vector<std::string>& environment,
+               int width = defaultColumns, int height = defaultRows) {
+        columns = width;
+        rows = height;
         winsize size{};
-        size.ws_col = columns;
-        size.ws_row = rows;
+        size.ws_col = static_cast<unsigned short>(columns);
+        size.ws_row = static_cast<unsigned short>(rows);
         child = ::forkpty(&master, nullptr, nullptr, &size);
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -111,6 +115,7 @@ protected:
                            std::to_string(rows) + " '" + file.string() + "'",
                        scratch);
         Screen result;
+        result.columns = columns;
         std::istringstream lines(dump.out);
         int hidden = 0, alternate = 0;
         lines >> hidden >> alternate;
@@ -171,6 +176,7 @@ protected:
     }
 
     std::string python;
+    int columns = defaultColumns, rows = defaultRows;
     ScratchFolder scratch;
     int master = -1;
     pid_t child = -1;
@@ -229,6 +235,29 @@ TEST_F(TerminalTest, TextScreensAreTextAndAnErrorReportWaitsForAKey) {
     EXPECT_NE(written.find("Illegal function call in module CHARTREC", left), std::string::npos);
 }
 
+// Whether some row of the screen holds `words`.
+bool showsWords(const Screen& shown, int rows, const std::string& words) {
+    for (int row = 0; row < rows; ++row)
+        if (shown.row(row).find(words) != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(TerminalTest, AnErrorReportOnTheSuitesGraphicsScreenIsTextAt80x24) {
+    // The suite's 640x480 screen of 80x60 characters: the rows up to the cursor's, as text.
+    start({"--video", "terminal", "--tail", "abc"}, {"COLORTERM=truecolor"}, 80, 24);
+    const auto reportShown = [&] {
+        const Screen shown = screen();
+        return showsWords(shown, rows, "Illegal function call in module CHARTREC at address") &&
+               showsWords(shown, rows, "Hit any key to return to system");
+    };
+    ASSERT_TRUE(waitFor(reportShown, 60)) << screen().row(0);
+    // Keys typed during the report's first half second are discarded, as the program asks.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    type("x");
+    EXPECT_EQ(wait(), 0);
+    expectRestored();
+}
+
 TEST_F(TerminalTest, ALinkTooSlowForTheLastFrameStillGetsTheTerminalBack) {
     start({"--video", "terminal", "--input", "sine:1"}, {});
     ASSERT_TRUE(waitForChart({{100, 20, "0000af"}, {580, 60, white}}));
@@ -236,8 +265,8 @@ TEST_F(TerminalTest, ALinkTooSlowForTheLastFrameStillGetsTheTerminalBack) {
     // pseudo-terminal and waits. Read again only once the last frame's 2 s are over, within the
     // restore's own.
     winsize larger{};
-    larger.ws_col = 2 * columns;
-    larger.ws_row = 2 * rows;
+    larger.ws_col = static_cast<unsigned short>(2 * columns);
+    larger.ws_row = static_cast<unsigned short>(2 * rows);
     ASSERT_EQ(::ioctl(master, TIOCSWINSZ, &larger), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ::kill(child, SIGTERM);
