@@ -29,9 +29,10 @@ ALLOWED = {
     "launcher": ["host/options", "host/base", "platform"],
 }
 # Single headers a folder may include beside its layers: the roll reads the screen where the
-# chart band is, and takes the band's geometry (constants only) from the display.
+# chart band is, and takes the band's geometry (constants only) from the display; its viewer
+# draws a screen of the kind front ends show (types only).
 SINGLE_HEADERS = {
-    "host/roll": ["display/ChartBand.h"],
+    "host/roll": ["display/ChartBand.h", "host/frontend/HostScreen.h"],
 }
 # Folders that belong to another folder's layer: they may include what it may, and every folder
 # that may include it may include them.

@@ -76,6 +76,7 @@ void LiveLoop::handle(HostState state, std::vector<FrontEndEvent>& pending) {
             const ViewerKey meaning = viewerKeyFor(event.key);
             if (meaning.back) toggleViewer();
             if (meaning.moves) roll.moveViewer(meaning.move);
+            if (meaning.markStep != 0) roll.moveMarkCursor(meaning.markStep);
             break;
         }
         case EventAction::ViewerWheel:

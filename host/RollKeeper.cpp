@@ -5,6 +5,7 @@
 
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -56,9 +57,19 @@ void RollKeeper::moveViewer(const ViewMove& move) {
     presentedChange = UINT64_MAX;
 }
 
+void RollKeeper::moveMarkCursor(int step) {
+    const RollFacts& facts = roll->facts();
+    std::vector<uint64_t> columns;
+    for (const RunMark& mark : facts.run.marks)
+        columns.push_back(firstColumnOfPass(facts, mark.pass));
+    view = ::moveMarkCursor(view, step, columns, facts.columns, rollViewSpan,
+                            roll->store().firstKept());
+    presentedChange = UINT64_MAX;
+}
+
 void RollKeeper::presentViewer(FrontEnd& frontEnd) {
     view = moveView(view, {}, roll->facts().columns, rollViewSpan, roll->store().firstKept());
-    renderRollView(roll->store(), roll->facts(), view, frame);
-    frontEnd.presentFrame(frame);
+    renderRollView(roll->store(), roll->facts(), view, screen);
+    frontEnd.presentScreen(screen);
     presentedChange = roll->changeCount();
 }

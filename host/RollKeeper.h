@@ -42,6 +42,8 @@ public:
     // no roll to view.
     bool toggleViewer();
     void moveViewer(const ViewMove& move);
+    // The mark cursor `step` marks on, the view following it.
+    void moveMarkCursor(int step);
     // Whether the viewer's frame would differ from the one last presented.
     bool viewerChanged() const { return roll->changeCount() != presentedChange; }
     // Draws the view, following the newest paper or held where the roll still keeps it.
@@ -57,6 +59,6 @@ private:
     bool failureReported = false;
     bool shown = false;
     RollView view;
-    RgbFrame frame;
+    HostScreen screen;
     uint64_t presentedChange = UINT64_MAX;
 };

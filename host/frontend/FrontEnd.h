@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/frontend/HostScreen.h"
 #include "platform/Keyboard.h"
 #include "platform/video/VideoAdapter.h"
 
@@ -50,6 +51,9 @@ public:
     // Shows a frame the host drew (the roll viewer) instead of the emulated screen, until the
     // next present of either kind. A front end that cannot show one ignores it.
     virtual void presentFrame(const RgbFrame&) {}
+    // Shows a screen the host drew, as presentFrame shows its frame; a front end that writes
+    // text (the terminal) writes its words as text.
+    virtual void presentScreen(const HostScreen& screen) { presentFrame(screen.frame); }
     virtual void setTitle(const std::string& title) = 0;
     // Appends what happened since the last call.
     virtual void pollEvents(std::vector<FrontEndEvent>& events) = 0;
