@@ -16,7 +16,7 @@ target_link_options(chartrec_page PRIVATE
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
     -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
     # The page calls these directly (page.js: callRun), never through ccall.
-    "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_chartrec_page_key,_chartrec_page_request,\
+    "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_chartrec_page_key,_chartrec_page_request,_chartrec_page_mark,\
 _chartrec_page_wheel,_chartrec_page_drag,_chartrec_page_roll_describe,_chartrec_page_roll_download")
 
 set(page_files index.html page.js turns.js microphone.js roll.js page.css)

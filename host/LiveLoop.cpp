@@ -32,7 +32,8 @@ double LiveLoop::serviceUntil(HostState state, double dueAt, bool untilKey) {
         haltOnStopSignal();
         const double time = clock();
         const bool changed =
-            roll.viewing() ? roll.viewerChanged() : machine.video.changeCount() != presentedChange;
+            promptChanged || (roll.viewing() ? roll.viewerChanged()
+                                             : machine.video.changeCount() != presentedChange);
         const LiveStep step =
             nextLiveStep({time, untilKey ? std::numeric_limits<double>::infinity() : dueAt,
                           nextFrame, nextEvents, changed, paused});
@@ -53,7 +54,8 @@ double LiveLoop::serviceUntil(HostState state, double dueAt, bool untilKey) {
 void LiveLoop::handle(HostState state, std::vector<FrontEndEvent>& pending) {
     for (size_t i = 0; i < pending.size(); ++i) {
         const FrontEndEvent event = pending[i];
-        switch (actionFor(paused ? HostState::Paused : state, event, roll.viewing())) {
+        switch (actionFor(paused ? HostState::Paused : state, event, roll.viewing(),
+                          markText.has_value())) {
         case EventAction::PressKey: machine.keyboard.press(event.key); break;
         case EventAction::Quit: pending.clear(); throw MachineHalt{exitWindowClosed, {}};
         case EventAction::DisplayLost:
@@ -70,7 +72,16 @@ void LiveLoop::handle(HostState state, std::vector<FrontEndEvent>& pending) {
             paused = true;
             frontEnd.setTitle("chartrec - paused");
             break;
-        case EventAction::Mark: actions.markNow(); break;
+        case EventAction::Mark: showPrompt(std::string()); break;
+        case EventAction::MarkGiven: actions.markNow(event.text); break;
+        case EventAction::PromptKey: {
+            const PromptStep step = promptKey(*markText, event.key);
+            if (step.outcome == PromptStep::Outcome::Keep) actions.markNow(step.text);
+            showPrompt(step.outcome == PromptStep::Outcome::Typing
+                           ? std::optional<std::string>(step.text)
+                           : std::nullopt);
+            break;
+        }
         case EventAction::ToggleViewer: toggleViewer(); break;
         case EventAction::ViewerKey: {
             const ViewerKey meaning = viewerKeyFor(event.key);
@@ -96,7 +107,14 @@ void LiveLoop::handle(HostState state, std::vector<FrontEndEvent>& pending) {
     pending.clear();
 }
 
+void LiveLoop::showPrompt(std::optional<std::string> text) {
+    markText = std::move(text);
+    frontEnd.setPrompt(markText ? promptLine(*markText) : std::string());
+    promptChanged = true;
+}
+
 void LiveLoop::present(double time) {
+    promptChanged = false;
     if (roll.viewing()) {
         roll.presentViewer(frontEnd);
     } else {

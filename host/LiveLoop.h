@@ -9,14 +9,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 // What the user's hotkeys ask of the run beyond the live loop itself.
 class RunActions {
 public:
-    // An event mark at the current sample (Ctrl+M).
-    virtual void markNow() = 0;
+    // An event mark at the current sample with `text`; numbered (M1, M2, ...) when empty.
+    virtual void markNow(const std::string& text) = 0;
     // From the next sample on, the run takes `samplesPerSecond`.
     virtual void setRate(double samplesPerSecond) = 0;
     // Keeps the screen as it is now where the user finds it (Ctrl+F5).
@@ -31,8 +33,8 @@ void haltOnStopSignal();
 
 // The front end kept live while the program runs, pauses or waits for a key: its events handled
 // by the rules of LiveRules.h, a frame shown when the screen (or the roll viewer) changed but no
-// more than 60 a second, the measured rate in the title once a second, the user's pause, and
-// the hotkeys that halve and double the rate.
+// more than 60 a second, the measured rate in the title once a second, the user's pause, the
+// hotkeys that halve and double the rate, and the prompt where a mark's text is typed.
 class LiveLoop {
 public:
     // `pacer`: nothing when unpaced; `clock`: wall time in seconds.
@@ -53,6 +55,8 @@ private:
     void changeRate(double factor);
     void toggleViewer();
     void resume();
+    // The prompt of a mark's text opened, changed or closed (nothing).
+    void showPrompt(std::optional<std::string> text);
 
     Machine& machine;
     FrontEnd& frontEnd;
@@ -64,6 +68,8 @@ private:
     std::function<double()> clock;
     std::vector<FrontEndEvent> events;
     bool paused = false;
+    std::optional<std::string> markText; // being typed at the prompt
+    bool promptChanged = false;          // since the last frame
     double nextFrame = 0, nextEvents = 0, titleTime;
     uint64_t titleSample = 0;
     uint64_t presentedChange = UINT64_MAX;

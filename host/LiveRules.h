@@ -3,6 +3,7 @@
 #include "host/frontend/FrontEnd.h"
 
 #include <cstdint>
+#include <string>
 
 // What the host is doing when a front end's event comes.
 enum class HostState : uint8_t {
@@ -22,7 +23,9 @@ enum class EventAction : uint8_t {
     Pause,
     Resume,
     FullScreen,
-    Mark,         // an event mark at the current sample
+    Mark,         // an event mark: its text typed first, in the prompt
+    MarkGiven,    // an event mark with the event's text, now
+    PromptKey,    // a key for the prompt of a mark's text
     ToggleViewer, // the roll viewer on or off
     ViewerKey,    // a key for the roll viewer
     ViewerWheel,  // the wheel turned over the roll viewer
@@ -34,10 +37,24 @@ enum class EventAction : uint8_t {
 
 // The same rules in every state: a key goes into the PC's keyboard buffer (keys typed while
 // paused wait there; keys typed during the program's pause are discarded with the rest of the
-// type-ahead, as the program asks), and every hotkey works, Pause toggling. While the roll
-// viewer is shown, keys, the wheel and drags go to the viewer and never reach the PC; otherwise
-// the wheel and drags mean nothing.
-EventAction actionFor(HostState state, const FrontEndEvent& event, bool viewing = false);
+// type-ahead, as the program asks), and every hotkey works, Pause toggling. While a mark's text
+// is typed (`prompting`), keys go to the prompt and never reach the PC, and Ctrl+M means
+// nothing; while the roll viewer is shown, keys, the wheel and drags go to the viewer and never
+// reach the PC; otherwise the wheel and drags mean nothing.
+EventAction actionFor(HostState state, const FrontEndEvent& event, bool viewing = false,
+                      bool prompting = false);
+
+// A key typed at the prompt of a mark's text: printable characters are added (up to the 60 a
+// mark holds), Backspace takes the last away, Enter keeps the mark, Esc drops it.
+struct PromptStep {
+    enum class Outcome : uint8_t { Typing, Keep, Drop };
+    Outcome outcome = Outcome::Typing;
+    std::string text;
+    friend bool operator==(const PromptStep&, const PromptStep&) = default;
+};
+PromptStep promptKey(const std::string& text, Keystroke key);
+// The prompt's line over the screen, with the text typed so far.
+std::string promptLine(const std::string& text);
 
 // Where the live loop stands in time, in seconds of wall time.
 struct LiveTimes {

@@ -1,6 +1,7 @@
 #include "host/RecorderHost.h"
 
 #include "host/base/MonotonicClock.h"
+#include "host/options/MarkScript.h"
 
 #include <algorithm>
 #include <limits>
@@ -131,9 +132,10 @@ void RecorderHost::addMark(Pass pass, const std::string& text) {
     log.mark(pass, text);
 }
 
-void RecorderHost::markNow() {
+void RecorderHost::markNow(const std::string& typed) {
     const Pass pass = Pass::numbered(machine.clock.samples());
-    const std::string text = "M" + std::to_string(marksMade + 1);
+    const std::string given = typedMarkText(typed);
+    const std::string text = given.empty() ? "M" + std::to_string(marksMade + 1) : given;
     addMark(pass, text);
     if (parts.notices)
         *parts.notices << "chartrec: mark " << text << " after sample " << pass.sampleIndex()

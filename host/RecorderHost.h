@@ -61,7 +61,7 @@ public:
     const RunScript& script() const { return parts.script; }
 
 private:
-    void markNow() override;
+    void markNow(const std::string& text) override;
     void setRate(double samplesPerSecond) override;
     void saveScreenshot() override;
     void addMark(Pass pass, const std::string& text);

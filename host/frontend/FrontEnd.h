@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What a front end's user asks of the host; the module never sees these.
@@ -16,7 +17,8 @@ enum class HostRequest : uint8_t {
     RateUp,
     TogglePause,
     FullScreen,
-    Mark,            // an event mark at the current sample
+    Mark,            // an event mark: its text typed first, in a prompt over the screen
+    MarkGiven,       // an event mark with the event's text (numbered when empty), made now
     RollViewer,      // the roll viewer instead of the emulated screen, and back
     DisplayLost,     // the connection to the display broke: the run ends as when closed
     WindowDestroyed, // another program destroyed the window: the run ends as when closed
@@ -29,12 +31,16 @@ struct FrontEndEvent {
     Kind kind = Kind::Key;
     Keystroke key = 0;
     HostRequest request = HostRequest::Quit;
-    int amount = 0; // Wheel: notches, away from the user positive; Drag: frame pixels, rightwards
+    int amount = 0;   // Wheel: notches, away from the user positive; Drag: frame pixels, rightwards
+    std::string text; // MarkGiven: the mark's text
 
     static FrontEndEvent pcKey(Keystroke key) { return {Kind::Key, key, HostRequest::Quit, 0}; }
     static FrontEndEvent hostRequest(HostRequest request) { return {Kind::Request, 0, request, 0}; }
     static FrontEndEvent wheel(int notches) { return {Kind::Wheel, 0, HostRequest::Quit, notches}; }
     static FrontEndEvent drag(int pixels) { return {Kind::Drag, 0, HostRequest::Quit, pixels}; }
+    static FrontEndEvent markGiven(std::string text) {
+        return {Kind::Request, 0, HostRequest::MarkGiven, 0, std::move(text)};
+    }
     friend bool operator==(const FrontEndEvent&, const FrontEndEvent&) = default;
 };
 
@@ -61,6 +67,9 @@ public:
     virtual void waitEvents(double seconds, std::vector<FrontEndEvent>& events) = 0;
     // Full screen on or off, where the front end has such a thing.
     virtual void toggleFullScreen() {}
+    // A line the host shows over the bottom of the screen from the next present on (the text of
+    // a mark being typed); empty: none.
+    virtual void setPrompt(const std::string&) {}
 };
 
 // Nobody watching: nothing is shown, nothing is typed, waiting is sleeping.

@@ -50,6 +50,7 @@ void TerminalFrontEnd::present(const VideoAdapter& video) {
     snapshot.attributes = std::clamp(mode.attributes, 1, 16);
     for (int attribute = 0; attribute < 16; ++attribute)
         snapshot.colours[size_t(attribute)] = video.attributeColour(attribute);
+    snapshot.hostScreen = false;
     // A graphics screen of nothing but characters (an error report) is text too.
     snapshot.text = !mode.graphics || screenText.read(video, snapshot.cells);
     if (snapshot.text) {
@@ -73,10 +74,28 @@ void TerminalFrontEnd::present(const VideoAdapter& video) {
 // A frame of the host's own (the roll viewer): its colours are its own, not a palette's.
 void TerminalFrontEnd::presentFrame(const RgbFrame& frame) {
     snapshot.text = false;
+    snapshot.hostScreen = false;
     snapshot.attributes = 0;
     snapshot.frame = frame;
     pending = true;
     drawIfDue(monotonicSeconds());
+}
+
+// A screen of the host's own: its words as text, its pictures in symbols.
+void TerminalFrontEnd::presentScreen(const HostScreen& screen) {
+    snapshot.text = false;
+    snapshot.hostScreen = true;
+    snapshot.screen = screen;
+    pending = true;
+    drawIfDue(monotonicSeconds());
+}
+
+void TerminalFrontEnd::setPrompt(const std::string& line) {
+    if (line == prompt) return;
+    // The row it covered is drawn afresh, all of the screen with it.
+    if (line.empty()) layoutKnown = false;
+    prompt = line;
+    pending = true;
 }
 
 void TerminalFrontEnd::setTitle(const std::string& text) {
@@ -147,7 +166,7 @@ void TerminalFrontEnd::checkSize(double now) {
 void TerminalFrontEnd::drawIfDue(double now) {
     if (terminal->gone() || !frameDue(pending, now, lastFrame, layout.graphics, terminal->unsent()))
         return;
-    if (snapshot.text || !snapshot.frame.pixels.empty()) draw();
+    if (snapshot.text || snapshot.hostScreen || !snapshot.frame.pixels.empty()) draw();
     pending = false;
     lastFrame = now;
     terminal->flush();
@@ -156,8 +175,11 @@ void TerminalFrontEnd::drawIfDue(double now) {
 void TerminalFrontEnd::draw() {
     if (snapshot.text)
         drawText();
+    else if (snapshot.hostScreen)
+        drawHostScreen();
     else
         drawPicture();
+    drawPrompt();
     terminal->send(drawing);
     drawing.clear();
 }
@@ -175,7 +197,7 @@ void TerminalFrontEnd::startLayout(const Layout& wanted) {
 void TerminalFrontEnd::drawText() {
     const TextArea text = textArea(terminal->columns(), terminal->rows(), snapshot.columns,
                                    snapshot.rows, snapshot.cursorRow);
-    startLayout({true, TerminalGraphics::Symbols, text.area});
+    startLayout({true, false, TerminalGraphics::Symbols, text.area});
     next.resize(size_t(text.area.columns) * size_t(text.area.rows));
     for (int y = 0; y < text.area.rows; ++y)
         for (int x = 0; x < text.area.columns; ++x) {
@@ -195,7 +217,7 @@ void TerminalFrontEnd::drawPicture() {
     const TerminalGraphics graphics = traits.graphics;
     const CellArea area =
         pictureArea(terminal->columns(), terminal->rows(), terminal->cellAspect(), graphics);
-    startLayout({false, graphics, area});
+    startLayout({false, false, graphics, area});
     if (graphics != TerminalGraphics::Symbols) {
         picture.image(snapshot.frame, area, graphics, terminal->cellWidth(), terminal->cellHeight(),
                       drawing);
@@ -206,4 +228,29 @@ void TerminalFrontEnd::drawPicture() {
                     traits.colours, next);
     painter.paint(shown, next, area, traits.colours, drawing);
     shown.swap(next);
+}
+
+void TerminalFrontEnd::drawHostScreen() {
+    const CellArea area{0, 0, std::max(terminal->columns(), 1), std::max(terminal->rows(), 1)};
+    startLayout({false, true, TerminalGraphics::Symbols, area});
+    hostScreenCells(snapshot.screen, area.columns, area.rows, traits.colours, picture, next);
+    painter.paint(shown, next, area, traits.colours, drawing);
+    shown.swap(next);
+}
+
+// The prompt over the last row, after the frame: its cells there are painted again next time.
+void TerminalFrontEnd::drawPrompt() {
+    if (prompt.empty()) return;
+    const int columns = std::max(terminal->columns(), 2), row = std::max(terminal->rows(), 1);
+    std::string line = prompt.size() < size_t(columns - 1)
+                           ? prompt
+                           : prompt.substr(prompt.size() - size_t(columns - 2));
+    line.resize(size_t(columns - 1), ' ');
+    drawing += "\x1b[" + std::to_string(row) + ";1H\x1b[0;1;30;43m" + line + "\x1b[0m";
+    painter.forget();
+    const int areaRow = row - 1 - layout.area.row;
+    if (areaRow < 0 || areaRow >= layout.area.rows) return;
+    const size_t first = size_t(areaRow) * size_t(layout.area.columns);
+    for (size_t i = first; i < first + size_t(layout.area.columns) && i < shown.size(); ++i)
+        shown[i].symbol = 0; // looks like nothing drawn: sent again with the next frame
 }

@@ -7,6 +7,7 @@
 #include "host/frontend/TerminalKeys.h"
 #include "host/frontend/TerminalPicture.h"
 #include "host/frontend/TerminalRules.h"
+#include "host/frontend/TerminalScreen.h"
 
 #include <array>
 #include <memory>
@@ -32,6 +33,8 @@ public:
     bool interactive() const override { return true; }
     void present(const VideoAdapter& video) override;
     void presentFrame(const RgbFrame& frame) override;
+    void presentScreen(const HostScreen& screen) override;
+    void setPrompt(const std::string& line) override;
     void setTitle(const std::string& title) override;
     void pollEvents(std::vector<FrontEndEvent>& events) override;
     void waitEvents(double seconds, std::vector<FrontEndEvent>& events) override;
@@ -40,6 +43,8 @@ private:
     // The screen as last presented, kept until it is drawn.
     struct Snapshot {
         bool text = false;
+        bool hostScreen = false; // `screen` rather than `frame`
+        HostScreen screen;
         RgbFrame frame;
         std::vector<uint16_t> cells;
         int columns = 0, rows = 0, cursorRow = 0;
@@ -49,6 +54,7 @@ private:
     // What the last frame was drawn as: another way or place starts on a clear screen.
     struct Layout {
         bool text = false;
+        bool hostScreen = false;
         TerminalGraphics graphics = TerminalGraphics::Symbols;
         CellArea area;
         friend bool operator==(const Layout&, const Layout&) = default;
@@ -62,6 +68,8 @@ private:
     void draw();
     void drawText();
     void drawPicture();
+    void drawHostScreen();
+    void drawPrompt();
     void startLayout(const Layout& layout);
 
     std::unique_ptr<TerminalDevice> terminal;
@@ -80,4 +88,5 @@ private:
     CellPainter painter;
     std::string drawing; // the bytes of the frame being drawn
     std::string title;
+    std::string prompt; // the host's line over the last row; empty: none
 };

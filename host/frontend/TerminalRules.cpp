@@ -60,6 +60,46 @@ TextArea textArea(int columns, int rows, int textColumns, int textRows, int curs
     return text;
 }
 
+std::vector<int> hostScreenRows(const std::vector<ScreenLineShape>& lines, int rows) {
+    std::vector<int> taken(lines.size(), 0);
+    int bands = 0, pixels = 0;
+    for (const ScreenLineShape& line : lines) {
+        bands += line.picture;
+        pixels += line.picture ? std::max(line.height, 1) : 0;
+    }
+    const int spare = std::max(rows, 0) - bands;
+    int kept = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (!lines[i].picture && !lines[i].empty && kept < spare) {
+            taken[i] = 1;
+            ++kept;
+        }
+    int left = std::max(rows, 0);
+    for (const int row : taken)
+        left -= row;
+    // The bands: each its share by height, at least one row, until the rows run out.
+    int given = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i].picture) continue;
+        taken[i] = std::max(1, left * std::max(lines[i].height, 1) / std::max(pixels, 1));
+        given += taken[i];
+    }
+    for (size_t i = lines.size(); i-- > 0 && given > left;)
+        if (lines[i].picture) {
+            const int less = std::min(taken[i], given - left);
+            taken[i] -= less;
+            given -= less;
+        }
+    // Rows the shares left over go to the tallest band.
+    size_t tallest = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].picture &&
+            (tallest == lines.size() || lines[i].height > lines[tallest].height))
+            tallest = i;
+    if (tallest < lines.size() && given < left) taken[tallest] += left - given;
+    return taken;
+}
+
 double framePeriod(TerminalGraphics graphics) {
     // Symbols change only the cells that changed; an image goes whole, so less often.
     return graphics == TerminalGraphics::Symbols ? 1.0 / 25 : 1.0 / 10;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // How a terminal front end draws the emulated screen.
 enum class TerminalGraphics : uint8_t {
@@ -50,6 +51,18 @@ struct TextArea {
     friend bool operator==(const TextArea&, const TextArea&) = default;
 };
 TextArea textArea(int columns, int rows, int textColumns, int textRows, int cursorRow);
+
+// A line of a screen the host draws (HostScreen) as the terminal lays it out: a band of picture
+// `height` pixels tall, or a line of words (`empty` when it has none).
+struct ScreenLineShape {
+    bool picture = false;
+    int height = 8;
+    bool empty = false;
+};
+// The terminal rows each line takes: one for each line of words that has any, the rest shared
+// among the bands of picture by their heights, at least one each. Where rows are too few, lines
+// of words go from the bottom up, then bands. 0 for a line not shown.
+std::vector<int> hostScreenRows(const std::vector<ScreenLineShape>& lines, int rows);
 
 // Frames for a slow link: no sooner than `framePeriod` after the last one, and not while the last
 // one is still on its way (the terminal, or the link to it, has not taken all of it).

@@ -1,6 +1,7 @@
 #include "host/frontend/WindowFrontEnd.h"
 
 #include "host/frontend/KeyTranslation.h"
+#include "host/frontend/PromptLine.h"
 #include "host/frontend/X11Watch.h"
 
 #include <SDL.h>
@@ -141,11 +142,15 @@ WindowFrontEnd::~WindowFrontEnd() = default;
 
 void WindowFrontEnd::present(const VideoAdapter& video) {
     video.render(frame);
+    drawPromptLine(frame, prompt);
     upload(frame);
 }
 
 void WindowFrontEnd::presentFrame(const RgbFrame& shown) {
-    upload(shown);
+    if (prompt.empty()) return upload(shown);
+    frame = shown;
+    drawPromptLine(frame, prompt);
+    upload(frame);
 }
 
 // The frame into the texture, stretched to the window's 4:3 like every mode.

@@ -25,6 +25,7 @@ public:
     void pollEvents(std::vector<FrontEndEvent>& events) override;
     void waitEvents(double seconds, std::vector<FrontEndEvent>& events) override;
     void toggleFullScreen() override;
+    void setPrompt(const std::string& line) override { prompt = line; }
 
 private:
     struct Handles;
@@ -35,4 +36,5 @@ private:
 
     std::unique_ptr<Handles> sdl;
     RgbFrame frame;
+    std::string prompt;
 };

@@ -42,6 +42,15 @@ bool isMarkText(std::string_view text) {
            text.find_first_not_of(' ') != std::string_view::npos;
 }
 
+std::string typedMarkText(std::string_view typed) {
+    std::string text;
+    for (const char c : typed)
+        if (static_cast<unsigned char>(c) >= ' ' && static_cast<unsigned char>(c) < 127 &&
+            text.size() < longestMarkText)
+            text += c;
+    return isMarkText(text) ? text : std::string();
+}
+
 std::optional<std::vector<ScriptedMark>> parseMarkScript(std::string_view script,
                                                          std::string& error) {
     const auto words = quotedWords(script);

@@ -22,6 +22,10 @@ inline constexpr size_t longestMarkText = 60;
 // blanks alone.
 bool isMarkText(std::string_view text);
 
+// A text typed for a mark (at the prompt, in the page's field) as the mark takes it: its
+// printable ASCII characters, the first 60; empty where that leaves no mark text.
+std::string typedMarkText(std::string_view typed);
+
 // Words "PASS:TEXT" separated by blanks, kept in pass order (stable for one pass). A part of a
 // word in double quotes may hold blanks, the quotes themselves not being part of it
 // (`1200:"valve open"`). On a bad word, returns nothing and says why in `error`.

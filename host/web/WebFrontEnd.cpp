@@ -1,5 +1,7 @@
 #include "host/web/WebFrontEnd.h"
 
+#include "host/frontend/PromptLine.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -61,6 +63,11 @@ EMSCRIPTEN_KEEPALIVE void chartrec_page_drag(WebFrontEnd* frontEnd, double cssPi
         frontEnd->drag(cssPixels, shownWidth);
 }
 
+// The page's Mark with the text of its field beside it: a mark now, numbered when empty.
+EMSCRIPTEN_KEEPALIVE void chartrec_page_mark(WebFrontEnd* frontEnd, const char* text) {
+    frontEnd->markGiven(text);
+}
+
 EMSCRIPTEN_KEEPALIVE void chartrec_page_request(WebFrontEnd* frontEnd, int request) {
     if (request >= 0 && size_t(request) < pageRequests.size())
         frontEnd->request(pageRequests[size_t(request)]);
@@ -89,13 +96,20 @@ const std::vector<uint8_t>& WebFrontEnd::rgbaOf(const RgbFrame& rgb) {
 
 void WebFrontEnd::present(const VideoAdapter& video) {
     video.render(frame);
+    drawPromptLine(frame, prompt);
     showViewer(false);
     pagePresent(rgbaOf(frame).data(), frame.width, frame.height);
 }
 
 void WebFrontEnd::presentFrame(const RgbFrame& shown) {
     showViewer(true);
-    pagePresent(rgbaOf(shown).data(), shown.width, shown.height);
+    if (prompt.empty()) {
+        pagePresent(rgbaOf(shown).data(), shown.width, shown.height);
+    } else {
+        frame = shown;
+        drawPromptLine(frame, prompt);
+        pagePresent(rgbaOf(frame).data(), frame.width, frame.height);
+    }
     shownWidth = shown.width;
 }
 
@@ -137,6 +151,10 @@ bool WebFrontEnd::keyDown(const PageKey& key) {
 
 void WebFrontEnd::request(HostRequest what) {
     pending.push_back(FrontEndEvent::hostRequest(what));
+}
+
+void WebFrontEnd::markGiven(const std::string& text) {
+    pending.push_back(FrontEndEvent::markGiven(text));
 }
 
 void WebFrontEnd::wheel(double deltaY, int deltaMode) {

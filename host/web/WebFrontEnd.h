@@ -30,6 +30,7 @@ public:
     void pollEvents(std::vector<FrontEndEvent>& events) override;
     void waitEvents(double seconds, std::vector<FrontEndEvent>& events) override;
     void toggleFullScreen() override;
+    void setPrompt(const std::string& line) override { prompt = line; }
 
     // The frame as a PNG download, named as the window's screenshots are.
     void downloadScreenshot(const RgbFrame& frame);
@@ -37,6 +38,7 @@ public:
     // From the page's handlers, while the run has given the browser its turn.
     bool keyDown(const PageKey& key);
     void request(HostRequest request);
+    void markGiven(const std::string& text);
     // Taken only while the viewer is shown; otherwise the page scrolls as pages do.
     void wheel(double deltaY, int deltaMode);
     void drag(double cssPixels, double canvasWidth);
@@ -50,6 +52,7 @@ private:
     RgbFrame frame;
     std::vector<uint8_t> rgba;
     PagePointer pointer;
+    std::string prompt;
     bool viewerShown = false;
     int shownWidth = 0; // of the frame on the canvas
 };

@@ -56,6 +56,53 @@ TEST(LiveRules, TheViewerTakesKeysWheelAndDragsAndNeverPassesThemOn) {
         }
 }
 
+TEST(LiveRules, ThePromptOfAMarksTextTakesEveryKeyFromThePCAndTheViewer) {
+    const FrontEndEvent key = FrontEndEvent::pcKey(keystroke(0, 'F'));
+    struct Case {
+        FrontEndEvent event;
+        bool viewing;
+        EventAction action;
+    };
+    const std::vector<Case> cases{
+        {key, false, EventAction::PromptKey},
+        {key, true, EventAction::PromptKey},
+        {FrontEndEvent::pcKey(keystroke(0x01, 27)), true, EventAction::PromptKey}, // Esc
+        {FrontEndEvent::hostRequest(HostRequest::Mark), false, EventAction::Ignore},
+        {FrontEndEvent::markGiven("pump"), false, EventAction::MarkGiven},
+        {FrontEndEvent::hostRequest(HostRequest::Quit), false, EventAction::Quit},
+        {FrontEndEvent::hostRequest(HostRequest::RollViewer), true, EventAction::ToggleViewer},
+        {FrontEndEvent::wheel(1), true, EventAction::ViewerWheel},
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(actionFor(HostState::Running, cases[i].event, cases[i].viewing, true),
+                  cases[i].action)
+            << "case " << i;
+    EXPECT_EQ(actionFor(HostState::Running, FrontEndEvent::markGiven("x")), EventAction::MarkGiven);
+}
+
+TEST(LiveRules, KeysAtThePromptTypeKeepAndDrop) {
+    using Outcome = PromptStep::Outcome;
+    const std::string full(60, 'x');
+    struct Case {
+        std::string text;
+        Keystroke key;
+        PromptStep step;
+    };
+    const std::vector<Case> cases{
+        {"valve", keystroke(0x39, ' '), {Outcome::Typing, "valve "}},
+        {"valve ", keystroke(0x18, 'O'), {Outcome::Typing, "valve O"}},
+        {"ab", keystroke(0x0E, 8), {Outcome::Typing, "a"}}, // Backspace
+        {"", keystroke(0x0E, 8), {Outcome::Typing, ""}},
+        {"ab", keystroke(0x1C, 13), {Outcome::Keep, "ab"}},        // Enter
+        {"ab", keystroke(0x01, 27), {Outcome::Drop, "ab"}},        // Esc
+        {"ab", keystroke(0x4B, 0), {Outcome::Typing, "ab"}},       // an arrow: nothing
+        {"ab", keystroke(0x32, 13 - 12), {Outcome::Typing, "ab"}}, // a control character
+        {full, keystroke(0x2D, 'y'), {Outcome::Typing, full}},     // no more than a mark holds
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(promptKey(cases[i].text, cases[i].key), cases[i].step) << "case " << i;
+}
+
 TEST(LiveRules, FramesOnlyWhenChangedAndWaitsUntilTheFirstThingDue) {
     struct Case {
         LiveTimes times;

@@ -258,6 +258,51 @@ TEST_F(TerminalTest, AnErrorReportOnTheSuitesGraphicsScreenIsTextAt80x24) {
     expectRestored();
 }
 
+TEST_F(TerminalTest, TheRollViewersWordsAndATypedMarkReadAsTextAt80x24) {
+    const auto log = scratch / "log.csv";
+    start({"--video", "terminal", "--input", "sine:1", "--rate", "1000", "--record", log.string(),
+           "--marks", "600:valve-open 610:second 620:third 630:fourth"},
+          {"COLORTERM=truecolor"}, 80, 24);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Ctrl-] m: the text typed in the line over the screen, kept by Enter; another dropped by Esc.
+    type("\x1dm");
+    ASSERT_TRUE(waitFor([&] { return showsWords(screen(), rows, "Mark (Enter keeps"); }, 10));
+    type("fan B\r");
+    type("\x1dmdropped");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    type("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    type("\x1dr");
+    const auto viewerShows = [&](const std::vector<std::string>& words) {
+        return waitFor(
+            [&] {
+                const Screen shown = screen();
+                for (const std::string& text : words)
+                    if (!showsWords(shown, rows, text)) return false;
+                return true;
+            },
+            20);
+    };
+    // Every label of the four marks close together, the times and the status as text.
+    ASSERT_TRUE(viewerShows({"ROLL  following the pen", "valve-open", "second", "third", "fourth",
+                             "fan B", "+0:00:00", "newest shown: sample"}))
+        << screen().row(0) << "\n"
+        << screen().row(1) << "\n"
+        << screen().row(2);
+    // The mark cursor: the first mark's whole text in the status lines.
+    type("\t");
+    ASSERT_TRUE(viewerShows({"mark 1 of 5, sample", "\"valve-open\""}));
+    type("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    type("\x1b");
+    EXPECT_EQ(wait(), 0);
+    expectRestored();
+    const std::string text = readWholeFile(log);
+    EXPECT_NE(text.find(" fan B\n"), std::string::npos);
+    EXPECT_EQ(text.find("dropped"), std::string::npos);
+    EXPECT_NE(written.find("chartrec: mark fan B after sample"), std::string::npos);
+}
+
 TEST_F(TerminalTest, ALinkTooSlowForTheLastFrameStillGetsTheTerminalBack) {
     start({"--video", "terminal", "--input", "sine:1"}, {});
     ASSERT_TRUE(waitForChart({{100, 20, "0000af"}, {580, 60, white}}));

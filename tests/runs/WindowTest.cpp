@@ -162,9 +162,14 @@ TEST_F(WindowTest, TheRollViewerLooksBackWhileTheRecorderGoesOn) {
           log.string() + "' >'" + (scratch / "out.txt").string() + "' 2>&1"));
     ASSERT_TRUE(focusRecorderWindow()) << readWholeFile(scratch / "out.txt");
     ASSERT_TRUE(waitForPixels({{100, 20, blue}, {600, 45, white}}));
-    // More paper than the viewer shows at once (400 columns a second), then two marks.
+    // More paper than the viewer shows at once (400 columns a second), then two marks: one
+    // numbered, its prompt kept empty, and one with a text typed at the prompt, whose keys (F
+    // and B would recolour paper and ink) the module never sees; one dropped by Esc.
     std::this_thread::sleep_for(std::chrono::milliseconds(3500));
-    keys("key ctrl+m sleep 0.5 key ctrl+m sleep 0.5 key ctrl+r");
+    // (xdotool's type takes every word after it as text.)
+    keys("key ctrl+m sleep 0.3 key Return sleep 0.3 key ctrl+m sleep 0.3 type 'fan B'");
+    keys("sleep 0.3 key Return sleep 0.3 key ctrl+m sleep 0.3 type 'dropped'");
+    keys("sleep 0.3 key Escape sleep 0.5 key ctrl+r");
     // The viewer: its title bar, the paper, the two marks in red across it.
     constexpr Colour titleBar{0x10, 0x20, 0x60}, markRed{0xE0, 0x30, 0x30};
     PpmImage shown;
@@ -202,10 +207,12 @@ TEST_F(WindowTest, TheRollViewerLooksBackWhileTheRecorderGoesOn) {
     EXPECT_EQ(recorder.wait(), 0) << readWholeFile(scratch / "out.txt");
     const std::string out = readWholeFile(scratch / "out.txt");
     EXPECT_NE(out.find("mark M1 after sample"), std::string::npos) << out;
-    EXPECT_NE(out.find("mark M2 after sample"), std::string::npos) << out;
+    EXPECT_NE(out.find("mark fan B after sample"), std::string::npos) << out;
+    EXPECT_EQ(out.find("dropped"), std::string::npos) << out;
     const std::string text = readWholeFile(log);
     EXPECT_NE(text.find("\n# mark "), std::string::npos);
-    EXPECT_NE(text.find(" M2\n"), std::string::npos);
+    EXPECT_NE(text.find(" fan B\n"), std::string::npos);
+    EXPECT_EQ(text.find("dropped"), std::string::npos);
 }
 
 TEST_F(WindowTest, SigtermEndsAWindowRunAndKeepsItsFiles) {

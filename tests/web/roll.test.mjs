@@ -104,9 +104,31 @@ describe('the page\'s roll', { skip: why ?? false }, () => {
             const folder = fs.mkdtempSync(path.join(scratch, 'roll-'));
             await downloadInto(page, folder);
             await waitForState(page, running, 'the run');
-            await page.click('button[data-request="6"]');
+            await page.click('#mark');
             await waitForState(page, (s) => /^chartrec: mark M1 after sample \d+$/.test(s.notice),
                 'the mark');
+            // With the field's text; Enter in the field is Mark too.
+            await page.type('#mark-text', 'valve open');
+            await page.click('#mark');
+            await waitForState(page, (s) => /^chartrec: mark valve open after sample \d+$/
+                .test(s.notice), 'the mark with its text');
+            await page.type('#mark-text', 'pump B');
+            await page.keyboard.press('Enter');
+            await waitForState(page, (s) => /^chartrec: mark pump B after sample \d+$/
+                .test(s.notice), 'the mark by Enter');
+            // Ctrl+M at the screen: the text typed in the line over it, which the module never
+            // sees (F and B would recolour its paper and ink), kept by Enter.
+            const colours = await coloursAt(page, [paperPoint, backgroundPoint]);
+            await page.focus('#screen');
+            await page.keyboard.down('Control');
+            await page.keyboard.press('m');
+            await page.keyboard.up('Control');
+            await page.keyboard.type('Fan B');
+            await page.keyboard.press('Enter');
+            await waitForState(page, (s) => /^chartrec: mark Fan B after sample \d+$/
+                .test(s.notice), 'the typed mark');
+            assert.deepEqual(await coloursAt(page, [paperPoint, backgroundPoint]), colours,
+                'the module saw none of the keys');
             await waitForState(page, (s) => s.ended !== '', 'the end of the samples', 15000);
             // Kept after the run: 3,000 samples (6 s at 500 a second) on slow paper, two columns
             // every five.

@@ -166,6 +166,24 @@ window.chartrecPage = (() => {
     }
     canvas.addEventListener('pointerdown', () => canvas.focus());
 
+    // Mark, with the text of the field beside it; Enter in the field is Mark too.
+    const markText = element('mark-text');
+    function markWithText() {
+        if (!frontEnd) return;
+        callRun('chartrec_page_mark', frontEnd, markText.value);
+        markText.value = '';
+        wakeRun();
+    }
+    element('mark').addEventListener('click', () => {
+        markWithText();
+        canvas.focus();
+    });
+    markText.addEventListener('keydown', (event) => {
+        if (event.key !== 'Enter') return;
+        event.preventDefault();
+        markWithText();
+    });
+
     // The roll viewer's wheel and drags, and the roll's downloads: roll.js.
     const rollControls = window.chartrecRollControls({
         canvas, element, callRun, runText, download, showNotice, wakeRun,

@@ -76,6 +76,27 @@ TEST(TerminalRules, TextScreensFitOrFollowTheCursor) {
             << test.columns << "x" << test.rows << " cursor " << test.cursorRow;
 }
 
+TEST(TerminalRules, AHostScreensWordsTakeARowEachAndItsPicturesTheRest) {
+    const ScreenLineShape words{false, 8, false}, none{false, 8, true}, paper{true, 146, false},
+        bar{true, 6, false};
+    struct Case {
+        std::vector<ScreenLineShape> lines;
+        int rows;
+        std::vector<int> taken;
+    };
+    const std::vector<Case> cases{
+        // Lines without words take no row; the two strips share what is left, the bar a row.
+        {{words, none, paper, words, paper, words, bar, words}, 24, {1, 0, 10, 1, 9, 1, 1, 1}},
+        {{words, paper, bar}, 10, {1, 8, 1}},
+        // Too few rows: words go from the bottom, then pictures keep a row each.
+        {{words, paper, words, paper, words}, 4, {1, 1, 1, 1, 0}},
+        {{words, paper, paper}, 2, {0, 1, 1}},
+        {{paper, paper, bar}, 2, {1, 1, 0}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(hostScreenRows(cases[i].lines, cases[i].rows), cases[i].taken) << "case " << i;
+}
+
 TEST(TerminalRules, FramesWaitForTheirTimeAndForTheLastToGo) {
     struct Case {
         bool changed;
