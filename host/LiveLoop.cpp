@@ -148,7 +148,7 @@ void LiveLoop::changeRate(double factor) {
 void LiveLoop::toggleViewer() {
     if (!roll.toggleViewer()) return;
     presentedChange = UINT64_MAX; // whichever is shown now is drawn afresh
-    frontEnd.setTitle(roll.viewing() ? "chartrec - roll (Ctrl+R or Esc: back)" : "chartrec");
+    frontEnd.setTitle(roll.viewing() ? "chartrec - roll (Esc: back)" : "chartrec");
 }
 
 void LiveLoop::resume() {

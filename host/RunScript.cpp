@@ -38,8 +38,11 @@ void keepEarliest(std::optional<Pass>& earliest, const std::vector<Item>& items,
 std::string wordOf(const ScriptedKey& key) {
     return std::to_string(key.pass.number()) + ":" + keyWord(key.key);
 }
+// As --marks takes it again: in double quotes where the text holds a blank.
 std::string wordOf(const ScriptedMark& mark) {
-    return std::to_string(mark.pass.number()) + ":" + withoutControls(mark.text);
+    const std::string text = withoutControls(mark.text);
+    const bool blanks = text.find_first_of(" \t") != std::string::npos;
+    return std::to_string(mark.pass.number()) + ":" + (blanks ? "\"" + text + "\"" : text);
 }
 
 // "chartrec: 2 marks due after the run's end were not made, the first 500:late".

@@ -45,6 +45,8 @@ TEST(RunEnds, WhatWasDueAfterTheEndIsSaid) {
     const std::vector<Case> cases{
         {"--samples 100 --marks 500:late",
          "chartrec: 1 mark due after the run's end was not made: 500:late\n"},
+        {"--samples 100 --marks '500:\"valve open\"'", // named as --marks takes it
+         "chartrec: 1 mark due after the run's end was not made: 500:\"valve open\"\n"},
         {"--samples 100 --marks '100:last 700:later 500:late'",
          "chartrec: 2 marks due after the run's end were not made, the first 500:late\n"},
         {"--samples 100 --keys '99:F 101:ESC 900:x' --marks 2000:late",
