@@ -220,20 +220,7 @@ public:
         if (wallClock) writeTimes();
         return file.close(error);
     }
-    LogExtent extent() const override {
-        const RunFacts& facts = metadata;
-        if (wallClock)
-            return {samples, facts.times.secondsAt(double(samples), facts.samplesPerSecond)};
-        double seconds = 0, rate = facts.samplesPerSecond;
-        uint64_t from = 0;
-        for (const RateChange& change : facts.rateChanges) {
-            if (change.fromSample >= samples) break;
-            seconds += double(change.fromSample - from) / rate;
-            from = change.fromSample;
-            rate = change.samplesPerSecond;
-        }
-        return {samples, seconds + double(samples - from) / rate};
-    }
+    LogExtent extent() const override { return {samples, runSecondsAtSample(metadata, samples)}; }
 
 private:
     // A write failed and the file was cut back to its last whole write, which may have taken the
