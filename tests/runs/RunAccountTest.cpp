@@ -43,7 +43,7 @@ TEST(RunAccount, ADurationIsThatMuchTimeOfTheRunsClock) {
     };
     const std::vector<Case> cases{
         {"--duration 90s", 18000, "1m30s"},
-        {"--rate 44100 --duration 1m", 2646000, "1m"},
+        {"--rate 44100 --duration 10s", 441000, "10s"},
         {"--rate 1 --duration 1h30m", 5400, "1h30m"},
         {"--rate 30 --duration 0.1", 3, "0.1s"},
         {"--rate 1e3 --duration 1.5e1s", 15000, "15s"},
