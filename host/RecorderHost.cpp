@@ -65,6 +65,8 @@ uint64_t RecorderHost::beforeKeyPoll(uint64_t sample) {
     // Called for the roll alone: nothing else is due yet.
     if (pass < nextCall) return std::min(nextCall, roll.nextLook()).number();
     haltOnStopSignal();
+    // Told how long, an unpaced run ends at the first poll past it, as a stop would.
+    if (parts.wallSeconds && now() - startTime >= *parts.wallSeconds) throw MachineHalt{0, {}};
     const RunScript::Due due = parts.script.at(pass);
     for (const ScriptedKey& key : due.keys)
         machine.keyboard.press(key.key);
@@ -75,6 +77,10 @@ uint64_t RecorderHost::beforeKeyPoll(uint64_t sample) {
     const double time = now();
     anchor(pass.sampleIndex(), time);
     log.keepCurrent(time);
+    if (parts.progress)
+        parts.progress->update(machine.clock.samples(),
+                               parts.wallClock ? time - startTime : machine.clock.seconds(),
+                               time - startTime);
     if (live()) {
         const double dueAt = parts.pacer ? time + parts.pacer->delayBefore(sample) : time;
         // The next sample is taken when the loop lets the program go on: after a pause too.

@@ -5,6 +5,7 @@
 #include "host/LogKeeper.h"
 #include "host/Pacer.h"
 #include "host/RollKeeper.h"
+#include "host/RunProgress.h"
 #include "host/RunScript.h"
 #include "host/frontend/FrontEnd.h"
 #include "host/output/SampleLog.h"
@@ -26,6 +27,7 @@ struct RunParts {
     FrontEnd* frontEnd = nullptr;         // nothing: headless
     Pacer* pacer = nullptr;               // nothing: unpaced
     bool wallClock = false;               // unpaced (--rate max): heard and timed in wall time
+    std::optional<double> wallSeconds;    // unpaced: the wall time the run ends at, when told
     bool rollTimesGiven = false;          // the roll came with its times (a replayed log's)
     RunScript script;                     // keys, marks and changes of rate due at their passes
     RollRecorder* roll = nullptr;         // the roll, when one is kept
@@ -33,6 +35,7 @@ struct RunParts {
     const RecorderState* state = nullptr; // the module's variables: the pen, for the roll
     std::ostream* out = nullptr;          // what the program writes to its standard output
     std::ostream* notices = nullptr;      // the host's own notices
+    RunProgress* progress = nullptr;      // shown how far the run is; nothing: not shown
     std::function<double()> clock; // wall time in seconds; the monotonic clock when not given
     // Keeps the screen where the user finds it, when the front end asks for a screenshot: a file
     // in the current folder, a download in a page. Nothing: the request is ignored.

@@ -2,7 +2,9 @@
 
 #include "host/FrontEndChoice.h"
 #include "host/RunFiles.h"
+#include "host/RunProgress.h"
 #include "host/RunSetup.h"
+#include "host/base/Durations.h"
 #include "host/base/ExitCodes.h"
 #include "host/base/FileNames.h"
 #include "host/base/Quoting.h"
@@ -16,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -69,6 +73,13 @@ void writeRoll(const RollRecorder& roll, const MachineOptions& options, int requ
     if (outcome == ExportOutcome::Failed && exitCode == 0) exitCode = exitHostFailure;
 }
 
+// The terminal's width in columns where standard error is one; 0 when it is not, or says none.
+size_t errTerminalColumns() {
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_col;
+}
+
 } // namespace
 
 int runRecorderMachine(const MachineOptions& options, const std::string& commandTail,
@@ -81,11 +92,16 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
     if (!openFrontEnd(options.video, held.frontEnd, kind, headlessNotice, realErr))
         return exitBadSettings;
     held.holding = kind == FrontEndKind::Terminal;
-    std::ostream& err = held.err();
     FrontEnd* frontEnd = held.frontEnd.get();
     const bool interactive = frontEnd && frontEnd->interactive();
+    // A headless run shows how far it is where standard error is a terminal, and its notices
+    // take that line away first.
+    std::optional<RunProgress> progress;
+    if (kind == FrontEndKind::Headless && ::isatty(STDERR_FILENO) == 1)
+        progress.emplace(held.err(), options.length, errTerminalColumns());
+    std::ostream& err = progress ? progress->notices() : held.err();
     std::string error;
-    SourceContext context{.stopAtFileEnd = !interactive && !options.samples, .notices = &err};
+    SourceContext context{.stopAtFileEnd = !interactive && !options.length, .notices = &err};
     auto source = openSignalSource(options.input, context, error);
     if (!source) {
         err << "chartrec: " << error << '\n';
@@ -101,6 +117,7 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
                              .environment = environment,
                              .out = &held.out(),
                              .notices = &err,
+                             .progress = progress ? &*progress : nullptr,
                              .saveScreenshot = [&err](const RgbFrame& frame) {
                                  saveDatedScreenshot(frame, &err);
                              }});
@@ -118,6 +135,7 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
     if (!openRoll(options, interactive, roll, err)) return exitBadSettings;
     const ModuleRun run = setup.run(log.get(), roll.get(), !options.roll.empty());
     const int stopRequests = stopRequestCount();
+    if (progress) progress->clear();
     held.release();
     // A roll cut short says so with what came of writing it.
     const bool rollCutShort = roll && roll->failed() && !options.roll.empty();
@@ -128,11 +146,23 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
         if (!message.empty()) realErr << "chartrec: " << message << '\n';
         if (exitCode == 0) exitCode = exitHostFailure;
     };
-    if (log && !log->finish(error)) failed(error);
+    // Each file the run wrote says what it holds, in the roll's words.
+    if (log && !log->finish(error)) {
+        failed(error);
+    } else if (log) {
+        const LogExtent extent = log->extent();
+        realErr << "chartrec: log written: " << inQuotes(options.record) << ", " << extent.samples
+                << (extent.samples == 1 ? " sample, " : " samples, ")
+                << durationText(extent.seconds) << '\n';
+    }
     if (!options.screenshot.empty()) {
         RgbFrame frame;
         setup.machine().video.render(frame);
-        if (!writeScreenshot(frame, options.screenshot, error)) failed(error);
+        if (!writeScreenshot(frame, options.screenshot, error))
+            failed(error);
+        else
+            realErr << "chartrec: screenshot written: " << inQuotes(options.screenshot) << ", "
+                    << frame.width << "x" << frame.height << '\n';
     }
     // Last, as it may take longest: the roll, however the run ended.
     if (roll && !options.roll.empty())

@@ -34,12 +34,25 @@ ModuleRun RunSetup::run(SampleLog* log, RollRecorder* roll, bool rollRequired) {
     std::unique_ptr<Pacer> pacer;
     if (!options.unpaced && (interactive() || side.liveInput))
         pacer = std::make_unique<Pacer>(rate);
+    // A time's end is the clock's own, through every change of rate; an unpaced run's is the
+    // wall clock's, read at the polls.
+    std::optional<uint64_t> samples;
+    std::optional<double> wallSeconds;
+    if (options.length) {
+        if (const auto* count = std::get_if<SampleCount>(&*options.length))
+            samples = count->samples;
+        else if (options.unpaced)
+            wallSeconds = std::get<RunDuration>(*options.length).seconds;
+        else
+            pc->clock.stopAt(std::get<RunDuration>(*options.length).seconds);
+    }
     auto module = std::make_unique<Module>(*pc);
     RecorderHost host(*pc, {.input = side.input,
                             .log = log,
                             .frontEnd = side.frontEnd,
                             .pacer = pacer.get(),
                             .wallClock = options.unpaced,
+                            .wallSeconds = wallSeconds,
                             .rollTimesGiven = side.recorded != nullptr,
                             .script = RunScript(options.keys, std::move(marks), rateChanges),
                             .roll = roll,
@@ -47,8 +60,9 @@ ModuleRun RunSetup::run(SampleLog* log, RollRecorder* roll, bool rollRequired) {
                             .state = &module->state,
                             .out = side.out,
                             .notices = side.notices,
+                            .progress = side.progress,
                             .saveScreenshot = side.saveScreenshot});
-    const ModuleRun ended = runModuleFor(*module, options.samples);
+    const ModuleRun ended = runModuleFor(*module, samples);
     if (side.notices) *side.notices << host.script().notMadeNotice();
     return ended;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Startup.h"
+#include "host/RunProgress.h"
 #include "host/base/RunFacts.h"
 #include "host/frontend/FrontEnd.h"
 #include "host/options/MachineOptions.h"
@@ -27,6 +28,7 @@ struct RunSide {
     std::vector<std::string> environment;
     std::ostream* out = nullptr;     // what the module writes to its standard output
     std::ostream* notices = nullptr; // the host's own notices
+    RunProgress* progress = nullptr; // where the run shows how far it is; nothing: nowhere
     // Keeps the screen where the user finds it, when the front end asks for a screenshot.
     std::function<void(const RgbFrame&)> saveScreenshot;
 };

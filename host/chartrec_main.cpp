@@ -26,8 +26,8 @@ constexpr std::string_view usage =
     "run and ends. Its arguments, joined by single spaces, are the DOS command tail.\n"
     "The emulated PC's settings come from the environment variable CHARTREC_PC, one option\n"
     "and one value per line, with the options of 'varn --help' (--card, --input, --rate,\n"
-    "--video, --samples, --keys, --record, --screenshot, --screen, --adapter, --roll,\n"
-    "--roll-layout, --roll-row, --marks).\n"
+    "--video, --samples, --duration, --keys, --record, --screenshot, --screen, --adapter,\n"
+    "--roll, --roll-layout, --roll-row, --marks).\n"
     "\n";
 
 // The sound input devices, one "capture:NAME" line each, as --input takes them.

@@ -2,53 +2,101 @@
 
 #include "BuildConfig.h"
 #include "host/base/ExitCodes.h"
-#include "host/base/Parsing.h"
 #include "host/base/Quoting.h"
 #include "host/options/CommandTail.h"
+#include "host/options/OptionReader.h"
 #include "launcher/Launch.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
 // Help and version text must arrive: a full or closed standard output is a failure.
-int printed(int exitCode, std::ostream& out, std::ostream& err) {
-    if (out.flush()) return exitCode;
+int printed(std::ostream& out, std::ostream& err) {
+    if (out.flush()) return 0;
     err << "varn: cannot write to standard output\n";
     return exitHostFailure;
+}
+
+// The help: each option with what its value is, in one column.
+std::string helpText() {
+    CLI::App app{"varn: starts the chart recorder module on its emulated PC, as the suite does."};
+    app.name("varn");
+    app.set_version_flag("--version", "");
+    app.add_option("--port", "base address written on the module's command line (0x220, 220h or "
+                             "decimal) [0x220]")
+        ->type_name("ADDR");
+    app.add_option("--range", "input-range code: -2, -1, 0, +1 or +2 [0]")->type_name("CODE");
+    app.add_option("--tail", "pass TEXT verbatim as the command line instead")->type_name("TEXT");
+    addMachineOptionsHelp(app);
+    app.add_flag("--list-inputs")->description("list the capture devices and end");
+    app.footer(std::string(numbersHelp) + "\n\n" + std::string(exitCodesHelp));
+    // Two spaces at least between an option's value and its help, however long the value.
+    size_t widest = 0;
+    for (const CLI::Option* option : app.get_options())
+        widest = std::max(widest, option->get_name().size() + 1 + option->get_type_name().size());
+    app.get_formatter()->column_width(widest + 4);
+    return app.help();
+}
+
+// An argument that names an option: "--name", "--name=value", "-h"; a lone "-", "--" or a
+// negative number is not one.
+bool namesAnOption(std::string_view argument) {
+    if (argument.size() < 2 || argument[0] != '-' || argument == "--") return false;
+    return !(argument[1] >= '0' && argument[1] <= '9') && argument[1] != '.';
 }
 
 } // namespace
 
 std::optional<LaunchPlan> planLaunch(int argc, const char* const* argv, std::ostream& out,
                                      std::ostream& err, int& exitCode) {
-    CLI::App app{"varn: starts the chart recorder module on its emulated PC, as the suite does."};
-    app.set_version_flag("--version", std::string("varn ") + buildVersion);
     std::string port, range, tail;
-    app.add_option(
-        "--port", port,
-        "base address written on the module's command line (0x220, 220h or decimal) [0x220]");
-    app.add_option("--range", range, "input-range code: -2, -1, 0, +1 or +2 [0]");
-    app.add_option("--tail", tail, "pass TEXT verbatim as the command line instead")
-        ->type_name("TEXT");
     TypedMachineOptions machine;
-    addMachineOptions(app, machine);
-    bool listInputs = false;
-    app.add_flag("--list-inputs", listInputs, "list the capture devices and end");
-    app.footer(std::string(exitCodesHelp));
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& help) {
-        exitCode = printed(app.exit(help, out, err), out, err);
+    bool help = false, version = false, listInputs = false;
+    std::vector<KnownOption> known{{"help", nullptr, &help},
+                                   {"version", nullptr, &version},
+                                   {"port", &port},
+                                   {"range", &range},
+                                   {"tail", &tail, nullptr, true}};
+    for (const KnownOption& option : knownMachineOptions(machine))
+        known.push_back(option);
+    known.push_back({"list-inputs", nullptr, &listInputs});
+    OptionReader reader(std::move(known), OptionStyle::Dashed, "; varn --help lists the options");
+
+    // The first fault is the one reported; --help or --version anywhere still answer.
+    std::string fault;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        std::string error;
+        if (!namesAnOption(argument)) {
+            error = "unexpected argument " + inQuotes(argument) +
+                    "; varn takes options only, each value after its option's name";
+        } else {
+            const size_t equals = argument.find('=');
+            const std::string_view name = argument.substr(0, equals);
+            std::optional<std::string_view> value;
+            if (equals != std::string_view::npos) value = argument.substr(equals + 1);
+            const KnownOption* option = reader.find(name);
+            // The next argument is the value, unless it is an option itself.
+            if (option && option->value && !value && i + 1 < argc &&
+                std::strncmp(argv[i + 1], "--", 2) != 0)
+                value = argv[++i];
+            reader.take(name, value, error);
+        }
+        if (fault.empty()) fault = error;
+    }
+    if (help) {
+        out << helpText();
+        exitCode = printed(out, err);
         return std::nullopt;
-    } catch (const CLI::CallForVersion& version) {
-        exitCode = printed(app.exit(version, out, err), out, err);
-        return std::nullopt;
-    } catch (const CLI::ParseError& failure) {
-        err << "varn: " << withoutControls(failure.what()) << '\n';
-        exitCode = exitBadSettings;
+    }
+    if (version) {
+        out << "varn " << buildVersion << '\n';
+        exitCode = printed(out, err);
         return std::nullopt;
     }
 
@@ -57,16 +105,15 @@ std::optional<LaunchPlan> planLaunch(int argc, const char* const* argv, std::ost
         exitCode = exitBadSettings;
         return std::nullopt;
     };
-    std::string error;
-    // An empty tail is a command line too; an empty value of anything else is a mistake.
-    if (!noEmptyValues(app, error, {"--tail"})) return fail(error);
+    if (!fault.empty()) return fail(fault);
     // The module's PC knows its capture devices: it lists them.
     if (listInputs) return LaunchPlan{{"--list-inputs"}, {}};
     // varn stands for the suite, whose screen the module finds.
     if (machine.screen.empty()) machine.screen = "suite";
+    std::string error;
     if (!checkMachineOptions(machine, MachineOptions{}, error)) return fail(error);
 
-    const TailArguments tailArguments{port, range, tail, app.get_option("--tail")->count() > 0};
+    const TailArguments tailArguments{port, range, tail, reader.taken("tail")};
     const auto commandTail = commandTailFor(tailArguments, error);
     if (!commandTail) return fail(error);
     if (const std::string notice = placeCard(machine, tailArguments); !notice.empty())

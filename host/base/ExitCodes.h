@@ -14,8 +14,8 @@ inline constexpr int exitSignalBase = 128; // stopped by a signal: 128 + its num
 // holds the two together.
 inline constexpr std::string_view exitCodesHelp =
     "Exit codes:\n"
-    "  0      the module ended (Esc, its refusal, or after an error report), or --samples or the "
-    "end of a file: input was reached\n"
+    "  0      the module ended (Esc, its refusal, or after an error report), or --samples, "
+    "--duration or the end of a file: input was reached\n"
     "  1      the run ended but its sample log, its screenshot or its roll could not be written\n"
     "  2      bad options, an input or a window that cannot be opened, or an output that could "
     "not be written; nothing ran\n"

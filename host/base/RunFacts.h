@@ -36,3 +36,18 @@ struct RunFacts {
     // Empty: the samples' times are emulated time at the rate and its changes.
     TimeAnchors times;
 };
+
+// Seconds from the start to sample `index` (from 0), by the facts: their time anchors where the
+// samples were timed by the wall clock, else emulated time at the rate and through its changes.
+inline double runSecondsAtSample(const RunFacts& facts, uint64_t index) {
+    if (!facts.times.empty()) return facts.times.secondsAt(double(index), facts.samplesPerSecond);
+    double seconds = 0, rate = facts.samplesPerSecond;
+    uint64_t from = 0;
+    for (const RateChange& change : facts.rateChanges) {
+        if (change.fromSample >= index) break;
+        seconds += double(change.fromSample - from) / rate;
+        from = change.fromSample;
+        rate = change.samplesPerSecond;
+    }
+    return seconds + double(index - from) / rate;
+}

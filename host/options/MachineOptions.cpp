@@ -1,5 +1,6 @@
 #include "host/options/MachineOptions.h"
 
+#include "host/base/Durations.h"
 #include "host/base/FileNames.h"
 #include "host/base/Parsing.h"
 #include "host/base/Quoting.h"
@@ -12,39 +13,41 @@
 
 namespace {
 
-const std::array<MachineOptionSpelling, 14> spellings{{
-    {"--card", &TypedMachineOptions::card,
+const std::array<MachineOptionSpelling, 15> spellings{{
+    {"--card", &TypedMachineOptions::card, "ADDR|none",
      "where the emulated sound card sits (0x220, 220h or decimal; none: no card) [0x220]"},
-    {"--input", &TypedMachineOptions::input, inputHelp},
-    {"--rate", &TypedMachineOptions::rate,
-     "samples per second: emulated time per conversion, and in a window or with live capture "
-     "the pace in wall time; max: unpaced, as fast as the machine runs [200]"},
-    {"--video", &TypedMachineOptions::video,
-     "front end: window, terminal or headless [a window where a display opens, else the "
-     "terminal when standard input and output are one, else headless]"},
-    {"--samples", &TypedMachineOptions::samples,
+    {"--input", &TypedMachineOptions::input, "SOURCE", inputHelp},
+    {"--rate", &TypedMachineOptions::rate, "N|max",
+     "samples per second, 1 to 1e9: emulated time per conversion, and in a window or with live "
+     "capture the pace in wall time; max: unpaced, as fast as the machine runs [200]"},
+    {"--video", &TypedMachineOptions::video, "window|terminal|headless",
+     "front end [a window where a display opens, else the terminal when standard input and "
+     "output are one, else headless]"},
+    {"--samples", &TypedMachineOptions::samples, "N",
      "end the run when the module starts sample N+1 (N whole passes shown)"},
-    {"--keys", &TypedMachineOptions::keys,
+    {"--duration", &TypedMachineOptions::duration, "TIME",
+     "end the run when TIME of the run's clock has passed (90s, 10m, 24h, 7d, 1h30m): emulated "
+     "time at the rate, or wall time with --rate max; not with --samples"},
+    {"--keys", &TypedMachineOptions::keys, "SCRIPT",
      "key presses as PASS:KEY words, e.g. \"100:F 250:] 900:ESC\"; KEY is a printable character "
      "or ESC ENTER SPACE TAB BACKSPACE CTRL-C CTRL-BREAK UP DOWN LEFT RIGHT HOME END PGUP PGDN "
      "INS DEL F1..F12"},
-    {"--screenshot", &TypedMachineOptions::screenshot,
+    {"--screenshot", &TypedMachineOptions::screenshot, "FILE",
      "when the run ends, write the screen to FILE (.png or .ppm)"},
-    {"--screen", &TypedMachineOptions::screen,
+    {"--screen", &TypedMachineOptions::screen, "text|suite",
      "the screen the module starts on: text (80x25 DOS prompt) or suite (640x480, 60 rows)"},
-    {"--adapter", &TypedMachineOptions::adapter,
-     "display adapter: vga, ega, mcga, cga or mono [vga]"},
-    {"--record", &TypedMachineOptions::record,
+    {"--adapter", &TypedMachineOptions::adapter, "vga|ega|mcga|cga|mono", "display adapter [vga]"},
+    {"--record", &TypedMachineOptions::record, "FILE",
      "log every conversion to FILE: .csv (sample, seconds, raw byte) or .wav (8-bit mono)"},
-    {"--roll", &TypedMachineOptions::roll,
+    {"--roll", &TypedMachineOptions::roll, "FILE",
      "when the run ends, write the paper of the whole run to FILE: pages as .pdf, .svg or "
      "numbered .png files, or the strip as .pbm or .png"},
-    {"--roll-layout", &TypedMachineOptions::rollLayout,
+    {"--roll-layout", &TypedMachineOptions::rollLayout, "pages|strip",
      "pages: rows of --roll-row seconds on pages, for people; strip: one pixel column per "
      "column of paper, for tools [pages]"},
-    {"--roll-row", &TypedMachineOptions::rollRow,
+    {"--roll-row", &TypedMachineOptions::rollRow, "SECONDS",
      "seconds of paper in a row of the roll's pages, 1 to 86400 [60]"},
-    {"--marks", &TypedMachineOptions::marks,
+    {"--marks", &TypedMachineOptions::marks, "SCRIPT",
      "event marks as PASS:TEXT words, e.g. \"1200:start 5000:valve-open\": kept in the log and "
      "drawn on the roll"},
 }};
@@ -83,6 +86,11 @@ std::optional<Choice> choiceNamed(const ChoiceNames<Choice, count>& names,
 
 } // namespace
 
+const char* const numbersHelp =
+    "Numbers are decimal, with a fraction or an exponent where wanted (0.5, 1e6); a count (N, "
+    "PASS) is a whole one, as digits or with an exponent (5000, 5e3), no separators. A TIME is "
+    "parts of d, h, m and s, largest first (90s, 10m, 24h, 7d, 1h30m, 1.5h), or plain seconds.";
+
 bool isSampleLogName(const std::string& path) {
     const std::string extension = lowerExtension(path);
     return extension == ".csv" || extension == ".wav";
@@ -95,6 +103,13 @@ bool isScreenshotName(const std::string& path) {
 
 std::span<const MachineOptionSpelling> machineOptionSpellings() {
     return spellings;
+}
+
+std::vector<KnownOption> knownMachineOptions(TypedMachineOptions& typed) {
+    std::vector<KnownOption> known;
+    for (const MachineOptionSpelling& spelling : spellings)
+        known.push_back({std::string_view(spelling.option).substr(2), &(typed.*spelling.field)});
+    return known;
 }
 
 bool isRollName(const std::string& path, RollForm form) {
@@ -142,10 +157,21 @@ std::optional<MachineOptions> checkMachineOptions(const TypedMachineOptions& typ
                         " is not window, terminal or headless");
         options.video = *video;
     }
+    if (!typed.samples.empty() && !typed.duration.empty())
+        return fail("--samples and --duration both say when the run ends; give one of them");
     if (!typed.samples.empty()) {
-        options.samples = parseCount(typed.samples);
-        if (!options.samples)
-            return fail("--samples " + inQuotes(typed.samples) + " is not a count");
+        const auto samples = parseWholeNumber(typed.samples);
+        if (!samples)
+            return fail("--samples " + inQuotes(typed.samples) +
+                        " is not a count of samples (5000 or 5e3)");
+        options.length = SampleCount{*samples};
+    }
+    if (!typed.duration.empty()) {
+        const auto seconds = parseDuration(typed.duration);
+        if (!seconds)
+            return fail("--duration " + inQuotes(typed.duration) +
+                        " is not a time such as 90s, 10m, 24h, 7d or 1h30m");
+        options.length = RunDuration{*seconds};
     }
     if (!typed.keys.empty()) {
         auto keys = parseKeyScript(typed.keys, error);
@@ -235,6 +261,7 @@ std::string encodeMachineOptions(const TypedMachineOptions& typed) {
 
 bool decodeMachineOptions(const std::string& encoded, TypedMachineOptions& typed,
                           std::string& error) {
+    OptionReader reader(knownMachineOptions(typed), OptionStyle::Dashed, "");
     std::istringstream lines(encoded);
     std::string option, value;
     while (std::getline(lines, option)) {
@@ -243,15 +270,8 @@ bool decodeMachineOptions(const std::string& encoded, TypedMachineOptions& typed
                     " without a value line";
             return false;
         }
-        bool known = false;
-        for (const MachineOptionSpelling& spelling : spellings)
-            if (option == spelling.option) {
-                typed.*spelling.field = value;
-                known = true;
-            }
-        if (!known) {
-            error = std::string(machineOptionsVariable) + " holds an unknown setting " +
-                    inQuotes(option);
+        if (!reader.take(option, value, error)) {
+            error = std::string(machineOptionsVariable) + ": " + error;
             return false;
         }
     }

@@ -4,13 +4,14 @@
 #include "host/options/InputSetting.h"
 #include "host/options/KeyScript.h"
 #include "host/options/MarkScript.h"
+#include "host/options/OptionReader.h"
 #include "platform/video/VideoModes.h"
 
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace CLI {
@@ -34,6 +35,19 @@ enum class StartScreen : uint8_t {
 // How the roll is written: rows on pages for people, or the strip exactly, for tools.
 enum class RollForm : uint8_t { Pages, Strip };
 
+// Where a run ends of itself when told, one way or the other: before the module starts sample
+// `samples` + 1 (--samples), or before it starts a sample at `seconds` or later (--duration), in
+// emulated time at the run's rate and through its changes; an unpaced run's is wall time.
+struct SampleCount {
+    uint64_t samples;
+    friend bool operator==(const SampleCount&, const SampleCount&) = default;
+};
+struct RunDuration {
+    double seconds;
+    friend bool operator==(const RunDuration&, const RunDuration&) = default;
+};
+using RunLength = std::variant<SampleCount, RunDuration>;
+
 // The machine options: the emulated PC's settings and how the host runs it, as varn gives them,
 // in three forms: as typed (TypedMachineOptions), checked (MachineOptions), and each option's
 // spelling (MachineOptionSpelling).
@@ -46,8 +60,8 @@ struct MachineOptions {
     bool rateGiven = false; // --rate was given; otherwise a replayed log's own rate is taken
     bool unpaced = false;   // --rate max: as fast as the machine runs, emulated time = wall time
     VideoChoice video = VideoChoice::Auto;
-    std::string record; // sample log, .csv or .wav
-    std::optional<uint64_t> samples;
+    std::string record;              // sample log, .csv or .wav
+    std::optional<RunLength> length; // nothing: until the module or the user ends it
     std::vector<ScriptedKey> keys;
     std::string screenshot;
     StartScreen screen = StartScreen::Text;
@@ -60,30 +74,33 @@ struct MachineOptions {
 
 // The options as typed, before they are checked; empty means not given.
 struct TypedMachineOptions {
-    std::string card, input, rate, video, samples, keys, screenshot, screen, adapter, record;
+    std::string card, input, rate, video, samples, duration, keys, screenshot, screen, adapter;
+    std::string record;
     std::string roll, rollLayout, rollRow, marks;
 };
 
-// One machine option's spelling: its name as typed, the field it fills, its help.
+// One machine option's spelling: its name as typed, the field it fills, what its value is (as
+// --help and the documentation name it) and its help.
 struct MachineOptionSpelling {
     const char* option; // "--input"
     std::string TypedMachineOptions::*field;
+    const char* value; // "SOURCE"
     const char* help;
 };
 
-// --card, --input, --rate, --video, --samples, --keys, --screenshot, --screen, --adapter,
-// --record, --roll, --roll-layout, --roll-row, --marks, in the order --help lists them.
+// --card, --input, --rate, --video, --samples, --duration, --keys, --screenshot, --screen,
+// --adapter, --record, --roll, --roll-layout, --roll-row, --marks, in the order --help lists
+// them.
 std::span<const MachineOptionSpelling> machineOptionSpellings();
 
-// Adds the options of machineOptionSpellings() to a command line (this and the next in
-// MachineOptionsCli.cpp).
-void addMachineOptions(CLI::App& app, TypedMachineOptions& typed);
+// The machine options as a reader knows them, filling `typed` (which must outlive them).
+std::vector<KnownOption> knownMachineOptions(TypedMachineOptions& typed);
 
-// After parsing: false, with the reason, when an option of `app` was given an empty value, which
-// is never the same as leaving it out.
-// Options in `mayBeEmpty` may take one.
-bool noEmptyValues(const CLI::App& app, std::string& error,
-                   std::initializer_list<std::string_view> mayBeEmpty = {});
+// How the numbers of the options are read and times are written, for --help's footer.
+extern const char* const numbersHelp;
+
+// Adds the options of machineOptionSpellings() to a command line's help (MachineOptionsCli.cpp).
+void addMachineOptionsHelp(CLI::App& app);
 
 // Checks the options as typed over `defaults`, opening nothing; on a fault returns nothing and
 // says why in `error`.

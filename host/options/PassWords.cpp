@@ -1,15 +1,14 @@
 #include "host/options/PassWords.h"
 
-#include <charconv>
+#include "host/base/Parsing.h"
 
 std::optional<PassWord> splitPassWord(std::string_view word) {
     const size_t colon = word.find(':');
     if (colon == std::string_view::npos || colon == 0) return std::nullopt;
-    uint64_t pass = 0;
-    const char* end = word.data() + colon;
-    const auto [stop, status] = std::from_chars(word.data(), end, pass);
-    if (status != std::errc() || stop != end || pass == 0) return std::nullopt;
-    return PassWord{Pass::numbered(pass), word.substr(colon + 1)};
+    // A count as every option reads one: 1200 or 1.2e3.
+    const auto pass = parseWholeNumber(word.substr(0, colon));
+    if (!pass || *pass == 0) return std::nullopt;
+    return PassWord{Pass::numbered(*pass), word.substr(colon + 1)};
 }
 
 std::vector<std::string_view> scriptWords(std::string_view script) {

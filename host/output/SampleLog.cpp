@@ -26,6 +26,7 @@ public:
     bool open(const std::string& path, const RunFacts& start, LogTimes times, std::string& error) {
         wallClock = times == LogTimes::WallClock;
         nominalRate = start.samplesPerSecond;
+        rate = start.samplesPerSecond;
         if (!file.open(path, error)) return false;
         const std::string rate = wallClock
                                      ? "max: unpaced, the seconds by the wall clock since the start"
@@ -38,6 +39,7 @@ public:
     void add(uint64_t sample, double seconds, uint8_t raw) override {
         if (!wallClock) {
             if (!appendRow(sample, seconds, raw)) stopOnFailure(file);
+            written = {written.samples + 1, seconds + 1 / rate};
             return;
         }
         // Timed when the next anchor comes.
@@ -45,6 +47,7 @@ public:
         waiting.push_back(raw);
     }
     void rateChanged(uint64_t fromSample, double samplesPerSecond) override {
+        rate = samplesPerSecond;
         note("# rate " + rateText(samplesPerSecond) + " from sample " + std::to_string(fromSample) +
              "\n");
     }
@@ -81,6 +84,7 @@ public:
         }
         return file.close(error);
     }
+    LogExtent extent() const override { return written; }
 
 private:
     // Samples' times along a line through `from`, `slope` seconds a sample; never before 0.
@@ -141,7 +145,8 @@ private:
         for (size_t row = 0; row < count; ++row) {
             notesUpTo(row);
             const uint64_t sample = firstWaiting + row;
-            appendRow(sample, line.at(sample), waiting[row]);
+            if (appendRow(sample, line.at(sample), waiting[row]))
+                written = {written.samples + 1, line.at(sample + 1)};
         }
         notesUpTo(count);
         notes.erase(notes.begin(), notes.begin() + std::ptrdiff_t(noted));
@@ -159,6 +164,8 @@ private:
     LogFile file;
     bool wallClock = false;
     double nominalRate = defaultSamplesPerSecond;
+    double rate = defaultSamplesPerSecond; // emulated time's, now
+    LogExtent written;
     // Timed by the wall clock: the samples since the last anchor, and the comments among them.
     std::vector<uint8_t> waiting;
     uint64_t firstWaiting = 0;
@@ -213,6 +220,7 @@ public:
         if (wallClock) writeTimes();
         return file.close(error);
     }
+    LogExtent extent() const override { return {samples, runSecondsAtSample(metadata, samples)}; }
 
 private:
     // A write failed and the file was cut back to its last whole write, which may have taken the
@@ -264,6 +272,7 @@ private:
             !file.writeAt(riffSizeOffset, &sizes.riff, 4))
             return false;
         sizedAt = file.size();
+        samples = dataBytes;
         // Timed by the wall clock, the header's rate is the mean measured so far.
         const auto rate = wavRateFields(wavHeaderRate(metadata));
         if (wallClock && rate != rateInHeader) {
@@ -277,6 +286,7 @@ private:
     bool wallClock = false;
     RunFacts metadata;
     uint64_t sizedAt = 0;
+    uint64_t samples = 0; // as the header says
     std::array<uint8_t, 8> rateInHeader{};
 };
 

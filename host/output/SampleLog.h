@@ -12,6 +12,13 @@
 // inputs are heard in wall time).
 enum class LogTimes { Emulated, WallClock };
 
+// What a log holds: its samples, and the time from the start to the end of the last, by the
+// log's own times.
+struct LogExtent {
+    uint64_t samples = 0;
+    double seconds = 0;
+};
+
 // Every conversion of a run, written as the run goes: .csv rows of sample number, time in
 // seconds and raw byte, or an 8-bit unsigned mono .wav. Either also keeps the exact rate, its
 // changes and the run's wall-clock start; a log timed by the wall clock keeps the times measured
@@ -41,6 +48,8 @@ public:
     // Writes what is buffered, completes the file and syncs it; false when that fails, with the
     // reason in `error` unless the failure was reported already.
     virtual bool finish(std::string& error) = 0;
+    // What the file holds; after finish(), all the run gave it.
+    virtual LogExtent extent() const = 0;
 };
 
 std::unique_ptr<SampleLog> openSampleLog(const std::string& path, double samplesPerSecond,

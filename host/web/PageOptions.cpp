@@ -1,6 +1,7 @@
 #include "host/web/PageOptions.h"
 
 #include "host/options/CommandTail.h"
+#include "host/options/OptionReader.h"
 
 #include <array>
 #include <utility>
@@ -20,6 +21,13 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 9> refusedOp
     {"help", "the page describes its options"},
     {"version", "the page shows no version"},
 }};
+
+// What the page offers instead of option `name`, when it refuses it.
+std::optional<std::string_view> refusal(std::string_view name) {
+    for (const auto& [refused, instead] : refusedOptions)
+        if (name == refused) return instead;
+    return std::nullopt;
+}
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -93,39 +101,29 @@ std::optional<PagePlan> planPageRun(std::string_view query, std::string& error) 
     if (!options) return std::nullopt;
     TypedMachineOptions machine;
     TailArguments tail;
-    std::vector<std::string> seen;
+    std::vector<KnownOption> known{
+        {"port", &tail.port}, {"range", &tail.range}, {"tail", &tail.tail, nullptr, true}};
+    for (const KnownOption& option : knownMachineOptions(machine))
+        if (!refusal(option.name)) known.push_back(option);
+    std::string takes;
+    for (size_t i = 0; i < known.size(); ++i)
+        takes += std::string(i == 0                  ? ""
+                             : i + 1 == known.size() ? " and "
+                                                     : ", ") +
+                 std::string(known[i].name);
+    OptionReader reader(std::move(known), OptionStyle::Bare, " (the page takes " + takes + ")");
     for (const QueryOption& option : *options) {
-        const std::string& name = option.name;
-        for (const std::string& earlier : seen)
-            if (earlier == name) {
-                error = "option '" + name + "' is given twice";
-                return std::nullopt;
-            }
-        seen.push_back(name);
-        for (const auto& [refused, instead] : refusedOptions)
-            if (name == refused) {
-                error = "option '" + name + "' is not for the page: " + std::string(instead);
-                return std::nullopt;
-            }
-        if (!option.hasValue) {
-            error = "option '" + name + "' needs a value (" + name + "=...)";
+        if (const auto instead = refusal(option.name)) {
+            error = "option '" + option.name + "' is not for the page: " + std::string(*instead);
             return std::nullopt;
         }
-        std::string* field = name == "port"    ? &tail.port
-                             : name == "range" ? &tail.range
-                             : name == "tail"  ? &tail.tail
-                                               : nullptr;
-        for (const MachineOptionSpelling& known : machineOptionSpellings())
-            if ("--" + name == known.option) field = &(machine.*known.field);
-        if (field == nullptr) {
-            error = "unknown option '" + name +
-                    "' (the page takes port, range, tail, card, input, rate, samples, keys, "
-                    "marks, screen and adapter)";
+        if (!reader.take(option.name,
+                         option.hasValue ? std::optional<std::string_view>(option.value)
+                                         : std::nullopt,
+                         error))
             return std::nullopt;
-        }
-        *field = option.value;
-        if (name == "tail") tail.tailGiven = true;
     }
+    tail.tailGiven = reader.taken("tail");
     // The page stands for the suite, whose screen the module finds, as varn does.
     if (machine.screen.empty()) machine.screen = "suite";
     auto checked = checkMachineOptions(machine, MachineOptions{}, error);

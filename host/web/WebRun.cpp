@@ -3,6 +3,7 @@
 #include "BuildConfig.h"
 #include "app/Startup.h"
 #include "host/RunSetup.h"
+#include "host/base/Durations.h"
 #include "host/base/ExitCodes.h"
 #include "host/sources/Generators.h"
 #include "host/web/PageInputs.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <streambuf>
 #include <string>
+#include <variant>
 
 // The page's side is host/web/page/page.js (chartrecPage). Texts come back in memory of the
 // C++ heap, which takeText frees.
@@ -115,8 +117,12 @@ std::optional<PageInput> openPageInput(const InputSetting& asked, std::string& e
 }
 
 std::string endText(const ModuleRun& run, const PagePlan& plan) {
-    if (run.halted && run.exitCode == 0 && plan.options.samples)
-        return "The run ended after " + std::to_string(*plan.options.samples) + " samples.";
+    if (run.halted && run.exitCode == 0 && plan.options.length) {
+        if (const auto* count = std::get_if<SampleCount>(&*plan.options.length))
+            return "The run ended after " + std::to_string(count->samples) + " samples.";
+        return "The run ended after " +
+               durationText(std::get<RunDuration>(*plan.options.length).seconds) + ".";
+    }
     if (run.halted && run.exitCode == exitWindowClosed) return "The run was stopped.";
     std::string text = "The module ended with exit code " + std::to_string(run.exitCode) + ".";
     if (!run.reason.empty()) text += " " + run.reason;

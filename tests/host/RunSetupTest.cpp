@@ -9,6 +9,7 @@
 #include "support/LiveRun.h"
 #include "support/Programs.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -56,6 +57,49 @@ TEST(RunSetup, AReplayAfterARateChangeDrawsTheSameChart) {
     EXPECT_EQ(readPpm(scratch / "replay.ppm").pixels, recorded.pixels);
 }
 
+// A run told how long ends when its clock gets there: emulated time at the rate, and through a
+// replayed log's changes of rate; an unpaced run's wall time.
+TEST(RunSetup, ARunToldHowLongEndsWhenItsClockGetsThere) {
+    RunFacts changedRate;
+    changedRate.samplesPerSecond = 100;
+    changedRate.rateChanges = {{100, 200}}; // one second at 100, then 200 a second
+    struct Case {
+        const char* what;
+        const RunFacts* recorded;
+        bool unpaced;
+        double seconds;
+        uint64_t samples; // 0: as many as the wall clock allows
+    };
+    const std::vector<Case> cases{
+        {"at the rate", nullptr, false, 2, 400},
+        {"a replay through its change of rate", &changedRate, false, 3, 500},
+        {"unpaced, by the wall clock", nullptr, true, 0.3, 0},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto noise = openSignalSource("noise", {}, error);
+        ASSERT_TRUE(noise) << error;
+        MachineOptions options;
+        options.unpaced = c.unpaced;
+        options.length = RunDuration{c.seconds};
+        RunSetup setup(options, {.input = noise->input.get(),
+                                 .recorded = c.recorded,
+                                 .commandTail = "P:544 DMA1/R+0",
+                                 .environment = {std::string("PROMPT=") + buildLauncherToken}});
+        const auto started = std::chrono::steady_clock::now();
+        const ModuleRun run = setup.run(nullptr, nullptr, false);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+        EXPECT_TRUE(run.halted) << c.what;
+        EXPECT_EQ(run.exitCode, 0) << c.what;
+        if (c.samples != 0) {
+            EXPECT_EQ(setup.machine().clock.samples(), c.samples) << c.what;
+        } else {
+            EXPECT_GE(took.count(), c.seconds) << c.what;
+            EXPECT_LT(took.count(), c.seconds + 1) << c.what;
+        }
+    }
+}
+
 // A replayed log's roll is the roll of its run: timed as the log was, never by the replay.
 TEST(RunSetup, AReplaysRollKeepsTheTimesOfTheLogsRun) {
     RunFacts unpacedLog;
@@ -82,7 +126,7 @@ TEST(RunSetup, AReplaysRollKeepsTheTimesOfTheLogsRun) {
         ASSERT_TRUE(noise) << error;
         MachineOptions options;
         options.unpaced = c.unpaced;
-        options.samples = 2000;
+        options.length = SampleCount{2000};
         RunSetup setup(options, {.input = noise->input.get(),
                                  .recorded = c.recorded,
                                  .commandTail = "P:544 DMA1/R+0",

@@ -46,4 +46,40 @@ TEST(EmulatedClock, WithoutACardTheLastPassStopsAtItsPoll) {
     EXPECT_FALSE(keyboard.empty()); // the key waits unread
 }
 
+// Told a time, the clock stops before the first sample that would start at it or later, at the
+// rate in force and through its changes: exactly duration x rate samples at a steady rate.
+TEST(EmulatedClock, StopsAtATimeThroughChangesOfRate) {
+    struct Case {
+        const char* what;
+        double rate, seconds;
+        uint64_t changeAt; // 0: no change
+        double changedRate;
+        uint64_t samples;
+    };
+    const std::vector<Case> cases{
+        {"90 s at 200", 200, 90, 0, 0, 18000},
+        {"a product a hair off a whole number", 30, 0.1, 0, 0, 3},
+        {"a part of a sample is a whole one", 3, 1.5, 0, 0, 5},
+        {"no time at all", 200, 0, 0, 0, 0},
+        {"twice the rate from 5 s", 200, 10, 1000, 400, 3000},
+        {"a slower rate from 1.5 s", 200, 2, 300, 1, 301},
+        {"a change after the end", 200, 1, 500, 400, 200},
+    };
+    for (const Case& c : cases) {
+        EmulatedClock clock(c.rate);
+        clock.stopAt(c.seconds);
+        uint64_t started = 0;
+        try {
+            for (; started < 100000; ++started) {
+                if (c.changeAt != 0 && clock.samples() == c.changeAt)
+                    clock.setSamplesPerSecond(c.changedRate);
+                clock.startConversion();
+            }
+        } catch (const MachineHalt& halt) {
+            EXPECT_EQ(halt.exitCode, 0) << c.what;
+        }
+        EXPECT_EQ(started, c.samples) << c.what;
+    }
+}
+
 } // namespace

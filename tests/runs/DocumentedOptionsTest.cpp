@@ -111,6 +111,35 @@ Names helpOptions(const std::string& help) {
     return names;
 }
 
+// "-h", "--help", "--rate N|max": each option of the table with its value, as its first cell
+// writes them ("`-h`, `--help`", "`--rate N\|max`").
+Names documentedSpellings() {
+    Names spellings;
+    for (std::string cell : firstCellsUnder(runningPage(), "All options")) {
+        std::erase(cell, '`');
+        std::istringstream parts(cell);
+        for (std::string part; std::getline(parts, part, ',');)
+            spellings.insert(part.substr(part.find_first_not_of(' ')));
+    }
+    return spellings;
+}
+
+// The same from the help's option lines: the names, and the value one space after them
+// ("  --rate N|max   samples per second"); the help stands two spaces or more from both.
+Names helpSpellings(const std::string& help) {
+    Names spellings;
+    std::istringstream in(help);
+    const std::regex optionLine(R"(^\s+(-[^\s]+)( [^\s]+)?)");
+    for (std::string line; std::getline(in, line);) {
+        std::smatch found;
+        if (!std::regex_search(line, found, optionLine)) continue;
+        std::istringstream names(found[1].str());
+        for (std::string name; std::getline(names, name, ',');)
+            spellings.insert(name + found[2].str());
+    }
+    return spellings;
+}
+
 Names documentedExitCodes() {
     Names codes;
     for (const std::string& cell : firstCellsUnder(runningPage(), "Exit codes"))
@@ -142,6 +171,16 @@ TEST(DocumentedOptions, TheOptionsTableHoldsExactlyTheOptionsOfVarnHelp) {
         << "documented in docs/running.md but not in varn --help";
     EXPECT_EQ(missingFrom(help, documented), "")
         << "in varn --help but not in the options table of docs/running.md";
+}
+
+// What each option's value is, named alike in both: "--rate N|max", "--roll FILE".
+TEST(DocumentedOptions, TheOptionsTableNamesEachValueAsVarnHelpDoes) {
+    const Names documented = documentedSpellings();
+    const Names help = helpSpellings(helpOf(VARN_PROGRAM));
+    EXPECT_EQ(missingFrom(documented, help), "")
+        << "written so in docs/running.md but not in varn --help";
+    EXPECT_EQ(missingFrom(help, documented), "")
+        << "written so in varn --help but not in the options table of docs/running.md";
 }
 
 TEST(DocumentedOptions, EachProgramsHelpListsExactlyTheDocumentedExitCodes) {

@@ -78,8 +78,13 @@ TEST(Lifetime, AClosedStandardOutputLosesNothing) {
                                    scratch);
     EXPECT_EQ(readWholeFile(scratch / "exit"), "0\n") << result.err;
     EXPECT_EQ(checkWav(readWholeFile(scratch / "cp.wav")).dataBytes, 100000u);
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    // The one notice, and the log's account at the end.
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2) << result.err;
     EXPECT_NE(result.err.find("standard output"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("chartrec: log written: '" + (scratch / "cp.wav").string() +
+                              "', 100000 samples, 8m20s\n"),
+              std::string::npos)
+        << result.err;
 }
 
 TEST(Lifetime, NoOutputIsEverTheInput) {

@@ -1,14 +1,13 @@
 // The roll at the edges of a run: a full disk, a stop or a kill while it is written, and strips
 // longer than readers take.
+#include "support/ErrTerminal.h"
 #include "support/LogFiles.h"
 #include "support/Processes.h"
 #include "support/StripFiles.h"
 
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <regex>
 
 namespace {
@@ -22,37 +21,6 @@ std::string quoted(const std::filesystem::path& path) {
 size_t linesOf(const std::string& text) {
     return size_t(std::count(text.begin(), text.end(), '\n'));
 }
-
-// A pseudo-terminal for a run's standard error, read as the run writes.
-class ErrTerminal {
-public:
-    ErrTerminal() {
-        char name[256] = {};
-        if (::openpty(&master, &slave, name, nullptr, nullptr) == 0) path = name;
-        ::fcntl(master, F_SETFL, O_NONBLOCK);
-    }
-    ~ErrTerminal() {
-        ::close(master);
-        ::close(slave);
-    }
-    ErrTerminal(const ErrTerminal&) = delete;
-    ErrTerminal& operator=(const ErrTerminal&) = delete;
-    // Everything written so far.
-    const std::string& text() {
-        char bytes[4096];
-        for (ssize_t got; (got = ::read(master, bytes, sizeof bytes)) > 0;)
-            written.append(bytes, size_t(got));
-        return written;
-    }
-    bool shows(const std::regex& pattern, double seconds = 30) {
-        return waitFor([&] { return std::regex_search(text(), pattern); }, seconds);
-    }
-    std::string path;
-
-private:
-    int master = -1, slave = -1;
-    std::string written;
-};
 
 // A roll of one-second rows from a run that goes on until it is stopped: its pages take long.
 std::string endlessRun(const std::filesystem::path& roll, const ErrTerminal& terminal) {

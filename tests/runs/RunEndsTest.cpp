@@ -146,8 +146,13 @@ TEST(RunEnds, ADiskThatFillsStopsTheRunOnceWithAClearError) {
                                         (scratch / "shot.png").string() + "'"),
             scratch);
         EXPECT_EQ(result.exitCode, 1) << name;
-        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-        EXPECT_NE(result.err.find("writing sample log"), std::string::npos) << result.err;
+        // The one error, then the account of the screenshot; a log cut short gives none.
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2) << result.err;
+        EXPECT_EQ(result.err.find("writing sample log"), 10u) << result.err;
+        EXPECT_NE(result.err.find("\nchartrec: screenshot written: '" +
+                                  (scratch / "shot.png").string() + "', 640x200\n"),
+                  std::string::npos)
+            << result.err;
         const std::string log = readWholeFile(scratch / name);
         EXPECT_GT(log.size(), 100000u) << name; // what was written before is kept
         if (std::string(name) == "log.wav")

@@ -1,5 +1,6 @@
 // The recorder in a real window on an X server of the test's own, driven with xdotool and seen
 // through X screenshots.
+#include "host/base/Durations.h"
 #include "support/LogFiles.h"
 #include "support/Processes.h"
 #include "support/StripFiles.h"
@@ -273,9 +274,13 @@ TEST_F(WindowTest, LosingTheDisplayEndsTheRunAsAClosedWindowDoesWithItsFilesWhol
         const Pbm roll = readPbm(scratch / "roll.pbm");
         EXPECT_TRUE(roll.whole);
         EXPECT_EQ(roll.width, long(wav.dataBytes / 5 * 2));
-        // The one line, then the roll's summary as after any other end.
+        // The one line, then the account of each file as after any other end.
         EXPECT_EQ(readWholeFile(scratch / "out.txt"),
-                  std::string(lost.line) + "chartrec: roll written: '" +
+                  std::string(lost.line) + "chartrec: log written: '" +
+                      (scratch / "log.wav").string() + "', " + std::to_string(wav.dataBytes) +
+                      " samples, " + durationText(double(wav.dataBytes) / 1000) + "\n" +
+                      "chartrec: screenshot written: '" + (scratch / "end.png").string() +
+                      "', 640x200\n" + "chartrec: roll written: '" +
                       (scratch / "roll.pbm").string() + "', " + std::to_string(roll.width) +
                       " columns\n");
         EXPECT_TRUE(std::filesystem::exists(scratch / "end.png"));

@@ -28,6 +28,14 @@ TEST(MachineOptions, CheckTheirValues) {
         {{.video = "terminal"}, true},
         {{.samples = "-5"}, false},
         {{.samples = "10"}, true},
+        {{.samples = "1e6"}, true},
+        {{.samples = "1.5"}, false},
+        {{.duration = "90s"}, true},
+        {{.duration = "1h30m"}, true},
+        {{.duration = "90"}, true},
+        {{.duration = "-5s"}, false},
+        {{.duration = "5 min"}, false},
+        {{.samples = "100", .duration = "90s"}, false},
         {{.keys = "1:NOPE"}, false},
         {{.screenshot = "out.gif"}, false},
         {{.screenshot = "/nonexistent/folder/out.png"}, false},
@@ -69,6 +77,7 @@ TEST(MachineOptions, TravelThroughTheEnvironmentVariable) {
     TypedMachineOptions sent{.card = "0x240",
                              .input = "sine:3",
                              .samples = "7",
+                             .duration = "1h",
                              .keys = "1:F 2:ESC",
                              .screenshot = "a b.png",
                              .roll = "my roll.pdf",
@@ -86,7 +95,23 @@ TEST(MachineOptions, TravelThroughTheEnvironmentVariable) {
     EXPECT_EQ(received.rollLayout, "pages");
     EXPECT_EQ(received.rollRow, "120");
     EXPECT_EQ(received.marks, "10:a 20:b");
+    EXPECT_EQ(received.duration, "1h");
     EXPECT_FALSE(decodeMachineOptions("--bogus\n1\n", received, error));
+}
+
+// chartrec, started by hand with the variable, words its faults as varn does.
+TEST(MachineOptions, TheVariablesFaultsAreWordedAsVarnsAre) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"--inptu\nsine:1\n", "CHARTREC_PC: unknown option --inptu; did you mean --input?"},
+        {"--rate\n5\n--rate\n6\n", "CHARTREC_PC: option --rate is given twice"},
+        {"--rate\n", "CHARTREC_PC gives '--rate' without a value line"},
+    };
+    for (const auto& [variable, message] : cases) {
+        TypedMachineOptions received;
+        std::string error;
+        EXPECT_FALSE(decodeMachineOptions(variable, received, error)) << variable;
+        EXPECT_EQ(error, message);
+    }
 }
 
 } // namespace

@@ -21,7 +21,7 @@ TEST(PageOptions, TakeVarnsOptionsWithoutTheirDashes) {
     EXPECT_EQ(plan.options.input.number, 1);
     EXPECT_EQ(plan.options.samplesPerSecond, 200);
     EXPECT_FALSE(plan.options.unpaced);
-    EXPECT_EQ(plan.options.samples, 3000u);
+    EXPECT_EQ(plan.options.length, RunLength(SampleCount{3000}));
     ASSERT_EQ(plan.options.keys.size(), 2u);
     EXPECT_EQ(plan.options.keys[0].pass.number(), 100u);
     EXPECT_EQ(plan.options.keys[0].key, keystroke(0, 'F'));
@@ -35,7 +35,7 @@ TEST(PageOptions, DefaultToVarnsRun) {
         EXPECT_EQ(plan.options.input.kind, InputKind::Auto);
         EXPECT_EQ(plan.options.screen, StartScreen::Suite); // the suite's screen, as varn's
         EXPECT_EQ(plan.options.samplesPerSecond, 200);
-        EXPECT_FALSE(plan.options.samples);
+        EXPECT_FALSE(plan.options.length);
     }
 }
 
@@ -52,8 +52,8 @@ TEST(PageOptions, ShapeTheCommandLineAsVarnDoes) {
 }
 
 TEST(PageOptions, RateMaxRunsUnpacedAndOtherOptionsPassThrough) {
-    const PagePlan plan =
-        planned("rate=max&card=none&screen=text&adapter=ega&input=dc:-0.5&marks=1200:start");
+    const PagePlan plan = planned(
+        "rate=max&card=none&screen=text&adapter=ega&input=dc:-0.5&marks=1200:start&duration=1h30m");
     EXPECT_TRUE(plan.options.unpaced);
     EXPECT_FALSE(plan.options.cardBase);
     EXPECT_EQ(plan.options.screen, StartScreen::Text);
@@ -62,6 +62,7 @@ TEST(PageOptions, RateMaxRunsUnpacedAndOtherOptionsPassThrough) {
     ASSERT_EQ(plan.options.marks.size(), 1u);
     EXPECT_EQ(plan.options.marks[0].pass.number(), 1200u);
     EXPECT_EQ(plan.options.marks[0].text, "start");
+    EXPECT_EQ(plan.options.length, RunLength(RunDuration{5400}));
 }
 
 TEST(PageOptions, RefuseWhatDoesNotMakeARun) {
@@ -83,10 +84,14 @@ TEST(PageOptions, RefuseWhatDoesNotMakeARun) {
         {"roll-layout=strip", "option 'roll-layout' is not for the page"},
         {"roll-row=600", "option 'roll-row' is not for the page"},
         {"marks=0:x", "mark script word '0:x'"},
-        {"colour=3", "unknown option 'colour'"},
-        {"--rate=5", "unknown option '--rate'"},
+        {"colour=3", "unknown option 'colour' (the page takes port, range, tail, card, input, "
+                     "rate, samples, duration, keys, screen, adapter and marks)"},
+        {"--rate=5", "unknown option '--rate'; did you mean 'rate'?"},
+        {"inptu=sine:1", "unknown option 'inptu'; did you mean 'input'?"},
         {"rate=1&rate=2", "option 'rate' is given twice"},
         {"samples", "option 'samples' needs a value"},
+        {"rate=", "option 'rate' needs a value"},
+        {"duration=1h&samples=5", "--samples and --duration both say when the run ends"},
         {"input=%zz", "not percent-encoded properly"},
         {"input=sine%3", "not percent-encoded properly"},
         {"keys=1:F%0A2:B", "line breaks"},
