@@ -48,8 +48,8 @@ const std::array<MachineOptionSpelling, 15> spellings{{
     {"--roll-row", &TypedMachineOptions::rollRow, "SECONDS",
      "seconds of paper in a row of the roll's pages, 1 to 86400 [60]"},
     {"--marks", &TypedMachineOptions::marks, "SCRIPT",
-     "event marks as PASS:TEXT words, e.g. \"1200:start 5000:valve-open\": kept in the log and "
-     "drawn on the roll"},
+     "event marks as PASS:TEXT words, e.g. '1200:start 5000:\"valve open\"' (a TEXT with "
+     "blanks in double quotes): kept in the log and drawn on the roll"},
 }};
 
 template <typename Choice, size_t count>
