@@ -22,22 +22,28 @@ int printed(int exitCode, std::ostream& out, std::ostream& err) {
 
 } // namespace
 
-std::optional<LaunchPlan> planLaunch(int argc, const char* const* argv, std::ostream& out,
-                                     std::ostream& err, int& exitCode) {
-    CLI::App app{"varn: starts the chart recorder module on its emulated PC, as the suite does."};
+void describeLauncherOptions(CLI::App& app, TypedLauncherOptions& typed) {
+    auto& [port, range, tail, machine, listInputs] = typed;
+    app.description(
+        "varn: starts the chart recorder module on its emulated PC, as the suite does.");
     app.set_version_flag("--version", std::string("varn ") + buildVersion);
-    std::string port, range, tail;
     app.add_option(
         "--port", port,
         "base address written on the module's command line (0x220, 220h or decimal) [0x220]");
     app.add_option("--range", range, "input-range code: -2, -1, 0, +1 or +2 [0]");
     app.add_option("--tail", tail, "pass TEXT verbatim as the command line instead")
         ->type_name("TEXT");
-    TypedMachineOptions machine;
     addMachineOptions(app, machine);
-    bool listInputs = false;
     app.add_flag("--list-inputs", listInputs, "list the capture devices and end");
     app.footer(std::string(exitCodesHelp));
+}
+
+std::optional<LaunchPlan> planLaunch(int argc, const char* const* argv, std::ostream& out,
+                                     std::ostream& err, int& exitCode) {
+    CLI::App app;
+    TypedLauncherOptions typed;
+    describeLauncherOptions(app, typed);
+    auto& [port, range, tail, machine, listInputs] = typed;
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {

@@ -81,7 +81,23 @@ std::optional<Choice> choiceNamed(const ChoiceNames<Choice, count>& names,
     return std::nullopt;
 }
 
+template <typename Choice, size_t count>
+std::vector<std::string_view> namesOf(const ChoiceNames<Choice, count>& names) {
+    std::vector<std::string_view> words;
+    for (const auto& [choiceName, choice] : names)
+        words.emplace_back(choiceName);
+    return words;
+}
+
 } // namespace
+
+std::vector<std::string_view> machineOptionChoices(std::string_view option) {
+    if (option == "--video") return namesOf(videoChoices);
+    if (option == "--screen") return namesOf(startScreens);
+    if (option == "--roll-layout") return namesOf(rollForms);
+    if (option == "--adapter") return namesOf(adapterKinds);
+    return {};
+}
 
 bool isSampleLogName(const std::string& path) {
     const std::string extension = lowerExtension(path);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace CLI {
@@ -74,6 +75,10 @@ struct MachineOptionSpelling {
 // --card, --input, --rate, --video, --samples, --keys, --screenshot, --screen, --adapter,
 // --record, --roll, --roll-layout, --roll-row, --marks, in the order --help lists them.
 std::span<const MachineOptionSpelling> machineOptionSpellings();
+
+// The words an option of machineOptionSpellings() takes when it takes one of a few, as
+// checkMachineOptions reads them ("--video": window, headless, terminal); empty for the others.
+std::vector<std::string_view> machineOptionChoices(std::string_view option);
 
 // Adds the options of machineOptionSpellings() to a command line (this and the next in
 // MachineOptionsCli.cpp).
