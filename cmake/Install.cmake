@@ -77,25 +77,30 @@ install(FILES ${completion_folder}/_varn
 install(FILES ${icon_source} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES packaging/chartrec.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
-# The station's units name varn where this install puts it: made at install time, when the
-# prefix given to `cmake --install` is known, in a folder of that install's own.
+# The station's units name varn where this install puts it: written at install time, when the
+# prefix given to `cmake --install` is known, and straight to their place (the build folder may
+# not be the installing user's to write to).
 set(unit_source ${CMAKE_SOURCE_DIR}/packaging/chartrec-station.service.in)
 install(CODE "
-    string(MD5 place \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
-    set(units ${CMAKE_BINARY_DIR}/units/\${place})
+    file(READ ${unit_source} unit)
+    set(units \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/system\")
     set(VARN \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/varn\")
-    set(STATION_NAME station)
-    set(STATION_CONF /etc/chartrec/station.conf)
-    set(STATION_STATE chartrec/station)
-    configure_file(${unit_source} \${units}/chartrec-station.service @ONLY)
-    set(STATION_NAME \"station %i\")
-    set(STATION_CONF /etc/chartrec/stations/%i.conf)
-    set(STATION_STATE chartrec/stations/%i)
-    configure_file(${unit_source} \${units}/chartrec-station@.service @ONLY)
-    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/system\" TYPE FILE
-         FILES \${units}/chartrec-station.service \${units}/chartrec-station@.service)
-    file(REMOVE_RECURSE \${units})")
+    foreach(station \"chartrec-station;station;/etc/chartrec/station.conf;chartrec/station\"
+                    \"chartrec-station@;station %i;/etc/chartrec/stations/%i.conf;chartrec/stations/%i\")
+        list(GET station 0 name)
+        list(GET station 1 STATION_NAME)
+        list(GET station 2 STATION_CONF)
+        list(GET station 3 STATION_STATE)
+        string(CONFIGURE \"\${unit}\" made @ONLY)
+        message(STATUS \"Installing: \$ENV{DESTDIR}\${units}/\${name}.service\")
+        file(WRITE \"\$ENV{DESTDIR}\${units}/\${name}.service\" \"\${made}\")
+        file(CHMOD \"\$ENV{DESTDIR}\${units}/\${name}.service\"
+             PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+        list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${units}/\${name}.service\")
+    endforeach()")
 
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES packaging/station.conf DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The README shows the icon from here.
+install(FILES packaging/chartrec.svg DESTINATION ${CMAKE_INSTALL_DOCDIR}/packaging)
