@@ -14,6 +14,14 @@ CMAKE = os.environ.get("CMAKE_COMMAND", "cmake")
 SKIPPED = 77
 
 
+def cached(name):
+    """A setting of the build's CMake cache, "" when it has none."""
+    for line in (BUILD / "CMakeCache.txt").read_text().splitlines():
+        if line.split(":")[0] == name and "=" in line:
+            return line.split("=", 1)[1]
+    return ""
+
+
 def run(command, **options):
     """Runs a command, its output as text; never reads the terminal."""
     options.setdefault("capture_output", True)

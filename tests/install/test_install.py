@@ -6,7 +6,7 @@ import shutil
 import tempfile
 import unittest
 
-from installed import BUILD, SOURCE, InstalledTree, main, run
+from installed import BUILD, SOURCE, InstalledTree, cached, main, run
 
 PLACES = [
     ("bin/varn", "the launcher"),
@@ -74,13 +74,16 @@ class InstallTest(unittest.TestCase):
             self.assertIn("/lib/chartrec/chartrec", done.stderr)
 
     def test_the_programs_name_no_folder_of_the_build_or_the_source_tree(self):
+        if cached("CHARTREC_SANITIZE") == "ON":
+            self.skipTest("the sanitizers' reports name the source files")
         # Debug information names the sources; what the programs read at run time may not.
         for program in ("bin/varn", "lib/chartrec/chartrec"):
             for section in (".rodata", ".data"):
                 with self.subTest(program=program, section=section):
                     dump = run(["readelf", "-p", section, str(self.tree / program)]).stdout
                     for folder in {str(BUILD.resolve()), str(SOURCE.resolve())}:
-                        self.assertNotIn(folder, dump)
+                        named = [line for line in dump.splitlines() if folder in line]
+                        self.assertEqual(named, [])
 
 
 if __name__ == "__main__":

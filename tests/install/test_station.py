@@ -50,7 +50,8 @@ class Station:
         self.state = state
         conf = state.parent / f"{NAME}.conf"
         conf.write_text(f"# a station for the test\nVARN_OPTIONS={options}\n")
-        self.environment = dict(os.environ)
+        # A sanitised module dies of a crash's signal too, instead of reporting it.
+        self.environment = dict(os.environ, ASAN_OPTIONS="handle_segv=0:handle_abort=0")
         for assignment in self.settings.get("Environment", []):
             name, value = assignment.split("=", 1)
             self.environment[name] = value
