@@ -15,7 +15,7 @@ build_packages=(cmake g++ make pkg-config python3 libgtest-dev libbenchmark-dev 
 web_packages=(emscripten googletest)
 test_packages=(xvfb xdotool imagemagick pulseaudio pulseaudio-utils clang
                libclang-rt-dev python3-pyte chromium poppler-utils libxml2-utils
-               desktop-file-utils systemd bash-completion zsh man-db)
+               desktop-file-utils systemd bash-completion zsh man-db bsdextrautils)
 
 wanted=("${build_packages[@]}")
 if [ "$mode" = web ] || [ "$mode" = test ]; then wanted+=("${web_packages[@]}"); fi
