@@ -29,3 +29,7 @@ foreach(file IN LISTS page_files)
 endforeach()
 add_custom_target(chartrec_page_files ALL DEPENDS ${page_outputs})
 add_dependencies(chartrec_page chartrec_page_files)
+
+# `cmake --install build/web --prefix PREFIX` puts the page where it can be served from.
+install(FILES ${page_outputs} ${CMAKE_BINARY_DIR}/chartrec.js ${CMAKE_BINARY_DIR}/chartrec.wasm
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/chartrec/web)

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +31,17 @@ bool hasName(const std::string& entry, const std::string& name) {
 }
 
 } // namespace
+
+std::string moduleProgramBeside(const std::string& launcherPath, std::string& error) {
+    const std::string folder = launcherPath.substr(0, launcherPath.rfind('/') + 1);
+    const std::string places[] = {folder + "chartrec",
+                                  folder + buildModuleFolderFromLauncher + "/chartrec"};
+    for (const std::string& place : places)
+        if (::access(place.c_str(), X_OK) == 0) return place;
+    error = "cannot find chartrec beside " + inQuotes(launcherPath) + ": neither " +
+            inQuotes(places[0]) + " nor " + inQuotes(places[1]) + " is a program";
+    return "";
+}
 
 std::vector<std::string> launcherEnvironment(const std::vector<std::string>& inherited,
                                              const std::string& machineSettings) {

@@ -3,6 +3,12 @@
 #include <string>
 #include <vector>
 
+// Where varn finds the chartrec built with it, from varn's own path: beside it, as the build
+// leaves them, or where an install puts a launcher's helper (../lib/chartrec/ from bin/, under
+// any prefix). Never the PATH nor the current folder, which may hold another. Empty, with the
+// places looked at in `error`, when neither holds it.
+std::string moduleProgramBeside(const std::string& launcherPath, std::string& error);
+
 // The environment chartrec starts with: this one, with PROMPT set to the launcher token and the
 // emulated PC's settings in their variable.
 std::vector<std::string> launcherEnvironment(const std::vector<std::string>& inherited,

@@ -22,9 +22,18 @@ int printed(std::ostream& out, std::ostream& err) {
     return exitHostFailure;
 }
 
-// The help: each option with what its value is, in one column.
-std::string helpText() {
-    CLI::App app{"varn: starts the chart recorder module on its emulated PC, as the suite does."};
+// An argument that names an option: "--name", "--name=value", "-h"; a lone "-", "--" or a
+// negative number is not one.
+bool namesAnOption(std::string_view argument) {
+    if (argument.size() < 2 || argument[0] != '-' || argument == "--") return false;
+    return !(argument[1] >= '0' && argument[1] <= '9') && argument[1] != '.';
+}
+
+} // namespace
+
+void describeLauncherOptions(CLI::App& app) {
+    app.description(
+        "varn: starts the chart recorder module on its emulated PC, as the suite does.");
     app.name("varn");
     app.set_version_flag("--version", "");
     app.add_option("--port", "base address written on the module's command line (0x220, 220h or "
@@ -35,19 +44,20 @@ std::string helpText() {
     addMachineOptionsHelp(app);
     app.add_flag("--list-inputs")->description("list the capture devices and end");
     app.footer(std::string(numbersHelp) + "\n\n" + std::string(exitCodesHelp));
+}
+
+namespace {
+
+// The help: each option with what its value is, in one column.
+std::string helpText() {
+    CLI::App app;
+    describeLauncherOptions(app);
     // Two spaces at least between an option's value and its help, however long the value.
     size_t widest = 0;
     for (const CLI::Option* option : app.get_options())
         widest = std::max(widest, option->get_name().size() + 1 + option->get_type_name().size());
     app.get_formatter()->column_width(widest + 4);
     return app.help();
-}
-
-// An argument that names an option: "--name", "--name=value", "-h"; a lone "-", "--" or a
-// negative number is not one.
-bool namesAnOption(std::string_view argument) {
-    if (argument.size() < 2 || argument[0] != '-' || argument == "--") return false;
-    return !(argument[1] >= '0' && argument[1] <= '9') && argument[1] != '.';
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "launcher/Launch.h"
 #include "launcher/LauncherOptions.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <iostream>
@@ -15,12 +16,13 @@ extern char** environ;
 
 namespace {
 
-std::string moduleProgramPath() {
+// The module built with this launcher, found from where this program is.
+std::string moduleProgramPath(std::string& error) {
     char self[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) return "chartrec";
-    std::string path(self, size_t(length));
-    return path.substr(0, path.rfind('/') + 1) + "chartrec";
+    if (length > 0) return moduleProgramBeside(std::string(self, size_t(length)), error);
+    error = std::string("cannot tell where varn is (/proc/self/exe): ") + std::strerror(errno);
+    return "";
 }
 
 } // namespace
@@ -33,9 +35,14 @@ int main(int argc, char** argv) {
     for (char** entry = environ; *entry != nullptr; ++entry)
         inherited.emplace_back(*entry);
     std::string error;
+    const std::string module = moduleProgramPath(error);
+    if (module.empty()) {
+        std::cerr << "varn: " << error << '\n';
+        return exitBadSettings;
+    }
     int killedBy = 0;
     const FoundTerminal terminal; // as it is before the module can take it
-    exitCode = launchModule(moduleProgramPath(), plan->arguments,
+    exitCode = launchModule(module, plan->arguments,
                             launcherEnvironment(inherited, encodeMachineOptions(plan->machine)),
                             error, killedBy);
     if (exitCode < 0) {

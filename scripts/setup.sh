@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, where they are missing.
 # Usage: scripts/setup.sh [build|web|test]
-#   build  the desktop programs
+#   build  the desktop programs, their man pages and icons, and their Debian package
 #   web    also the web page (emscripten, node)
 #   test   everything the tests use: the above, the test tools, Chromium, and the page tests'
 #          npm packages (into tests/web/node_modules)
@@ -10,10 +10,12 @@ cd "$(dirname "$0")/.."
 mode=${1:-build}
 
 build_packages=(cmake g++ make pkg-config python3 libgtest-dev libbenchmark-dev libpng-dev libcli11-dev
-                libsdl2-dev libsndfile1-dev libchafa-dev libcairo2-dev fonts-dejavu-core)
+                libsdl2-dev libsndfile1-dev libchafa-dev libcairo2-dev fonts-dejavu-core
+                help2man librsvg2-bin dpkg-dev file)
 web_packages=(emscripten googletest)
 test_packages=(xvfb xdotool imagemagick pulseaudio pulseaudio-utils clang
-               libclang-rt-dev python3-pyte chromium poppler-utils libxml2-utils)
+               libclang-rt-dev python3-pyte chromium poppler-utils libxml2-utils
+               desktop-file-utils systemd bash-completion zsh man-db bsdextrautils)
 
 wanted=("${build_packages[@]}")
 if [ "$mode" = web ] || [ "$mode" = test ]; then wanted+=("${web_packages[@]}"); fi

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the suite with warnings as errors,
-# the web page's build with the module's tests under node and the page in headless Chromium, the
-# suite under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets briefly on
-# their starting corpus.
+# the Debian package as the README makes it, the web page's build with the module's tests under
+# node and the page in headless Chromium, the suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the fuzz targets briefly on their starting corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
@@ -12,6 +12,10 @@ echo "== tests"
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j"$jobs"
 ctest --preset ci -j"$jobs"
+
+echo "== the Debian package, made as the README says, installed and removed"
+scripts/package.sh
+CHARTREC_PACKAGE="$(ls "$PWD"/build/release/chartrec_*.deb)" ctest --preset ci -R '^Install\.package$'
 
 echo "== the web page"
 cmake --preset web >/dev/null

@@ -67,37 +67,47 @@ bool readGenerator(InputSetting& setting, std::string_view kind, std::string_vie
 
 } // namespace
 
+std::span<const InputWord> inputWords() {
+    static constexpr std::array<InputWord, 9> words{{
+        {"auto", InputKind::Auto, InputArgument::None},
+        {"capture", InputKind::Capture, InputArgument::OptionalDevice},
+        {"file", InputKind::File, InputArgument::Path},
+        {"raw", InputKind::Raw, InputArgument::Path},
+        {"sine", InputKind::Sine, InputArgument::Numbers},
+        {"square", InputKind::Square, InputArgument::Numbers},
+        {"triangle", InputKind::Triangle, InputArgument::Numbers},
+        {"noise", InputKind::Noise, InputArgument::OptionalNumbers},
+        {"dc", InputKind::Dc, InputArgument::Numbers},
+    }};
+    return words;
+}
+
 std::optional<InputSetting> parseInputSetting(std::string_view description, std::string& error) {
     InputSetting setting;
     setting.description = std::string(description);
     const size_t colon = description.find(':');
-    const std::string_view kind = description.substr(0, colon);
+    const std::string_view word = description.substr(0, colon);
     const bool hasArgument = colon != std::string_view::npos;
     const std::string_view argument = hasArgument ? description.substr(colon + 1) : "";
-    static constexpr std::array<std::pair<std::string_view, InputKind>, 5> generators{{
-        {"sine", InputKind::Sine},
-        {"square", InputKind::Square},
-        {"triangle", InputKind::Triangle},
-        {"noise", InputKind::Noise},
-        {"dc", InputKind::Dc},
-    }};
-    for (const auto& [name, generator] : generators)
-        if (kind == name) {
-            setting.kind = generator;
-            if (!readGenerator(setting, kind, argument, error)) return std::nullopt;
+    for (const InputWord& input : inputWords()) {
+        if (word != input.word) continue;
+        setting.kind = input.kind;
+        switch (input.argument) {
+        case InputArgument::None:
+            if (hasArgument) break;
+            return setting;
+        case InputArgument::OptionalDevice:
+        case InputArgument::Path:
+            if (argument.empty() && (hasArgument || input.argument == InputArgument::Path)) break;
+            setting.path = std::string(argument);
+            return setting;
+        case InputArgument::Numbers:
+        case InputArgument::OptionalNumbers:
+            if (!readGenerator(setting, word, argument, error)) return std::nullopt;
             return setting;
         }
-    if ((kind == "raw" || kind == "file") && !argument.empty()) {
-        setting.kind = kind == "raw" ? InputKind::Raw : InputKind::File;
-        setting.path = std::string(argument);
-        return setting;
+        break;
     }
-    if (kind == "capture" && (!hasArgument || !argument.empty())) {
-        setting.kind = InputKind::Capture;
-        setting.path = std::string(argument);
-        return setting;
-    }
-    if (description == "auto") return setting;
     error = "unknown input " + inQuotes(description) + " (see --help for the inputs)";
     return std::nullopt;
 }

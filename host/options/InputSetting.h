@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,23 @@ struct InputSetting {
     double amplitude = 1;             // generators: offset + amplitude x wave, full-scale units
     double offset = 0;
 };
+
+// What follows an input's word and its colon: "sine:2", "file:chart.wav", "capture" alone.
+enum class InputArgument : uint8_t {
+    None,            // the word alone
+    OptionalDevice,  // the word alone, or a device's name after the colon
+    Path,            // a file's path after the colon
+    Numbers,         // NUMBER[,AMPLITUDE[,OFFSET]]
+    OptionalNumbers, // [AMPLITUDE[,OFFSET]], the colon left out when none is given
+};
+
+// The word that names each kind of input, as parseInputSetting reads it.
+struct InputWord {
+    std::string_view word;
+    InputKind kind;
+    InputArgument argument;
+};
+std::span<const InputWord> inputWords();
 
 // The syntax of every input, for --help.
 extern const char* const inputHelp;

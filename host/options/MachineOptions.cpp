@@ -84,12 +84,28 @@ std::optional<Choice> choiceNamed(const ChoiceNames<Choice, count>& names,
     return std::nullopt;
 }
 
+template <typename Choice, size_t count>
+std::vector<std::string_view> namesOf(const ChoiceNames<Choice, count>& names) {
+    std::vector<std::string_view> words;
+    for (const auto& [choiceName, choice] : names)
+        words.emplace_back(choiceName);
+    return words;
+}
+
 } // namespace
 
 const char* const numbersHelp =
     "Numbers are decimal, with a fraction or an exponent where wanted (0.5, 1e6); a count (N, "
     "PASS) is a whole one, as digits or with an exponent (5000, 5e3), no separators. A TIME is "
     "parts of d, h, m and s, largest first (90s, 10m, 24h, 7d, 1h30m, 1.5h), or plain seconds.";
+
+std::vector<std::string_view> machineOptionChoices(std::string_view option) {
+    if (option == "--video") return namesOf(videoChoices);
+    if (option == "--screen") return namesOf(startScreens);
+    if (option == "--roll-layout") return namesOf(rollForms);
+    if (option == "--adapter") return namesOf(adapterKinds);
+    return {};
+}
 
 bool isSampleLogName(const std::string& path) {
     const std::string extension = lowerExtension(path);

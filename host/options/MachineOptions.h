@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -95,6 +96,10 @@ std::span<const MachineOptionSpelling> machineOptionSpellings();
 
 // The machine options as a reader knows them, filling `typed` (which must outlive them).
 std::vector<KnownOption> knownMachineOptions(TypedMachineOptions& typed);
+
+// The words an option of machineOptionSpellings() takes when it takes one of a few, as
+// checkMachineOptions reads them ("--video": window, headless, terminal); empty for the others.
+std::vector<std::string_view> machineOptionChoices(std::string_view option);
 
 // How the numbers of the options are read and times are written, for --help's footer.
 extern const char* const numbersHelp;

@@ -1,7 +1,10 @@
 #include "launcher/Launch.h"
 
 #include "BuildConfig.h"
+#include "support/Programs.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,6 +15,50 @@ TEST(LauncherEnvironment, SetsTheTokenOnceAndKeepsTheRest) {
     EXPECT_EQ(environment, (std::vector<std::string>{"PATH=/bin", "PROMPTX=1",
                                                      std::string("PROMPT=") + buildLauncherToken,
                                                      "CHARTREC_PC=--rate\n5\n"}));
+}
+
+// Where varn finds chartrec: beside itself, or where an install puts it, whatever the prefix;
+// never a chartrec in the current folder nor a file that is not a program.
+TEST(ModuleProgram, IsBesideTheLauncherOrWhereAnInstallPutsIt) {
+    struct Case {
+        const char* layout;
+        std::vector<std::pair<std::string, bool>> files; // path in the folder, executable
+        std::string found;                               // empty: none
+    };
+    const std::vector<Case> cases{
+        {"a build folder", {{"build/varn", true}, {"build/chartrec", true}}, "build/chartrec"},
+        {"an install",
+         {{"prefix/bin/varn", true}, {"prefix/lib/chartrec/chartrec", true}},
+         "prefix/bin/../lib/chartrec/chartrec"},
+        {"both",
+         {{"bin/varn", true}, {"bin/chartrec", true}, {"lib/chartrec/chartrec", true}},
+         "bin/chartrec"},
+        {"not a program", {{"bin/varn", true}, {"lib/chartrec/chartrec", false}}, ""},
+        {"only in the current folder", {{"bin/varn", true}, {"chartrec", true}}, ""},
+    };
+    for (const Case& layout : cases) {
+        SCOPED_TRACE(layout.layout);
+        ScratchFolder scratch;
+        for (const auto& [path, executable] : layout.files) {
+            std::filesystem::create_directories((scratch / path).parent_path());
+            std::ofstream(scratch / path) << "#!/bin/sh\n";
+            std::filesystem::permissions(scratch / path, executable
+                                                             ? std::filesystem::perms::owner_all
+                                                             : std::filesystem::perms::owner_read);
+        }
+        const std::string launcher = (scratch / layout.files[0].first).string();
+        const std::filesystem::path before = std::filesystem::current_path();
+        std::filesystem::current_path(scratch.path);
+        std::string error;
+        const std::string found = moduleProgramBeside(launcher, error);
+        std::filesystem::current_path(before);
+        if (layout.found.empty()) {
+            EXPECT_EQ(found, "");
+            EXPECT_NE(error.find("cannot find chartrec"), std::string::npos) << error;
+        } else {
+            EXPECT_EQ(found, (scratch / layout.found).string());
+        }
+    }
 }
 
 } // namespace
