@@ -13,7 +13,7 @@ build_packages=(cmake g++ make pkg-config python3 libgtest-dev libbenchmark-dev 
                 libsdl2-dev libsndfile1-dev libchafa-dev libcairo2-dev fonts-dejavu-core)
 web_packages=(emscripten googletest)
 test_packages=(xvfb xdotool imagemagick pulseaudio pulseaudio-utils clang
-               libclang-rt-dev python3-pyte chromium poppler-utils libxml2-utils)
+               libclang-rt-dev python3-pyte chromium poppler-utils libxml2-utils librsvg2-bin tzdata)
 
 wanted=("${build_packages[@]}")
 if [ "$mode" = web ] || [ "$mode" = test ]; then wanted+=("${web_packages[@]}"); fi

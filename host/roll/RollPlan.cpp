@@ -78,6 +78,13 @@ std::string rateAndRange(const RollFacts& facts, double seconds) {
     return words;
 }
 
+// `words` from `x` on `baseline`, at `size` or smaller where they would not fit in `room`.
+void fittedText(PageSketch& sketch, double x, double baseline, double size, double room,
+                const std::string& words) {
+    const double width = sketch.width(words, size, false);
+    sketch.text(x, baseline, width > room ? size * room / width : size, false, black, words);
+}
+
 // The header: the roll, its start and end, the page; the footer, what is said of the page.
 void drawFrame(PageSketch& sketch, const RollFacts& facts, const RollPlan& plan, uint64_t page,
                const std::string& footer) {
@@ -89,11 +96,13 @@ void drawFrame(PageSketch& sketch, const RollFacts& facts, const RollPlan& plan,
                                            started->offset + ", ended " + ended->date + " " +
                                            ended->time + " " + ended->offset
                                      : "start not known, ended " + elapsedText(end, 0);
-    sketch.text(margin + titleWidth + 16, headerBaseline, 9, false, black,
-                span + ", rows of " + rateText(plan.rowSeconds) + " s");
     const std::string of = pageText(page) + " of " + std::to_string(plan.pages());
-    sketch.text(width - margin - sketch.width(of, 9, false), headerBaseline, 9, false, black, of);
-    sketch.text(margin, footerBaseline, footerSize, false, black, footer);
+    const double ofWidth = sketch.width(of, 9, false);
+    sketch.text(width - margin - ofWidth, headerBaseline, 9, false, black, of);
+    const double spanLeft = margin + titleWidth + 16;
+    fittedText(sketch, spanLeft, headerBaseline, 9, width - margin - ofWidth - 16 - spanLeft,
+               span + ", rows of " + rateText(plan.rowSeconds) + " s");
+    fittedText(sketch, margin, footerBaseline, footerSize, width - 2 * margin, footer);
 }
 
 std::string rowsFooter(const RollFacts& facts, const RollPlan& plan, uint64_t page, bool scaled) {
@@ -102,8 +111,8 @@ std::string rowsFooter(const RollFacts& facts, const RollPlan& plan, uint64_t pa
     const uint64_t column = std::min(firstColumnFrom(facts, start), facts.columns - 1);
     std::string footer =
         paperSpeedText(segmentOf(facts, column).step) + ", " + rateAndRange(facts, start);
-    if (scaled) footer += "; scale: the input level in full scale (dc:0.5 draws at +0.5)";
-    footer += "; where a dot holds several columns it keeps the ink of each";
+    if (scaled) footer += "; scale: the input level in full scale (dc:0.5 at +0.5)";
+    footer += "; a dot of several columns keeps the ink of each";
     if (!plan.index.empty()) footer += "; every mark in full from " + pageText(plan.rowPages());
     return footer;
 }
