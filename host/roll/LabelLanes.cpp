@@ -49,6 +49,9 @@ std::string LabelLanes::fitted(const std::string& text, bool bold, double room) 
         else
             high = middle - 1;
     }
+    // The ellipsis stands against the last word kept, not after a blank.
+    while (low > fewestKept && text[starts[low] - 1] == ' ')
+        --low;
     return text.substr(0, starts[low]) + ellipsis;
 }
 

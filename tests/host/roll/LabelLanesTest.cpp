@@ -123,6 +123,7 @@ TEST(LabelLanes, FittedKeepsAsMuchAsTheRoomTakes) {
     for (const Case& c : std::vector<Case>{{"valve-open", 40, "valve-open"},
                                            {"valve-open", 39.9, "valve-op\u2026"},
                                            {"valve-open", 16, "val\u2026"},
+                                           {"flush 03:01:28", 28, "flush\u2026"},
                                            {"valve-open", 15.9, ""},
                                            {"abc", 11, ""},
                                            {"\u00e9t\u00e9-long", 16, "\u00e9t\u00e9\u2026"}})
