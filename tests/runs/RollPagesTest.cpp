@@ -37,8 +37,9 @@ const std::string sixtyCharacters = "a-label-of-sixty-characters-that-once-ran-o
 
 // Three marks at once, and a long label with marks two seconds apart after it, which its room
 // ends at.
-const std::string closeAndLong = "3000:valve-open 3001:second 3002:third 5000:" + sixtyCharacters +
-                                 " 5400:k 5800:k 6200:k 6600:k 7000:k ";
+const std::string closeAndLong =
+    "1000:a<b&c>d 3000:valve-open 3001:second 3002:third 5000:" + sixtyCharacters +
+    " 5400:k 5800:k 6200:k 6600:k 7000:k ";
 
 bool isIndexPage(const Page& page) {
     return std::any_of(page.begin(), page.end(),
@@ -74,7 +75,7 @@ TEST(RollPages, LabelsNeverOverprintAndEveryMarkIsFoundWhole) {
         {"marks close together and a long label",
          24000,
          closeAndLong,
-         {"valve-open", "second", "third"},
+         {"valve-open", "second", "third", "a<b&c>d"},
          0},
         {"2,000 marks on a page", 96000, manyMarks(2000, 47), {}, 2000},
         {"2,000 marks on a row", 12000, manyMarks(2000, 5), {}, 2000},
@@ -95,9 +96,16 @@ TEST(RollPages, LabelsNeverOverprintAndEveryMarkIsFoundWhole) {
         }
         const auto svgPages = numberedFiles(scratch / "roll.svg");
         EXPECT_EQ(svgPages.size(), pdf.size());
-        for (const auto& svgPage : svgPages)
-            EXPECT_EQ(overlappingWords(svgTexts(svgPage, scratch)), std::vector<std::string>{})
-                << svgPage;
+        for (const auto& svgPage : svgPages) {
+            EXPECT_EQ(runCommand("xmllint --noout " + quoted(svgPage), scratch).exitCode, 0);
+            const Page texts = svgTexts(svgPage, scratch);
+            EXPECT_EQ(overlappingWords(texts), std::vector<std::string>{}) << svgPage;
+            if (svgPage != svgPages.front()) continue;
+            for (const std::string& word : c.onFirstPage)
+                EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const PageWord& w) {
+                    return w.text.starts_with(word + " ");
+                })) << word;
+        }
         // Every mark's text, shortened on its row or counted there, is found whole.
         for (const std::string& mark : std::vector<std::string>{"m0", "m1999", sixtyCharacters})
             if (c.marks.find(mark + " ") != std::string::npos) {

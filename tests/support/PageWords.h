@@ -58,7 +58,8 @@ inline Page svgTexts(const std::filesystem::path& svg, const ScratchFolder& scra
     for (std::sregex_iterator it(found.begin(), found.end(), text), last; it != last; ++it) {
         const double x = std::stod((*it)[1]), baseline = std::stod((*it)[2]),
                      size = std::stod((*it)[3]), length = std::stod((*it)[4]);
-        page.push_back({x, baseline - 0.928 * size, x + length, baseline + 0.236 * size, (*it)[5]});
+        page.push_back({x, baseline - 0.928 * size, x + length, baseline + 0.236 * size,
+                        unescapedXml((*it)[5])});
     }
     return page;
 }

@@ -115,10 +115,12 @@ TEST(RollPlan, EveryTextOfEveryPageStandsClear) {
         {"2,000 marks on a page", 40000, marksEvery(2000, 100, 47), 60},
         {"2,000 marks in a row of a second and a half", 40000, marksEvery(2000, 100, 50), 1.5},
         {"no marks, hour rows", 400000, {}, 3600},
+        {"no start known", 20000, closeAndLong, 1.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MadeRoll roll(c.columns, c.marks);
+        if (std::string(c.what) == "no start known") roll.facts.run.start.clear();
         const RollPlan plan = planRoll(roll.facts, c.rowSeconds, fixedWidth);
         ASSERT_GT(plan.pages(), 0u);
         for (uint64_t page = 0; page < plan.pages(); ++page) {
