@@ -31,14 +31,19 @@ uint64_t rowOf(double seconds, double rowSeconds) {
     return row;
 }
 
+// The rows are labelled as drawRow labels them, from the roll's events taken once.
 bool everyMarkWhole(const RollFacts& facts, const RollPlan& plan, const TextWidth& width) {
-    const double end = double(plan.rows) * plan.rowSeconds;
-    uint64_t looked = UINT64_MAX;
-    for (const RowEvent& event : eventsBetween(facts, 0, end)) {
-        const uint64_t row = rowOf(event.seconds, plan.rowSeconds);
-        if (event.kind != RowEvent::Kind::Mark || row == looked) continue;
-        looked = row;
-        if (!rowEvents(facts, row, plan.rowSeconds, width).labelling.marksWhole) return false;
+    const std::vector<RowEvent> events =
+        eventsBetween(facts, 0, double(plan.rows) * plan.rowSeconds);
+    for (size_t first = 0, end = 0; first < events.size(); first = end) {
+        const uint64_t row = rowOf(events[first].seconds, plan.rowSeconds);
+        bool marked = false;
+        for (end = first; end < events.size() && rowOf(events[end].seconds, plan.rowSeconds) == row;
+             ++end)
+            marked = marked || events[end].kind == RowEvent::Kind::Mark;
+        const std::vector<RowEvent> own(events.begin() + long(first), events.begin() + long(end));
+        if (marked && !rowEvents(own, row, plan.rowSeconds, width).labelling.marksWhole)
+            return false;
     }
     return true;
 }

@@ -152,19 +152,19 @@ double rowTickStep(double rowSeconds) {
     return std::ceil(rowSeconds / 8 / 3600) * 3600;
 }
 
-RowEvents rowEvents(const RollFacts& facts, uint64_t row, double rowSeconds,
+RowEvents rowEvents(std::vector<RowEvent> events, uint64_t row, double rowSeconds,
                     const TextWidth& width) {
     const double start = double(row) * rowSeconds, step = rowTickStep(rowSeconds);
-    RowEvents events;
-    for (RowEvent& event : eventsBetween(facts, start, start + rowSeconds)) {
+    RowEvents labelled;
+    for (RowEvent& event : events) {
         const double along = event.seconds - start;
-        events.along.push_back({stripLeft + stripWidth * along / rowSeconds,
-                                int(std::floor(along / step)), std::move(event)});
+        labelled.along.push_back({stripLeft + stripWidth * along / rowSeconds,
+                                  int(std::floor(along / step)), std::move(event)});
     }
-    events.labelling =
-        labelRow(events.along, {stripLeft, sheet::width - margin, laneCount},
+    labelled.labelling =
+        labelRow(labelled.along, {stripLeft, sheet::width - margin, laneCount},
                  [&](const std::string& text, bool bold) { return width(text, laneSize, bold); });
-    return events;
+    return labelled;
 }
 
 bool drawRow(PageSketch& sketch, const RollStore& store, const RowSetting& setting, uint64_t row,
@@ -179,8 +179,10 @@ bool drawRow(PageSketch& sketch, const RollStore& store, const RowSetting& setti
     drawScaleLabels(sketch, setting.scale, top);
     drawTimeTicks(sketch, setting, row, top);
     drawStartTimes(sketch, setting, row, slot, top);
+    const double start = double(row) * setting.rowSeconds;
     drawEvents(sketch,
-               rowEvents(setting.facts, row, setting.rowSeconds,
+               rowEvents(eventsBetween(setting.facts, start, start + setting.rowSeconds), row,
+                         setting.rowSeconds,
                          [&](const std::string& text, double size, bool bold) {
                              return sketch.width(text, size, bold);
                          }),

@@ -25,12 +25,13 @@ std::vector<ScaleTick> scaleTicks(const std::vector<ScaleLevel>& scale);
 // A step between time ticks that gives a row about six of them.
 double rowTickStep(double rowSeconds);
 
-// A row's events where they stand along it, and their labels.
+// A row's events where they stand along it, and their labels: from `events`, the row's own
+// (eventsBetween its start and its end).
 struct RowEvents {
     std::vector<EventAlong> along;
     RowLabelling labelling;
 };
-RowEvents rowEvents(const RollFacts& facts, uint64_t row, double rowSeconds,
+RowEvents rowEvents(std::vector<RowEvent> events, uint64_t row, double rowSeconds,
                     const TextWidth& width);
 
 // What every row of a document is drawn with.
