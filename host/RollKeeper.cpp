@@ -1,6 +1,10 @@
 #include "host/RollKeeper.h"
 
+#include "common/Rounding.h"
+#include "display/ChartBand.h"
 #include "host/base/ExitCodes.h"
+#include "host/sources/Level.h"
+#include "input/Sampler.h"
 #include "platform/MachineHost.h"
 
 #include <array>
@@ -22,6 +26,22 @@ std::string rangeText(const RecorderState& state) {
     return "0 (as is)";
 }
 
+// Where the pen's bar ends for steady levels of the input, through the card's byte and the
+// range's gain and offset as the module reads them, to the pixel its line ends on.
+std::vector<ScaleLevel> inputScale(const RecorderState& state) {
+    constexpr int steps = 20; // a twentieth of full scale: the finest scale the pages draw
+    std::vector<ScaleLevel> scale;
+    for (int step = -steps; step <= steps; ++step) {
+        const double level = double(step) / steps;
+        const float value = scaledValue(levelByte(level), state.gain, state.offset);
+        const float sample = sampleOfValue(value);
+        // Held within a quarter of a dot of the band's edge is still drawn where it is.
+        const bool drawn = value >= -1.0f && value <= 256.0f;
+        scale.push_back({level, toInt16(state.bandTop + sample) - int(band::top), drawn});
+    }
+    return scale;
+}
+
 } // namespace
 
 RollKeeper::RollKeeper(RollRecorder* kept, const RecorderState* moduleState, bool asked,
@@ -31,7 +51,10 @@ RollKeeper::RollKeeper(RollRecorder* kept, const RecorderState* moduleState, boo
 
 void RollKeeper::look(Pass pass, const VideoAdapter& video) {
     RollFacts& facts = roll->facts();
-    if (facts.range.empty() && state->gain != 0) facts.range = rangeText(*state);
+    if (facts.range.empty() && state->gain != 0) {
+        facts.range = rangeText(*state);
+        facts.scale = inputScale(*state);
+    }
     lookAt = roll->look(pass, state->penX, state->scrollStep, video);
     if (!roll->failed() || failureReported) return;
     failureReported = true;

@@ -28,8 +28,8 @@ bool sameFile(const std::string& a, const std::string& b) {
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-// Whether `path` is one of the numbered files a roll at `roll` may write (its PNG pages, or the
-// tiles of a long strip): in the same folder, named as its stem with -NNN and its extension,
+// Whether `path` is one of the numbered files a roll at `roll` may write (its PNG or SVG pages,
+// or the tiles of a long strip): in the same folder, named as its stem with -NNN and its extension,
 // with three digits or more.
 bool isNumberedRollFile(const std::string& path, const std::string& roll) {
     const std::string extension = lowerExtension(roll);
@@ -57,8 +57,9 @@ bool outputsAreSafe(const MachineOptions& options, std::ostream& err) {
         files.push_back({"the input", options.input.path, false});
     if (!options.record.empty()) files.push_back({"--record", options.record, true});
     if (!options.screenshot.empty()) files.push_back({"--screenshot", options.screenshot, true});
-    const bool rollPages = !options.roll.empty() && options.rollForm == RollForm::Pages &&
-                           lowerExtension(options.roll) == ".png";
+    const bool rollPages =
+        !options.roll.empty() && options.rollForm == RollForm::Pages &&
+        (lowerExtension(options.roll) == ".png" || lowerExtension(options.roll) == ".svg");
     const bool rollStrip = !options.roll.empty() && options.rollForm == RollForm::Strip;
     if (rollPages || rollStrip) {
         for (const NamedFile& file : files)

@@ -17,10 +17,5 @@ void takeSample(Module& module) {
     ports.writePortByte(toPortNumber(s.commandPort), directAdcCommand);
     module.at = CodeAddress::SampleReadPort;
     const uint8_t raw = ports.readPortByte(toPortNumber(s.readPort));
-    // The product is not rounded on its own: both terms are exact in double precision, and only
-    // the sum is rounded when it is stored.
-    float value = float(double(raw) * double(s.gain) + double(s.offset));
-    if (value > 255.0f) value = 255.0f;
-    if (value < 0.0f) value = 0.0f;
-    s.sample = value / 4.0f;
+    s.sample = sampleOfValue(scaledValue(raw, s.gain, s.offset));
 }

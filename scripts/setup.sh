@@ -14,7 +14,7 @@ build_packages=(cmake g++ make pkg-config python3 libgtest-dev libbenchmark-dev 
                 help2man librsvg2-bin dpkg-dev file)
 web_packages=(emscripten googletest)
 test_packages=(xvfb xdotool imagemagick pulseaudio pulseaudio-utils clang
-               libclang-rt-dev python3-pyte chromium poppler-utils libxml2-utils
+               libclang-rt-dev python3-pyte chromium poppler-utils libxml2-utils tzdata
                desktop-file-utils systemd bash-completion zsh man-db bsdextrautils)
 
 wanted=("${build_packages[@]}")

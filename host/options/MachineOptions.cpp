@@ -40,8 +40,8 @@ const std::array<MachineOptionSpelling, 15> spellings{{
     {"--record", &TypedMachineOptions::record, "FILE",
      "log every conversion to FILE: .csv (sample, seconds, raw byte) or .wav (8-bit mono)"},
     {"--roll", &TypedMachineOptions::roll, "FILE",
-     "when the run ends, write the paper of the whole run to FILE: pages as .pdf, .svg or "
-     "numbered .png files, or the strip as .pbm or .png"},
+     "when the run ends, write the paper of the whole run to FILE: pages as .pdf, or as "
+     "numbered .svg or .png files, or the strip as .pbm or .png"},
     {"--roll-layout", &TypedMachineOptions::rollLayout, "pages|strip",
      "pages: rows of --roll-row seconds on pages, for people; strip: one pixel column per "
      "column of paper, for tools [pages]"},
@@ -238,7 +238,7 @@ std::optional<MachineOptions> checkMachineOptions(const TypedMachineOptions& typ
         const std::string fault =
             outputFault("--roll", options.roll, isRollName(options.roll, options.rollForm),
                         pages ? ".pdf, .svg or .png" : ".pbm or .png",
-                        pages && lowerExtension(options.roll) == ".png" ? OutputWriting::Numbered
+                        pages && lowerExtension(options.roll) != ".pdf" ? OutputWriting::Numbered
                                                                         : OutputWriting::Replaced);
         if (!fault.empty()) return fail(fault);
     } else if (!typed.rollLayout.empty() || !typed.rollRow.empty()) {

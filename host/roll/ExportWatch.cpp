@@ -32,7 +32,7 @@ bool ExportWatch::stopAsked() {
 
 void ExportWatch::show() {
     if (!terminal || total <= 1) return;
-    // A document is finished after its last part: for an SVG, the longest step.
+    // A document is finished after its last part: its fonts are written out then.
     const std::string line = "chartrec: " + what + ": " + std::to_string(done) + " of " +
                              std::to_string(total) + " " + unit + "s" +
                              (done == total ? ", finishing" : "");

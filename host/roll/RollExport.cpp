@@ -3,7 +3,6 @@
 #include "host/base/FileNames.h"
 #include "host/base/Quoting.h"
 #include "host/roll/ChildWriter.h"
-#include "host/roll/RollLayout.h"
 #include "host/roll/RollPages.h"
 #include "host/roll/RollStrip.h"
 #include "host/roll/WholeFile.h"
@@ -159,29 +158,25 @@ ExportOutcome exportRoll(const RollStore& store, const RollFacts& facts, const R
                        (tiles == 1 ? "" : " in tiles of " + std::to_string(rollTileColumns));
         return outcome;
     }
-    const uint64_t pages = rollPageCount(facts, output.rowSeconds);
-    if (extension == ".png") {
+    const RollPages pages(store, facts, output.rowSeconds);
+    if (extension == ".png" || extension == ".svg") {
+        const PageFormat format = extension == ".png" ? PageFormat::Png : PageFormat::Svg;
         const ExportOutcome outcome = writeFiles(
-            pages, "page",
-            [&](uint64_t page) { return rollNumberedName(output.path, page, pages); },
+            pages.count(), "page",
+            [&](uint64_t page) { return rollNumberedName(output.path, page, pages.count()); },
             [&](uint64_t page, std::FILE* file, std::string& why) {
-                return writeRollPngPage(store, facts, output.rowSeconds, page, file, why);
+                return pages.writePage(page, format, file, why);
             },
             progress, message);
-        if (outcome == ExportOutcome::Written) message += ", " + counted(pages, "page");
+        if (outcome == ExportOutcome::Written) message += ", " + counted(pages.count(), "page");
         return outcome;
     }
-    const bool svg = extension == ".svg";
-    const uint64_t parts = svg ? rollRowCount(facts, output.rowSeconds) : pages;
     const ExportOutcome outcome = writeDocument(
-        output.path, parts, svg ? "row" : "page",
-        [&](std::FILE* file, std::string& why, const std::function<bool()>& partWritten) {
-            return writeRollDocument(store, facts, output.rowSeconds,
-                                     svg ? PageFormat::Svg : PageFormat::Pdf, file, why,
-                                     partWritten);
+        output.path, pages.count(), "page",
+        [&](std::FILE* file, std::string& why, const std::function<bool()>& pageWritten) {
+            return pages.writePdf(file, why, pageWritten);
         },
         progress, message);
-    if (outcome == ExportOutcome::Written)
-        message += ", " + counted(parts, svg ? "row" : "page") + (svg ? " on one page" : "");
+    if (outcome == ExportOutcome::Written) message += ", " + counted(pages.count(), "page");
     return outcome;
 }

@@ -21,8 +21,8 @@ struct RollOutput {
 std::string rollNumberedName(const std::string& path, uint64_t index, uint64_t count);
 
 // Writes the roll as `output` asks: the strip as .pbm or .png (in numbered tiles where it is
-// wider than rollTileColumns), the pages as .pdf, .svg or numbered .png files. Each file is
-// written unnamed and named once whole (WholeFile), a PDF or SVG in a child process
+// wider than rollTileColumns), the pages as .pdf or as numbered .png or .svg files, one a page.
+// Each file is written unnamed and named once whole (WholeFile), a PDF in a child process
 // (writeInChild). Where `progress` stops it, the files this export has named are removed. `message`
 // says what was written, why it could not be, or what a stop removed.
 ExportOutcome exportRoll(const RollStore& store, const RollFacts& facts, const RollOutput& output,

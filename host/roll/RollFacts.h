@@ -21,6 +21,14 @@ struct RollSegment {
     friend bool operator==(const RollSegment&, const RollSegment&) = default;
 };
 
+// Where the pen's bar ends for a steady input level, as the run's input range draws it.
+struct ScaleLevel {
+    double level; // in full scale, -1 to 1, as the inputs take it (dc:0.5)
+    int row;      // the roll row (0 at the top) of the bar's end
+    bool drawn;   // within what the range draws; false: held at the band's edge beyond it
+    friend bool operator==(const ScaleLevel&, const ScaleLevel&) = default;
+};
+
 // What the host knows of a roll besides its pixels: its run's facts (the rate and its changes
 // for times, the marks, the start), and beside them which advance made each column and the
 // input range.
@@ -28,7 +36,8 @@ struct RollFacts {
     RunFacts run;
     uint64_t columns = 0;
     std::vector<RollSegment> segments;
-    std::string range; // the input range, as the page says it
+    std::string range;             // the input range, as the page says it
+    std::vector<ScaleLevel> scale; // levels -1 to 1 a twentieth apart; empty when not known
 };
 
 // The segment that holds `column`; the facts must hold it.

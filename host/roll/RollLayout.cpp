@@ -1,6 +1,7 @@
 #include "host/roll/RollLayout.h"
 
 #include "host/base/LogMetadata.h"
+#include "host/roll/RollClock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,12 +96,13 @@ std::vector<RowEvent> eventsBetween(const RollFacts& facts, double from, double 
             events.push_back(
                 {RowEvent::Kind::Rate, at, "rate " + rateText(change.samplesPerSecond) + "/s"});
     }
+    const RollClock clock(facts.run.start);
     for (const RunMark& mark : facts.run.marks) {
         const double at = secondsAtSample(facts, double(mark.pass.sampleIndex()));
         if (!inside(at)) continue;
-        const std::string clock = wallClockText(facts, at, false);
+        const auto reading = clock.at(at);
         events.push_back({RowEvent::Kind::Mark, at,
-                          mark.text + " " + (clock.empty() ? elapsedText(at) : clock)});
+                          mark.text + " " + (reading ? reading->time : elapsedText(at))});
     }
     std::stable_sort(events.begin(), events.end(),
                      [](const RowEvent& a, const RowEvent& b) { return a.seconds < b.seconds; });

@@ -42,8 +42,8 @@ struct RowEvent {
     friend bool operator==(const RowEvent&, const RowEvent&) = default;
 };
 
-// The events from `from` to before `to`, in time order: marks (their text and wall-clock time),
-// the paper-speed changes (each redraw of the panel) and the rate's changes.
+// The events from `from` to before `to`, in time order: marks (their text and wall-clock time,
+// RollClock's), the paper-speed changes (each redraw of the panel) and the rate's changes.
 std::vector<RowEvent> eventsBetween(const RollFacts& facts, double from, double to);
 
 // "slow paper" or "fast paper" for a step.

@@ -1,78 +1,108 @@
 #include "host/roll/RollPages.h"
 
-#include "host/base/LogMetadata.h"
-#include "host/roll/RollLayout.h"
+#include "host/roll/PageGeometry.h"
+#include "host/roll/SvgPage.h"
 
-#include <algorithm>
-#include <array>
 #include <bit>
 #include <cairo-pdf.h>
-#include <cairo-svg.h>
 #include <cairo.h>
-#include <cmath>
 #include <cstring>
-#include <functional>
-#include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
-// A4 landscape in points, and where things stand on it.
-constexpr double pageWidth = 842, pageHeight = 595, margin = 28;
-constexpr double rowsTop = 62, rowPitch = 60, footerHeight = 34;
-constexpr double labelWidth = 88;
-constexpr double stripLeft = margin + labelWidth, stripWidth = pageWidth - margin - stripLeft;
-constexpr double stripTop = 12, stripHeight = 36.5; // in the row: below the event texts
-constexpr int dotsPerRow = 1428;                    // two dots a point: 144 dots an inch
-constexpr double pngScale = 2;                      // PNG pages at 144 pixels an inch
+// Glyphs at their own widths, not fitted to whole pixels: as a PDF sets them, and so as they
+// were measured for every writer.
+void unhinted(cairo_t* cr) {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+}
 
-struct Colour {
-    double r, g, b;
+} // namespace
+
+// Text widths as cairo sets the typeface, each text measured once.
+class RollPages::Measure {
+public:
+    Measure()
+        : surface(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1)), cr(cairo_create(surface)) {
+        unhinted(cr);
+    }
+    ~Measure() {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    Measure(const Measure&) = delete;
+    Measure& operator=(const Measure&) = delete;
+
+    double operator()(const std::string& text, double size, bool bold) {
+        std::string key = text;
+        key.append(1, '\0').append(std::to_string(size)).append(bold ? "b" : "r");
+        const auto known = widths.find(key);
+        if (known != widths.end()) return known->second;
+        cairo_select_font_face(cr, pageTypeface, CAIRO_FONT_SLANT_NORMAL,
+                               bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cr, size);
+        cairo_text_extents_t extents{};
+        cairo_text_extents(cr, text.c_str(), &extents);
+        return widths[key] = extents.x_advance;
+    }
+
+private:
+    cairo_surface_t* surface;
+    cairo_t* cr;
+    std::unordered_map<std::string, double> widths;
 };
-constexpr Colour black{0, 0, 0}, grey{0.55, 0.55, 0.55}, markColour{0.8, 0.05, 0.05},
-    speedColour{0.05, 0.25, 0.8}, rateColour{0.0, 0.5, 0.2};
 
-void setColour(cairo_t* cr, Colour colour) {
+namespace {
+
+constexpr double pngScale = 2; // PNG pages at 144 pixels an inch: a dot a pixel
+
+void setColour(cairo_t* cr, Rgb colour) {
     cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
 }
 
-void text(cairo_t* cr, double x, double y, double size, bool bold, const std::string& words) {
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, size);
-    cairo_move_to(cr, x, y);
-    cairo_show_text(cr, words.c_str());
+// A shortened text is drawn as shown and stands in the PDF's text for all it was shortened
+// from: the ellipsis's glyph carries the rest (an ActualText span), in the shown text's box.
+void drawText(cairo_t* cr, const PageText& text) {
+    cairo_select_font_face(cr, pageTypeface, CAIRO_FONT_SLANT_NORMAL,
+                           text.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, text.size);
+    setColour(cr, text.colour);
+    cairo_move_to(cr, text.x, text.baseline);
+    if (text.full == text.shown) {
+        cairo_show_text(cr, text.shown.c_str());
+        return;
+    }
+    cairo_glyph_t* glyphs = nullptr;
+    cairo_text_cluster_t* clusters = nullptr;
+    int glyphCount = 0, clusterCount = 0;
+    cairo_text_cluster_flags_t flags{};
+    if (cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr), text.x, text.baseline,
+                                         text.shown.c_str(), int(text.shown.size()), &glyphs,
+                                         &glyphCount, &clusters, &clusterCount,
+                                         &flags) == CAIRO_STATUS_SUCCESS &&
+        clusterCount > 0) {
+        // The last cluster is the ellipsis: it stands for the rest of the full text.
+        const auto kept = text.shown.size() - size_t(clusters[clusterCount - 1].num_bytes);
+        clusters[clusterCount - 1].num_bytes = int(text.full.size() - kept);
+        cairo_show_text_glyphs(cr, text.full.c_str(), int(text.full.size()), glyphs, glyphCount,
+                               clusters, clusterCount, flags);
+    }
+    cairo_glyph_free(glyphs);
+    cairo_text_cluster_free(clusters);
 }
 
-double textWidth(cairo_t* cr, double size, bool bold, const std::string& words) {
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, size);
-    cairo_text_extents_t extents{};
-    cairo_text_extents(cr, words.c_str(), &extents);
-    return extents.x_advance;
-}
-
-// A step between time ticks that gives a row about six of them.
-double tickStep(double rowSeconds) {
-    constexpr std::array<double, 16> steps{0.1, 0.2, 0.5, 1,   2,   5,   10,   15,
-                                           30,  60,  120, 300, 600, 900, 1800, 3600};
-    for (const double step : steps)
-        if (rowSeconds / step <= 8) return step;
-    return std::ceil(rowSeconds / 8 / 3600) * 3600;
-}
-
-// The row's paper as a 1-bit mask, ink opaque: cairo's A1 packs 32 dots a word, the first dot
-// in the low bit on this little-endian machine as its format says.
-struct MaskSurface {
-    cairo_surface_t* surface;
-    ~MaskSurface() { cairo_surface_destroy(surface); }
-};
-
-cairo_surface_t* rowMask(const RowImage& image) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A1, image.width, rollRows);
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
+// A row's paper as a 1-bit mask, ink opaque: cairo's A1 packs 32 dots a word, the first dot
+// in the low bit on a little-endian machine as its format says.
+void drawInk(cairo_t* cr, const PageInk& ink, const RowImage& image) {
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A1, image.width, rollRows);
+    cairo_surface_flush(mask);
+    unsigned char* data = cairo_image_surface_get_data(mask);
+    const int stride = cairo_image_surface_get_stride(mask);
     for (int y = 0; y < rollRows; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
         std::memset(row, 0, size_t(stride));
@@ -84,95 +114,38 @@ cairo_surface_t* rowMask(const RowImage& image) {
                     row[x / 32] |= 0x80000000u >> (x % 32);
             }
     }
-    cairo_surface_mark_dirty(surface);
-    return surface;
-}
-
-// Draws roll row `row` with its top at `top`; false when the roll cannot be read.
-bool drawRow(cairo_t* cr, const RollStore& store, const RollFacts& facts, double rowSeconds,
-             uint64_t row, double top, RowImage& image) {
-    if (!layOutRow(store, facts, row, rowSeconds, dotsPerRow, image)) return false;
-    const double start = double(row) * rowSeconds;
-    const double y = top + stripTop;
-    // The start of the row: wall clock, and time since the start of the run.
-    setColour(cr, black);
-    const std::string clock = wallClockText(facts, start, false);
-    text(cr, margin, y + 13, 10, true, clock.empty() ? elapsedText(start) : clock);
-    if (!clock.empty()) text(cr, margin, y + 25, 8, false, elapsedText(start));
-    // The paper.
-    const double paperWidth = stripWidth * image.paperEnd / dotsPerRow;
+    cairo_surface_mark_dirty(mask);
     cairo_save(cr);
-    cairo_translate(cr, stripLeft, y);
-    cairo_scale(cr, stripWidth / dotsPerRow, stripHeight / rollRows);
-    MaskSurface mask{rowMask(image)};
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(mask.surface);
+    cairo_translate(cr, ink.x, ink.y);
+    cairo_scale(cr, ink.width / image.width, ink.height / rollRows);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(mask);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-    setColour(cr, black);
+    setColour(cr, sheet::black);
     cairo_mask(cr, pattern);
     cairo_pattern_destroy(pattern);
     cairo_restore(cr);
-    setColour(cr, grey);
-    cairo_set_line_width(cr, 0.4);
-    cairo_rectangle(cr, stripLeft, y, paperWidth, stripHeight);
-    cairo_stroke(cr);
-    // Time ticks below the paper.
-    const double step = tickStep(rowSeconds);
-    for (double at = 0; at <= rowSeconds + 1e-9; at += step) {
-        const double x = stripLeft + stripWidth * at / rowSeconds;
-        cairo_move_to(cr, x, y + stripHeight);
-        cairo_line_to(cr, x, y + stripHeight + 3);
-        cairo_stroke(cr);
-        if (at + step <= rowSeconds + 1e-9)
-            text(cr, x + 1.5, y + stripHeight + 9, 6.5, false, elapsedText(start + at));
-        setColour(cr, grey);
-    }
-    // What happened, across the row with its text.
-    for (const RowEvent& event : eventsBetween(facts, start, start + rowSeconds)) {
-        const Colour colour = event.kind == RowEvent::Kind::Mark         ? markColour
-                              : event.kind == RowEvent::Kind::PaperSpeed ? speedColour
-                                                                         : rateColour;
-        const double x = stripLeft + stripWidth * (event.seconds - start) / rowSeconds;
-        setColour(cr, colour);
-        cairo_set_line_width(cr, 0.8);
-        cairo_move_to(cr, x, top + 2);
-        cairo_line_to(cr, x, y + stripHeight);
-        cairo_stroke(cr);
-        const bool bold = event.kind == RowEvent::Kind::Mark;
-        const double width = textWidth(cr, 7, bold, event.text);
-        const double at = x + 2 + width > pageWidth - margin ? x - 2 - width : x + 2;
-        text(cr, at, top + 9, 7, bold, event.text);
-    }
-    return true;
+    cairo_surface_destroy(mask);
 }
 
-std::string rateAndRange(const RollFacts& facts, double seconds) {
-    const double rate = rateAtSample(facts, sampleAtSeconds(facts, seconds));
-    // A rate timed by the wall clock is measured: to the whole sample.
-    std::string words = facts.run.times.empty()
-                            ? rateText(rate) + " samples/s"
-                            : rateText(std::round(rate)) + " samples/s measured";
-    if (!facts.range.empty()) words += ", input range " + facts.range;
-    return words;
-}
-
-void drawHeader(cairo_t* cr, const RollFacts& facts, double rowSeconds, uint64_t firstRow,
-                uint64_t page, uint64_t pages, double bottom) {
-    setColour(cr, black);
-    const std::string started = wallClockText(facts, 0, true);
-    text(cr, margin, 38, 12, true, "chartrec roll");
-    text(cr, margin + 100, 38, 9, false,
-         (started.empty() ? std::string("start not known") : "started " + started) + ", rows of " +
-             rateText(rowSeconds) + " s");
-    const std::string pageText =
-        "page " + std::to_string(page + 1) + " of " + std::to_string(pages);
-    text(cr, pageWidth - margin - textWidth(cr, 9, false, pageText), 38, 9, false, pageText);
-    // The paper and rate in force where the page starts.
-    const double start = double(firstRow) * rowSeconds;
-    const uint64_t column = std::min(firstColumnFrom(facts, start), facts.columns - 1);
-    const std::string footer = paperSpeedText(segmentOf(facts, column).step) + ", " +
-                               rateAndRange(facts, start) +
-                               "; where a dot holds several columns it keeps the ink of each";
-    text(cr, margin, bottom, 8, false, footer);
+void drawPage(cairo_t* cr, const PageDrawing& drawing) {
+    for (const PageItem& item : drawing.items) {
+        if (const auto* text = std::get_if<PageText>(&item)) {
+            drawText(cr, *text);
+        } else if (const auto* line = std::get_if<PageLine>(&item)) {
+            setColour(cr, line->colour);
+            cairo_set_line_width(cr, line->width);
+            cairo_move_to(cr, line->x0, line->y0);
+            cairo_line_to(cr, line->x1, line->y1);
+            cairo_stroke(cr);
+        } else if (const auto* frame = std::get_if<PageFrame>(&item)) {
+            setColour(cr, frame->colour);
+            cairo_set_line_width(cr, frame->lineWidth);
+            cairo_rectangle(cr, frame->x, frame->y, frame->width, frame->height);
+            cairo_stroke(cr);
+        } else if (const auto* ink = std::get_if<PageInk>(&item)) {
+            drawInk(cr, *ink, drawing.images[ink->image]);
+        }
+    }
 }
 
 cairo_status_t toFile(void* closure, const unsigned char* data, unsigned int length) {
@@ -208,80 +181,58 @@ bool finished(cairo_t* cr, cairo_surface_t* surface, Drawn drawn, std::string& e
     return true;
 }
 
-// Rows firstRow .. firstRow + count - 1 from `top` down; `rowDrawn`, where given, after each.
-Drawn drawRows(cairo_t* cr, const RollStore& store, const RollFacts& facts, double rowSeconds,
-               uint64_t firstRow, uint64_t count, RowImage& image,
-               const std::function<bool()>* rowDrawn = nullptr) {
-    for (uint64_t i = 0; i < count; ++i) {
-        if (!drawRow(cr, store, facts, rowSeconds, firstRow + i, rowsTop + double(i) * rowPitch,
-                     image))
-            return Drawn::Unreadable;
-        if (rowDrawn && !(*rowDrawn)()) return Drawn::Stopped;
-    }
-    return Drawn::Whole;
-}
-
 } // namespace
 
-uint64_t rollPageCount(const RollFacts& facts, double rowSeconds) {
-    return (rollRowCount(facts, rowSeconds) + rollRowsPerPage - 1) / rollRowsPerPage;
-}
+RollPages::RollPages(const RollStore& roll, const RollFacts& rollFacts, double rowSeconds)
+    : store(roll), facts(rollFacts), measure(std::make_unique<Measure>()),
+      width([this](const std::string& text, double size, bool bold) {
+          return (*measure)(text, size, bold);
+      }),
+      plan(planRoll(rollFacts, rowSeconds, width)) {}
 
-bool writeRollDocument(const RollStore& store, const RollFacts& facts, double rowSeconds,
-                       PageFormat format, std::FILE* file, std::string& error,
-                       const std::function<bool()>& partWritten) {
-    const uint64_t rows = rollRowCount(facts, rowSeconds);
-    const uint64_t pages = rollPageCount(facts, rowSeconds);
-    RowImage image;
-    if (format == PageFormat::Svg) {
-        const double height = rowsTop + double(rows) * rowPitch + footerHeight;
-        cairo_surface_t* surface =
-            cairo_svg_surface_create_for_stream(toFile, file, pageWidth, height);
-        cairo_t* cr = cairo_create(surface);
-        const Drawn drawn = drawRows(cr, store, facts, rowSeconds, 0, rows, image, &partWritten);
-        if (drawn == Drawn::Whole) drawHeader(cr, facts, rowSeconds, 0, 0, 1, height - 14);
-        return finished(cr, surface, drawn, error);
-    }
+RollPages::~RollPages() = default;
+
+bool RollPages::writePdf(std::FILE* file, std::string& error,
+                         const std::function<bool()>& pageWritten) const {
     cairo_surface_t* surface =
-        cairo_pdf_surface_create_for_stream(toFile, file, pageWidth, pageHeight);
+        cairo_pdf_surface_create_for_stream(toFile, file, sheet::width, sheet::height);
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "chartrec roll");
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "chartrec");
     cairo_t* cr = cairo_create(surface);
     Drawn drawn = Drawn::Whole;
-    for (uint64_t page = 0; page < pages && drawn == Drawn::Whole; ++page) {
-        const uint64_t first = page * rollRowsPerPage;
-        drawn = drawRows(cr, store, facts, rowSeconds, first,
-                         std::min<uint64_t>(rollRowsPerPage, rows - first), image);
-        drawHeader(cr, facts, rowSeconds, first, page, pages, pageHeight - 14);
+    for (uint64_t page = 0; page < count() && drawn == Drawn::Whole; ++page) {
+        PageDrawing drawing;
+        if (!drawRollPage(drawing, store, facts, plan, page, width)) drawn = Drawn::Unreadable;
+        drawPage(cr, drawing);
         cairo_show_page(cr);
-        if (drawn == Drawn::Whole && !partWritten()) drawn = Drawn::Stopped;
+        if (drawn == Drawn::Whole && !pageWritten()) drawn = Drawn::Stopped;
     }
     return finished(cr, surface, drawn, error);
 }
 
-bool writeRollPngPage(const RollStore& store, const RollFacts& facts, double rowSeconds,
-                      uint64_t page, std::FILE* file, std::string& error) {
-    const uint64_t rows = rollRowCount(facts, rowSeconds);
-    const uint64_t pages = rollPageCount(facts, rowSeconds);
+bool RollPages::writePage(uint64_t page, PageFormat format, std::FILE* file,
+                          std::string& error) const {
+    PageDrawing drawing;
+    const bool readable = drawRollPage(drawing, store, facts, plan, page, width);
+    if (format == PageFormat::Svg) {
+        if (!readable) error = "the roll's temporary file cannot be read";
+        return readable && writeSvgPage(drawing, sheet::width, sheet::height, file, error);
+    }
     cairo_surface_t* surface = cairo_image_surface_create(
-        CAIRO_FORMAT_RGB24, int(pageWidth * pngScale), int(pageHeight * pngScale));
+        CAIRO_FORMAT_RGB24, int(sheet::width * pngScale), int(sheet::height * pngScale));
     cairo_t* cr = cairo_create(surface);
+    unhinted(cr);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     cairo_scale(cr, pngScale, pngScale);
-    RowImage image;
-    const uint64_t first = page * rollRowsPerPage;
-    const Drawn drawn = drawRows(cr, store, facts, rowSeconds, first,
-                                 std::min<uint64_t>(rollRowsPerPage, rows - first), image);
-    if (drawn == Drawn::Whole)
-        drawHeader(cr, facts, rowSeconds, first, page, pages, pageHeight - 14);
+    if (readable) drawPage(cr, drawing);
     cairo_surface_flush(surface);
     const cairo_status_t written = cairo_surface_write_to_png_stream(surface, toFile, file);
-    if (drawn == Drawn::Whole && written != CAIRO_STATUS_SUCCESS) {
+    if (readable && written != CAIRO_STATUS_SUCCESS) {
         cairo_destroy(cr);
         cairo_surface_destroy(surface);
         error = std::string("the write failed (") + cairo_status_to_string(written) + ")";
         return false;
     }
-    return finished(cr, surface, drawn, error);
+    return finished(cr, surface, readable ? Drawn::Whole : Drawn::Unreadable, error);
 }

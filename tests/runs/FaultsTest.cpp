@@ -55,6 +55,7 @@ const std::vector<OutputOption> outputOptions{{"--screenshot", ".png"},
                                               {"--record", ".wav"},
                                               {"--roll", ".pdf"},
                                               {"--roll", ".png"}, // numbered pages
+                                              {"--roll", ".svg"}, // numbered pages
                                               {"--roll-layout strip --roll", ".png"}};
 
 // Refused at once, in one line naming the option and the file, with nothing made.
@@ -79,7 +80,7 @@ TEST(Faults, AnOutputThatCannotBeWrittenIsRefusedBeforeTheRun) {
         const std::string taken = (scratch / ("taken" + output.extension)).string();
         std::filesystem::create_directory(taken);
         // Numbered pages are only named after it: the folder in its place is no fault.
-        const bool numbered = output.option == "--roll" && output.extension == ".png";
+        const bool numbered = output.option == "--roll" && output.extension != ".pdf";
         if (!numbered) expectRefusedBeforeTheRun("", output, taken, scratch);
         for (const std::string folder : {"missing", "file"})
             expectRefusedBeforeTheRun(

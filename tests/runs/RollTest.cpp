@@ -55,8 +55,11 @@ TEST(Roll, ATwentyMinuteRunGivesPagesWithTimesAndMarks) {
                          scratch)
                   .exitCode,
               0);
-    EXPECT_EQ(runCommand("xmllint --noout " + quoted(scratch / "roll.svg"), scratch).exitCode, 0);
-    EXPECT_NE(readWholeFile(scratch / "roll.svg").find("<svg"), std::string::npos);
+    for (const char* page : {"roll-001.svg", "roll-002.svg", "roll-003.svg"}) {
+        EXPECT_EQ(runCommand("xmllint --noout " + quoted(scratch / page), scratch).exitCode, 0);
+        EXPECT_NE(readWholeFile(scratch / page).find("<svg"), std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(scratch / "roll.svg"));
     ASSERT_EQ(runCommand(varn + "--input file:" + quoted(scratch / "log.wav") + " --roll " +
                              quoted(scratch / "page.png"),
                          scratch)

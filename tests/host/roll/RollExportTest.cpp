@@ -132,8 +132,8 @@ TEST(RollExport, ALongStripIsWrittenInTilesThatReadBackAsTheStrip) {
 }
 
 // Stopped part way, an export ends at once: it takes away the files it named, the one file it
-// was writing is never named, and files it did not make stay as they were. An SVG's rows are
-// drawn out when it is finished, which takes cairo seconds: a stop then ends that too.
+// was writing is never named, and files it did not make stay as they were. A PDF is finished
+// after its last page (its fonts written out): a stop then ends that too.
 TEST(RollExport, AStoppedExportEndsAtOnceAndRemovesWhatItNamedAndNothingElse) {
     struct Case {
         const char* name;
@@ -148,9 +148,10 @@ TEST(RollExport, AStoppedExportEndsAtOnceAndRemovesWhatItNamedAndNothingElse) {
         {"s.pbm", RollForm::Strip, 60, 4, 0, {}, {}},
         {"p.png", RollForm::Pages, 60, 1, 0, {"p.pdf"}, {"p.pdf"}},
         {"r.pdf", RollForm::Pages, 60, 1, 0, {"r.pdf"}, {"r.pdf"}},
-        {"r.svg", RollForm::Pages, 60, 3, 0, {}, {}},
-        {"r.svg", RollForm::Pages, 1, 1000, 0, {"r.svg"}, {"r.svg"}}, // all its rows drawn
-        {"r.svg", RollForm::Pages, 1, 1000, 1, {}, {}},               // while it is finished
+        {"r.svg", RollForm::Pages, 1, 3, 0, {}, {}},
+        {"p.svg", RollForm::Pages, 1, 2, 0, {"p-999.svg"}, {"p-999.svg"}},
+        {"r.pdf", RollForm::Pages, 1, 125, 0, {"r.pdf"}, {"r.pdf"}}, // all its pages drawn
+        {"r.pdf", RollForm::Pages, 1, 125, 1, {}, {}},               // while it is finished
     };
     for (const Case& c : cases) {
         MadeRoll roll(80000);
