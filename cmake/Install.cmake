@@ -100,6 +100,10 @@ install(CODE "
     endforeach()")
 
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The licence, once the project has one, where Debian's tools look for it.
+if(EXISTS ${CMAKE_SOURCE_DIR}/LICENSE)
+    install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+endif()
 install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES packaging/station.conf DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # The README shows the icon from here.
