@@ -3,7 +3,9 @@
 // Usage: node tests/web/pictures.mjs BUILT_PAGE_FOLDER DOCS_FOLDER
 import path from 'node:path';
 
-import { findChromium, launchBrowser, openPage, serveFolder, wait, waitForState } from './browser.mjs';
+import {
+    findChromium, launchBrowser, openPage, serveFolder, wait, waitForState,
+} from './browser.mjs';
 
 const [folder, docs] = process.argv.slice(2);
 const chromium = findChromium();

@@ -70,7 +70,8 @@ describe('the page on a phone, its settings and the ended run', { skip: why ?? f
                     screen: [screen.width, screen.height], small,
                 };
             });
-            assert.ok(layout.scrollWidth <= layout.clientWidth, `${what}: ${JSON.stringify(layout)}`);
+            assert.ok(layout.scrollWidth <= layout.clientWidth,
+                `${what}: ${JSON.stringify(layout)}`);
             const [width, height] = layout.screen;
             assert.ok(Math.abs(width / height - 4 / 3) < 0.01, `${what}: ${width}x${height}`);
             // As large as fits: the whole width upright, the whole height on its side.
@@ -119,7 +120,8 @@ describe('the page on a phone, its settings and the ended run', { skip: why ?? f
         await page.tap('#keys button[data-key="["]');
         const slowAgain = await ticksBecome((n) => n >= slow - 4);
         assert.ok(slowAgain >= slow - 4, `ticks on slow paper again: ${slowAgain}`);
-        assert.ok(Math.abs(measuredRate(await waitForState(page, running, 'the title')) - 200) <= 6);
+        const rate = measuredRate(await waitForState(page, running, 'the title'));
+        assert.ok(Math.abs(rate - 200) <= 6, `${rate} samples/s`);
         await page.tap('#keys button[data-key="Escape"]');
         const left = await waitForState(page, (s) => s.ended !== '', 'the module to end');
         assert.match(left.ended, /exit code 0/);
@@ -195,7 +197,8 @@ describe('the page on a phone, its settings and the ended run', { skip: why ?? f
             const page = await openPage(plain.browser, 'about:blank');
             await page.setViewport(phones[0]);
             await page.goto(`${server.url}${query}`);
-            await waitForState(page, (s) => running(s) || s.ended !== '', `the run ended by ${how}`);
+            await waitForState(page, (s) => running(s) || s.ended !== '',
+                `the run ended by ${how}`);
             if (key) {
                 await wait(5000); // 2,000 columns of paper
                 await page.tap('#keys button[data-key="Escape"]');
@@ -228,7 +231,8 @@ describe('the page on a phone, its settings and the ended run', { skip: why ?? f
             const box = await (await page.$('#screen')).boundingBox();
             const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
             await page.touchscreen.touchStart(x, y);
-            for (let step = 1; step <= 6; ++step) await page.touchscreen.touchMove(x + step * 20, y);
+            for (let step = 1; step <= 6; ++step)
+                await page.touchscreen.touchMove(x + step * 20, y);
             await page.touchscreen.touchEnd();
             for (const until = Date.now() + 3000; await strips() === newest && Date.now() < until;)
                 await wait(50);

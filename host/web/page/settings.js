@@ -46,8 +46,10 @@ window.chartrecSettings = ({ element, openFile, restart, forgetFile }) => {
         const known = Array.from(field('input').options, (option) => option.value);
         field('input').value = known.includes(kind) ? kind : 'auto';
         if (kind === 'dc') field('level').value = first;
-        else if (kind === 'noise') [field('amplitude').value, field('offset').value] = [first, amplitude];
-        else if (generators.includes(kind)) {
+        else if (kind === 'noise') {
+            field('amplitude').value = first;
+            field('offset').value = amplitude;
+        } else if (generators.includes(kind)) {
             field('frequency').value = first;
             field('amplitude').value = amplitude;
             field('offset').value = offset;
@@ -65,7 +67,9 @@ window.chartrecSettings = ({ element, openFile, restart, forgetFile }) => {
         if (kind === 'dc') return `dc:${field('level').value.trim() || '0'}`;
         if (!generators.includes(kind)) return kind;
         const numbers = kind === 'noise' ? [] : [field('frequency').value.trim() || '1'];
-        numbers.push(field('amplitude').value.trim(), field('offset').value.trim());
+        // An offset needs the amplitude before it: full scale, the generators' own.
+        const offset = field('offset').value.trim();
+        numbers.push(field('amplitude').value.trim() || (offset ? '1' : ''), offset);
         while (numbers.length && numbers[numbers.length - 1] === '') numbers.pop();
         return numbers.length ? `${kind}:${numbers.join(',')}` : kind;
     }
