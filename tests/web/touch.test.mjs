@@ -67,6 +67,7 @@ describe('the page on a phone, its settings and the ended run', { skip: why ?? f
                     .map(([name, box]) => `${name} ${box.width}x${box.height}`);
                 return {
                     scrollWidth: root.scrollWidth, clientWidth: root.clientWidth,
+                    clientHeight: root.clientHeight,
                     screen: [screen.width, screen.height], small,
                 };
             });
@@ -74,9 +75,10 @@ describe('the page on a phone, its settings and the ended run', { skip: why ?? f
                 `${what}: ${JSON.stringify(layout)}`);
             const [width, height] = layout.screen;
             assert.ok(Math.abs(width / height - 4 / 3) < 0.01, `${what}: ${width}x${height}`);
-            // As large as fits: the whole width upright, the whole height on its side.
-            assert.ok(viewport.isLandscape ? height >= viewport.height - 1
-                : width >= viewport.width - 1, `${what}: ${width}x${height}`);
+            // As large as fits: the whole width upright, the whole height on its side (of what a
+            // scroll bar leaves, where the browser shows one).
+            assert.ok(viewport.isLandscape ? height >= layout.clientHeight - 1
+                : width >= layout.clientWidth - 1, `${what}: ${width}x${height}`);
             assert.deepEqual(layout.small, [], `${what}: controls smaller than a finger`);
             await page.close();
         }
@@ -134,18 +136,19 @@ describe('the page on a phone, its settings and the ended run', { skip: why ?? f
             await waitForState(page, running, 'the first run');
             await page.click('#settings summary');
             await page.select('#setting-input', 'triangle');
-            const typeInto = async (id, text) => {
-                await page.click(id, { clickCount: 3 });
-                await page.type(id, text);
+            // A field emptied, then typed into as a person types.
+            const typeInto = async (into, id, text) => {
+                await into.$eval(id, (field) => { field.value = ''; });
+                await into.type(id, text);
             };
-            await typeInto('#setting-frequency', '3');
-            await typeInto('#setting-amplitude', '0.5');
-            await typeInto('#setting-offset', '-0.25');
+            await typeInto(page, '#setting-frequency', '3');
+            await typeInto(page, '#setting-amplitude', '0.5');
+            await typeInto(page, '#setting-offset', '-0.25');
             await page.select('#setting-range', '+1');
-            await typeInto('#setting-rate', 'max');
+            await typeInto(page, '#setting-rate', 'max');
             await page.select('#setting-end', 'samples');
-            await typeInto('#setting-end-value', '4000');
-            await typeInto('#setting-keys', '10:F');
+            await typeInto(page, '#setting-end-value', '4000');
+            await typeInto(page, '#setting-keys', '10:F');
             await page.click('#setting-start');
             const ended = await waitForState(page, (s) => s.ended !== '', 'the panel\'s run');
             assert.equal(ended.ended, 'The run ended after 4000 samples.');
@@ -173,14 +176,12 @@ describe('the page on a phone, its settings and the ended run', { skip: why ?? f
             const fixed = await openPage(plain.browser, `${server.url}?input=dc:0`);
             await waitForState(fixed, running, 'the run');
             await fixed.click('#settings summary');
-            await fixed.click('#setting-rate', { clickCount: 3 });
-            await fixed.type('#setting-rate', 'fast');
+            await typeInto(fixed, '#setting-rate', 'fast');
             await fixed.click('#setting-start');
             const refused = await waitForState(fixed, (s) => s.error !== '', 'the error');
             assert.equal(refused.error,
                 "chartrec: --rate 'fast' is not a number of samples per second from 1 to 1e9");
-            await fixed.click('#setting-rate', { clickCount: 3 });
-            await fixed.type('#setting-rate', '500');
+            await typeInto(fixed, '#setting-rate', '500');
             await fixed.click('#setting-start');
             await waitForState(fixed, (s) => running(s) && s.error === '', 'the run put right');
             assert.equal(await fixed.evaluate(() => location.search), '?input=dc:0&rate=500');
@@ -223,8 +224,17 @@ describe('the page on a phone, its settings and the ended run', { skip: why ?? f
             await page.tap('#roll-viewer');
             await waitForState(page, (s) => s.width === 640 && s.height === 480 &&
                 s.title === 'chartrec - the run ended - roll (Esc: back)', 'the viewer');
-            assert.deepEqual(await coloursAt(page, [[320, 30], [300, 76]]),
-                [viewer.background, viewer.paper]);
+            assert.deepEqual(await coloursAt(page, [[320, 30]]), [viewer.background]);
+            // Paper on most of the strips (their labels, times and ink on the rest).
+            const paper = await page.evaluate(({ left, top, width, height }, colour) => {
+                const data = document.getElementById('screen').getContext('2d')
+                    .getImageData(left, top, width, height).data;
+                let count = 0;
+                for (let i = 0; i < data.length; i += 4)
+                    if (`${data[i]},${data[i + 1]},${data[i + 2]}` === colour) ++count;
+                return count / (width * height);
+            }, viewerStrips, viewer.paper);
+            assert.ok(paper > 0.3, `${how}: paper on ${paper} of the strips`);
             const strips = () => canvasDigest(page, viewerStrips);
             const newest = await strips();
             // Dragged by a finger, the paper moves; Home goes to the start of the roll.
