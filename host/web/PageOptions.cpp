@@ -1,5 +1,6 @@
 #include "host/web/PageOptions.h"
 
+#include "host/base/Quoting.h"
 #include "host/options/CommandTail.h"
 #include "host/options/OptionReader.h"
 
@@ -73,8 +74,9 @@ std::optional<std::vector<QueryOption>> splitQuery(std::string_view query, std::
             error = "'" + std::string(piece) + "' in the address is not percent-encoded properly";
             return std::nullopt;
         }
+        // A value goes on as text (a command line, a script, a mark): no NUL, CR or LF in it.
         if (value->find_first_of(std::string_view("\n\r\0", 3)) != std::string::npos) {
-            error = "option values cannot hold line breaks";
+            error = "option " + inQuotes(*name) + " holds a control character: " + inQuotes(*value);
             return std::nullopt;
         }
         options.push_back({*name, *value, equals != std::string_view::npos});

@@ -9,7 +9,8 @@
 #include <utility>
 
 // The page's side is host/web/page/page.js (chartrecPage); these are its entry points.
-EM_JS(void, pageAttach, (void* frontEnd), { chartrecPage.attach(frontEnd); });
+EM_JS(void, pageAttach, (void* frontEnd, int runEnded),
+      { chartrecPage.attach(frontEnd, runEnded != 0); });
 EM_JS(void, pageDetach, (), { chartrecPage.detach(); });
 EM_JS(void, pagePresent, (const uint8_t* rgba, int width, int height),
       { chartrecPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
@@ -74,8 +75,8 @@ EMSCRIPTEN_KEEPALIVE void chartrec_page_request(WebFrontEnd* frontEnd, int reque
 }
 }
 
-WebFrontEnd::WebFrontEnd() {
-    pageAttach(this);
+WebFrontEnd::WebFrontEnd(After when) {
+    pageAttach(this, when == After::RunEnded ? 1 : 0);
 }
 
 WebFrontEnd::~WebFrontEnd() {
@@ -99,6 +100,11 @@ void WebFrontEnd::present(const VideoAdapter& video) {
     drawPromptLine(frame, prompt);
     showViewer(false);
     pagePresent(rgbaOf(frame).data(), frame.width, frame.height);
+}
+
+void WebFrontEnd::presentStill(const RgbFrame& screen) {
+    showViewer(false);
+    pagePresent(rgbaOf(screen).data(), screen.width, screen.height);
 }
 
 void WebFrontEnd::presentFrame(const RgbFrame& shown) {

@@ -18,7 +18,9 @@
 // not) and while the host waits, so that the page paints, takes keys and hears the microphone.
 class WebFrontEnd final : public FrontEnd {
 public:
-    WebFrontEnd();
+    // While the run goes, or once it has ended (the page then disables what only a run can do).
+    enum class After : uint8_t { RunStarted, RunEnded };
+    explicit WebFrontEnd(After when = After::RunStarted);
     ~WebFrontEnd() override;
     WebFrontEnd(const WebFrontEnd&) = delete;
     WebFrontEnd& operator=(const WebFrontEnd&) = delete;
@@ -31,6 +33,10 @@ public:
     void waitEvents(double seconds, std::vector<FrontEndEvent>& events) override;
     void toggleFullScreen() override;
     void setPrompt(const std::string& line) override { prompt = line; }
+
+    // The emulated screen as last presented, and shown again after the run (the viewer closed).
+    const RgbFrame& shownScreen() const { return frame; }
+    void presentStill(const RgbFrame& screen);
 
     // The frame as a PNG download, named as the window's screenshots are.
     void downloadScreenshot(const RgbFrame& frame);

@@ -6,6 +6,7 @@
 #include "host/base/Durations.h"
 #include "host/base/ExitCodes.h"
 #include "host/sources/Generators.h"
+#include "host/web/EndedRun.h"
 #include "host/web/PageInputs.h"
 #include "host/web/PageOptions.h"
 #include "host/web/WebFrontEnd.h"
@@ -142,8 +143,9 @@ std::unique_ptr<WebRoll> openPageRoll(std::ostream& notices) {
 }
 
 // One run, until the module ends or the page stops it; false when it could not start. Its roll
-// is left in `roll`, to be saved after the run.
-bool runOnce(const PagePlan& plan, NoticeLines& notices, std::unique_ptr<WebRoll>& roll) {
+// is left in `roll`, to be saved and viewed after the run, and its last screen in `lastScreen`.
+bool runOnce(const PagePlan& plan, NoticeLines& notices, std::unique_ptr<WebRoll>& roll,
+             RgbFrame& lastScreen) {
     const MachineOptions& options = plan.options;
     std::string error;
     auto opened = openPageInput(options.input, error);
@@ -169,6 +171,7 @@ bool runOnce(const PagePlan& plan, NoticeLines& notices, std::unique_ptr<WebRoll
     // The page goes on showing the screen as the run left it: frames come at most 60 a second,
     // so a run that ended since the last one has not been shown whole.
     frontEnd.present(setup.machine().video);
+    lastScreen = frontEnd.shownScreen();
     std::cout.flush();
     pageShowEnd(endText(run, plan).c_str());
     return true;
@@ -176,17 +179,18 @@ bool runOnce(const PagePlan& plan, NoticeLines& notices, std::unique_ptr<WebRoll
 
 } // namespace
 
-int runPage() {
-    std::string error;
-    const auto plan = planPageRun(takeText(pageText("query")), error);
-    if (!plan) {
-        pageShowError(("chartrec: " + error).c_str());
-        return exitBadSettings;
-    }
+// Each run reads the address afresh: the page's settings write the next run's into it.
+void runPage() {
     NoticeLines notices;
     std::unique_ptr<WebRoll> roll;
+    RgbFrame lastScreen;
     for (;;) {
-        if (!runOnce(*plan, notices, roll)) return exitBadSettings;
+        std::string error;
+        const auto plan = planPageRun(takeText(pageText("query")), error);
+        if (!plan)
+            pageShowError(("chartrec: " + error).c_str());
+        else if (runOnce(*plan, notices, roll, lastScreen))
+            showEndedRun(roll.get(), lastScreen);
         pageWaitForNextRun();
     }
 }

@@ -3,5 +3,5 @@
 #include "host/web/WebRun.h"
 
 int main() {
-    return runPage();
+    runPage();
 }

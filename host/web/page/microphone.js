@@ -1,9 +1,10 @@
 'use strict';
 // The microphone while a run hears it: the browser's voice processing off, the sound mixed to mono
 // in an AudioWorklet, and its latest level written where the run reads it (a float in the run's
-// memory) at each conversion. `fault` keeps the reason when the browser gives no microphone.
+// memory) at each conversion. `fault` keeps the reason when the browser gives no microphone;
+// `chosenDevice` names the device chosen on the page (empty: the browser's choice).
 
-window.chartrecMicrophone = ({ showNotice, fault }) => {
+window.chartrecMicrophone = ({ showNotice, fault, chosenDevice }) => {
     // The level of the last frame of each block of sound, mixed to mono; the run reads the
     // latest at each conversion, as the window's capture does.
     const tapSource = `
@@ -44,9 +45,14 @@ window.chartrecMicrophone = ({ showNotice, fault }) => {
         }
         let stream;
         try {
-            // The browser's voice processing changes the level: all of it off.
+            // The browser's voice processing changes the level: all of it off. The chosen device
+            // is asked for, not insisted on: gone, the browser gives another.
+            const device = chosenDevice();
             stream = await navigator.mediaDevices.getUserMedia({
-                audio: { echoCancellation: false, noiseSuppression: false, autoGainControl: false },
+                audio: {
+                    echoCancellation: false, noiseSuppression: false, autoGainControl: false,
+                    ...(device ? { deviceId: device } : {}),
+                },
             });
         } catch (e) {
             fault(e.name === 'NotAllowedError' ? 'the microphone is not allowed'

@@ -3,7 +3,8 @@
 // frames, giving the browser its turn, the microphone, audio files) and the page's own handlers
 // (keys at the canvas, the buttons, files chosen or dropped), which hand what they get to the
 // running front end; the roll's controls are in roll.js, the microphone in microphone.js, the
-// waits in turns.js. The recorder itself, options and keys included, is all in the C++.
+// waits in turns.js, the calls into the run in runCalls.js, the on-screen keys in touchKeys.js,
+// the settings in settings.js. The recorder itself, options and keys included, is all in the C++.
 
 window.chartrecPage = (() => {
     const canvas = document.getElementById('screen');
@@ -83,6 +84,7 @@ window.chartrecPage = (() => {
     function showError(text) {
         showLine('error', text);
         element('input-line').hidden = true;
+        enableRunControls(false, false);
     }
     const showInput = (text) => showLine('input-line', text);
     const showNotice = (text) => showLine('notice', text);
@@ -91,45 +93,28 @@ window.chartrecPage = (() => {
         element('run-again').hidden = false;
     }
 
-    // ---- Calls into the run -----------------------------------------------------------------
-    // The page's handlers run while the run has given the browser its turn, asleep inside
-    // emscripten's Asyncify. emscripten's ccall would then hand back a promise that never settles
-    // instead of the result, and leave its strings on the C stack: the entry points are called
-    // directly, with their strings in the C heap.
-    const encoder = new TextEncoder(), decoder = new TextDecoder();
-    function callRun(name, ...args) {
-        const strings = [];
-        const values = args.map((arg) => {
-            if (typeof arg !== 'string') return arg;
-            const bytes = encoder.encode(arg);
-            const at = Module._malloc(bytes.length + 1);
-            Module.HEAPU8.set(bytes, at);
-            Module.HEAPU8[at + bytes.length] = 0;
-            strings.push(at);
-            return at;
-        });
-        try {
-            return Module[`_${name}`](...values);
-        } finally {
-            for (const at of strings) Module._free(at);
-        }
-    }
-    // A text the run returned, in its own memory.
-    function runText(at) {
-        const heap = Module.HEAPU8;
-        let end = at;
-        while (heap[end]) ++end;
-        return decoder.decode(heap.subarray(at, end));
-    }
+    // Calls into the run, and the texts it returns: runCalls.js.
+    const { callRun, runText } = window.chartrecRunCalls();
 
     // ---- Keys and buttons -------------------------------------------------------------------
     // The numbers WebFrontEnd.cpp knows the requests by.
     const requests = { stop: 0 };
 
-    function attach(running) {
+    // What only a running module can act on; Roll, what only a run or its roll can.
+    const runControls = ['button[data-request="4"]', 'button[data-request="2"]',
+        'button[data-request="3"]', '#mark', '#mark-text'];
+    function enableRunControls(running, rollViewable) {
+        for (const selector of runControls) document.querySelector(selector).disabled = !running;
+        element('roll-viewer').disabled = !running && !rollViewable;
+    }
+
+    // `ended`: the front end of a run that has ended, which shows its last screen and its roll.
+    function attach(running, ended) {
         frontEnd = running;
-        element('ended').hidden = true;
-        element('run-again').hidden = true;
+        enableRunControls(!ended, rollControls.hasRoll());
+        if (!ended) {
+            for (const id of ['ended', 'run-again', 'error']) element(id).hidden = true;
+        }
         // A file chosen while the browser was still asking for the microphone.
         if (restartPending) request(requests.stop);
     }
@@ -139,17 +124,24 @@ window.chartrecPage = (() => {
         rollControls.showViewer(false);
     }
 
+    // Every key for the run goes this one way, typed at the canvas or tapped on the page's keys:
+    // KeyboardEvent's code and key, and its modifiers. Returns whether the run took it.
+    function sendKey({ code, key, ctrl = false, alt = false, altGraph = false, repeat = false }) {
+        if (!frontEnd) return false;
+        const modifiers = (ctrl ? 1 : 0) | (alt ? 2 : 0) | (altGraph ? 4 : 0) | (repeat ? 8 : 0);
+        const meant = callRun('chartrec_page_key', frontEnd, code, key, modifiers);
+        if (meant) wakeRun();
+        return Boolean(meant);
+    }
+
     canvas.addEventListener('keydown', (event) => {
-        if (!frontEnd) return;
-        const modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) |
-            (event.getModifierState && event.getModifierState('AltGraph') ? 4 : 0) |
-            (event.repeat ? 8 : 0);
-        const meant = callRun('chartrec_page_key', frontEnd, event.code, event.key, modifiers);
+        const meant = sendKey({
+            code: event.code, key: event.key, ctrl: event.ctrlKey, alt: event.altKey,
+            altGraph: Boolean(event.getModifierState && event.getModifierState('AltGraph')),
+            repeat: event.repeat,
+        });
         // A key the run took is the run's alone: no browser shortcut acts on it.
-        if (meant) {
-            event.preventDefault();
-            wakeRun();
-        }
+        if (meant) event.preventDefault();
     });
 
     function request(number) {
@@ -190,10 +182,14 @@ window.chartrecPage = (() => {
         frontEnd: () => frontEnd,
     });
 
-    // The microphone, for runs that hear it: microphone.js.
+    // The keys on the page, for fingers: touchKeys.js.
+    window.chartrecTouchKeys({ element, sendKey });
+
+    // The microphone, for runs that hear it (the one chosen in the settings): microphone.js.
     const { openMicrophone, closeMicrophone } = window.chartrecMicrophone({
         showNotice,
         fault: (text) => { window.chartrecPage.microphoneFault = text; },
+        chosenDevice: () => settings.chosenMicrophone(),
     });
 
     // ---- Audio files and the next run -------------------------------------------------------
@@ -244,6 +240,12 @@ window.chartrecPage = (() => {
                 `the browser cannot decode it (${e.message || e.name})`);
         }
     }
+
+    // The settings panel: it writes the address and starts the run that address asks for.
+    const settings = window.chartrecSettings({
+        element, openFile, restart,
+        forgetFile: () => { window.chartrecPage.file = null; },
+    });
 
     element('audio-file').addEventListener('change', (event) => {
         const file = event.target.files[0];

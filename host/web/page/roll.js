@@ -135,5 +135,5 @@ window.chartrecRollControls = ({
         }, 'image/png');
     }
 
-    return { showViewer, attachRoll, detachRoll, downloadRoll };
+    return { showViewer, attachRoll, detachRoll, downloadRoll, hasRoll: () => roll !== 0 };
 };

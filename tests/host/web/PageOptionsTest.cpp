@@ -94,8 +94,11 @@ TEST(PageOptions, RefuseWhatDoesNotMakeARun) {
         {"duration=1h&samples=5", "--samples and --duration both say when the run ends"},
         {"input=%zz", "not percent-encoded properly"},
         {"input=sine%3", "not percent-encoded properly"},
-        {"keys=1:F%0A2:B", "line breaks"},
-        {"tail=a%00b", "line breaks"},
+        // Control characters named as varn quotes them.
+        {"keys=1:F%0A2:B", "option 'keys' holds a control character: '1:F\\x0A2:B'"},
+        {"tail=a%00b", "option 'tail' holds a control character: 'a\\x00b'"},
+        {"input=%00", "option 'input' holds a control character: '\\x00'"},
+        {"marks=1:a%0Db", "option 'marks' holds a control character: '1:a\\x0Db'"},
     };
     for (const auto& [query, message] : cases) {
         std::string error;
