@@ -11,6 +11,7 @@
 #include "host/base/Signals.h"
 #include "host/output/SampleLog.h"
 #include "host/output/Screenshot.h"
+#include "host/roll/DayPages.h"
 #include "host/roll/ExportWatch.h"
 #include "host/roll/RollExport.h"
 #include "host/sources/SignalSources.h"
@@ -24,21 +25,25 @@
 
 namespace {
 
-// The roll: asked for, or kept for an interactive front end's viewer, in the roll's folder or
-// the temporary one. False when one was asked for and cannot be kept.
+// The roll: asked for, drawn on the day's pages, or kept for an interactive front end's viewer,
+// in the roll's folder, the pages' (a station's days of it are better on its disk than in a
+// temporary folder in memory) or the temporary one. False when one was asked for and cannot be
+// kept.
 bool openRoll(const MachineOptions& options, bool interactive, std::unique_ptr<RollRecorder>& roll,
               std::ostream& err) {
-    if (options.roll.empty() && !interactive) return true;
+    const bool pages = !options.pages.folder.empty();
+    if (options.roll.empty() && !pages && !interactive) return true;
     roll = std::make_unique<RollRecorder>();
     const char* temporary = std::getenv("TMPDIR");
     const std::string folder = !options.roll.empty()     ? folderOf(options.roll)
+                               : pages                   ? options.pages.folder
                                : temporary && *temporary ? temporary
                                                          : "/tmp";
     std::string error;
     if (roll->open(folder, error)) return true;
     err << "chartrec: " << error << '\n';
-    roll.reset(); // without --roll, only the viewer goes without
-    return options.roll.empty();
+    roll.reset(); // without --roll or the pages, only the viewer goes without
+    return options.roll.empty() && !pages;
 }
 
 // Writes the roll asked for and says in one line what came of it; a stop asked for after the
@@ -133,7 +138,13 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
     }
     std::unique_ptr<RollRecorder> roll;
     if (!openRoll(options, interactive, roll, err)) return exitBadSettings;
-    const ModuleRun run = setup.run(log.get(), roll.get(), !options.roll.empty());
+    // The paper keeps the wall's time where the run is paced, hears the world, or is timed by
+    // the wall clock: a drawing of the day's page that is late is skipped there.
+    std::optional<DayPages> pages;
+    if (!options.pages.folder.empty())
+        pages.emplace(options.pages, options.unpaced || source->live || interactive, err);
+    const ModuleRun run =
+        setup.run(log.get(), roll.get(), !options.roll.empty(), pages ? &*pages : nullptr);
     const int stopRequests = stopRequestCount();
     if (progress) progress->clear();
     held.release();
@@ -164,6 +175,7 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
             realErr << "chartrec: screenshot written: " << inQuotes(options.screenshot) << ", "
                     << frame.width << "x" << frame.height << '\n';
     }
+    if (pages && !pages->finish(roll->store(), roll->facts())) failed({});
     // Last, as it may take longest: the roll, however the run ended.
     if (roll && !options.roll.empty())
         writeRoll(*roll, options, stopRequests, run.reason, realErr, exitCode);

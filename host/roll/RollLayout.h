@@ -21,6 +21,7 @@ struct RowImage {
     int width = 0;
     std::vector<uint8_t> bits; // rollRows rows of (width + 7) / 8 bytes
     int paperEnd = 0;
+    int paperBegin = 0;   // the first dot with paper: after 0 only where the roll begins in it
     uint64_t columns = 0; // roll columns in the row
     int mostPerDot = 0;   // the most columns that fell on one dot
     bool ink(int x, int row) const {
@@ -32,6 +33,10 @@ struct RowImage {
 // False when the store cannot be read.
 bool layOutRow(const RollStore& store, const RollFacts& facts, uint64_t row, double rowSeconds,
                int width, RowImage& image);
+// The same for a row that starts at `start` seconds from the start of the run (before it, for
+// a day's page whose day began before the run).
+bool layOutRowFrom(const RollStore& store, const RollFacts& facts, double start, double rowSeconds,
+                   int width, RowImage& image);
 
 // Something drawn across a row with its text.
 struct RowEvent {
