@@ -78,6 +78,15 @@ void writeRoll(const RollRecorder& roll, const MachineOptions& options, int requ
     if (outcome == ExportOutcome::Failed && exitCode == 0) exitCode = exitHostFailure;
 }
 
+// The clock the roll's times keep: a replayed log's own, or the wall's through the time anchors
+// of a run timed by the wall clock, at the wall's pace where the run is paced, and otherwise
+// ahead of any clock.
+PaperClock paperClock(const MachineOptions& options, bool replayed, bool live, bool interactive) {
+    const bool paced = !options.unpaced && (live || interactive);
+    if (!replayed && options.unpaced) return PaperClock::Anchored;
+    return paced ? PaperClock::Paced : PaperClock::Emulated;
+}
+
 // The terminal's width in columns where standard error is one; 0 when it is not, or says none.
 size_t errTerminalColumns() {
     winsize size{};
@@ -138,11 +147,11 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
     }
     std::unique_ptr<RollRecorder> roll;
     if (!openRoll(options, interactive, roll, err)) return exitBadSettings;
-    // The paper keeps the wall's time where the run is paced, hears the world, or is timed by
-    // the wall clock: a drawing of the day's page that is late is skipped there.
     std::optional<DayPages> pages;
     if (!options.pages.folder.empty())
-        pages.emplace(options.pages, options.unpaced || source->live || interactive, err);
+        pages.emplace(options.pages,
+                      paperClock(options, source->recorded.has_value(), source->live, interactive),
+                      err);
     const ModuleRun run =
         setup.run(log.get(), roll.get(), !options.roll.empty(), pages ? &*pages : nullptr);
     const int stopRequests = stopRequestCount();

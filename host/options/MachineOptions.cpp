@@ -46,7 +46,8 @@ const std::array<MachineOptionSpelling, 19> spellings{{
      "pages: rows of --roll-row seconds on pages, for people; strip: one pixel column per "
      "column of paper, for tools [pages]"},
     {"--roll-row", &TypedMachineOptions::rollRow, "SECONDS",
-     "seconds of paper in a row of the roll's pages, 1 to 86400 [60]"},
+     "seconds of paper in a row of the roll's pages, 1 to 86400 [60]; of the day's page too, "
+     "where a day is 1 to 48 rows [3600]"},
     {"--marks", &TypedMachineOptions::marks, "SCRIPT",
      "event marks as PASS:TEXT words, e.g. '1200:start 5000:\"valve open\"' (a TEXT with "
      "blanks in double quotes): kept in the log and drawn on the roll"},

@@ -77,8 +77,8 @@ bool writeFile(const PageDrawing& drawing, const std::string& extension, double 
 
 } // namespace
 
-DayPages::DayPages(DayPagesSetting pages, bool paperOnTheWallClock, std::ostream& noticeStream)
-    : setting(std::move(pages)), realTime(paperOnTheWallClock), notices(noticeStream),
+DayPages::DayPages(DayPagesSetting pages, PaperClock paperClock, std::ostream& noticeStream)
+    : setting(std::move(pages)), clock(paperClock), notices(noticeStream),
       schedule(setting.everySeconds), command(setting.onPage, noticeStream) {}
 
 DayPages::~DayPages() {
@@ -100,7 +100,11 @@ bool DayPages::knowsStart(const RollFacts& facts) {
 }
 
 void DayPages::paperTaken(const RollStore& store, const RollFacts& facts) {
-    if (facts.columns == 0 || !knowsStart(facts)) return;
+    // Until its anchors measure a rate, a run timed by the wall clock has only its nominal rate's
+    // times.
+    if (facts.columns == 0 || !knowsStart(facts) ||
+        (clock == PaperClock::Anchored && !facts.run.times.meanRate()))
+        return;
     const double paperTime = startEpoch + paperSeconds(facts, facts.columns - 1);
     const DaySchedule::Due due = schedule.reached(paperTime);
     if (due.close) closes.push_back(*due.close);
@@ -116,7 +120,7 @@ void DayPages::startDue(const RollStore& store, const RollFacts& facts, double p
         drawing(); // collects one that has ended
         return;
     }
-    if (!realTime && drawing()) waitForDrawing();
+    if (clock == PaperClock::Emulated && drawing()) waitForDrawing();
     if (drawing()) {
         if (updateDue) ++skipped;
         updateDue = false;

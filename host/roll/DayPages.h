@@ -21,9 +21,16 @@
 // clock waits for it instead, having nothing to lose by waiting. A day's closing drawing is
 // never skipped: it is made once the child is free. The roll may come from any source (a live
 // run, a replayed log), which the pages take as they find it.
+// The clock the paper's times keep.
+enum class PaperClock : uint8_t {
+    Emulated, // ahead of any clock: a replay, a headless run of a test signal
+    Paced,    // the wall's, through the pace (a window, a live input)
+    Anchored, // the wall's, through the time anchors of a run timed by the wall clock
+};
+
 class DayPages final : public RollFollower {
 public:
-    DayPages(DayPagesSetting setting, bool realTime, std::ostream& notices);
+    DayPages(DayPagesSetting setting, PaperClock clock, std::ostream& notices);
     ~DayPages();
     DayPages(const DayPages&) = delete;
     DayPages& operator=(const DayPages&) = delete;
@@ -52,7 +59,7 @@ private:
     void startDue(const RollStore& store, const RollFacts& facts, double paperTime);
 
     DayPagesSetting setting;
-    bool realTime;
+    PaperClock clock;
     std::ostream& notices;
     DaySchedule schedule;
     PageCommand command;

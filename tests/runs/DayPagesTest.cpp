@@ -224,4 +224,37 @@ TEST(DayPages, AReaderNeverFindsAPartOfAPage) {
               (std::vector<std::string>{"2026-12-25.pdf", "2026-12-25.png"}));
 }
 
+// The processes whose parent is `parent`, by pgrep.
+std::vector<pid_t> childrenOf(pid_t parent, const ScratchFolder& scratch) {
+    std::vector<pid_t> children;
+    for (const std::string& line :
+         linesOf(runCommand("pgrep -P " + std::to_string(parent), scratch).out))
+        if (!line.empty()) children.push_back(pid_t(std::stol(line)));
+    return children;
+}
+
+TEST(DayPages, ADrawingThatIsLateIsSkippedAndTheRecordingGoesOn) {
+    if (!programsFound({"pgrep"})) GTEST_SKIP() << "needs pgrep (procps)";
+    ScratchFolder scratch;
+    // Timed by the wall clock: the paper keeps the wall's time, drawn every second.
+    BackgroundProcess run(varn + "--input dc:0.2 --rate max --duration 5s --pages-dir " +
+                          quoted(scratch.path) + " --pages-format pdf --pages-every 1s 2>" +
+                          quoted(scratch / "err.txt"));
+    std::vector<pid_t> recorder, drawing;
+    ASSERT_TRUE(
+        waitFor([&] { return !(recorder = childrenOf(run.processId(), scratch)).empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !(drawing = childrenOf(recorder[0], scratch)).empty(); }));
+    // A drawing held up for two and a half seconds: those due meanwhile are skipped, not waited
+    // for, and said so at the end.
+    ::kill(drawing[0], SIGSTOP);
+    ::usleep(2'500'000);
+    ::kill(drawing[0], SIGCONT);
+    EXPECT_EQ(run.wait(), 0);
+    const std::string err = readWholeFile(scratch / "err.txt");
+    EXPECT_TRUE(std::regex_search(
+        err, std::regex("drawn [0-9]+ times; [0-9]+ drawings? skipped while the one before was "
+                        "still being made\n")))
+        << err;
+}
+
 } // namespace
