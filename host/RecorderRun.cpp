@@ -151,7 +151,7 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
     if (!options.pages.folder.empty())
         pages.emplace(options.pages,
                       paperClock(options, source->recorded.has_value(), source->live, interactive),
-                      err);
+                      err, kind != FrontEndKind::Terminal);
     const ModuleRun run =
         setup.run(log.get(), roll.get(), !options.roll.empty(), pages ? &*pages : nullptr);
     const int stopRequests = stopRequestCount();
@@ -184,7 +184,7 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
             realErr << "chartrec: screenshot written: " << inQuotes(options.screenshot) << ", "
                     << frame.width << "x" << frame.height << '\n';
     }
-    if (pages && !pages->finish(roll->store(), roll->facts())) failed({});
+    if (pages && !pages->finish(roll->store(), roll->facts(), realErr)) failed({});
     // Last, as it may take longest: the roll, however the run ended.
     if (roll && !options.roll.empty())
         writeRoll(*roll, options, stopRequests, run.reason, realErr, exitCode);

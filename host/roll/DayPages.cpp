@@ -77,9 +77,10 @@ bool writeFile(const PageDrawing& drawing, const std::string& extension, double 
 
 } // namespace
 
-DayPages::DayPages(DayPagesSetting pages, PaperClock paperClock, std::ostream& noticeStream)
-    : setting(std::move(pages)), clock(paperClock), notices(noticeStream),
-      schedule(setting.everySeconds), command(setting.onPage, noticeStream) {}
+DayPages::DayPages(DayPagesSetting pages, PaperClock paperClock, std::ostream& noticeStream,
+                   bool commandsPrint)
+    : setting(std::move(pages)), clock(paperClock), notices(&noticeStream),
+      schedule(setting.everySeconds), command(setting.onPage, noticeStream, commandsPrint) {}
 
 DayPages::~DayPages() {
     if (!child) return;
@@ -94,8 +95,8 @@ bool DayPages::knowsStart(const RollFacts& facts) {
     if (start)
         startEpoch = double(start->epochSeconds);
     else
-        notices << "chartrec: no day's page is drawn: the run's start is not known, so neither "
-                   "are its days\n";
+        *notices << "chartrec: no day's page is drawn: the run's start is not known, so neither "
+                    "are its days\n";
     return *startKnown;
 }
 
@@ -183,7 +184,7 @@ void DayPages::collect(int status) {
                       ? "drawing the day's page ended by signal " + std::to_string(WTERMSIG(status))
                       : "drawing the day's page ended unexpectedly";
     // A failure that lasts is told once, and again when it changes.
-    if (!failure.empty() && failure != lastFailure) notices << "chartrec: " << failure << '\n';
+    if (!failure.empty() && failure != lastFailure) *notices << "chartrec: " << failure << '\n';
     lastFailure = failure;
 }
 
@@ -206,7 +207,7 @@ void DayPages::draw(const RollStore& store, const RollFacts& facts, int64_t midn
         ::close(channel[0]);
         const std::string failure =
             std::string("cannot draw the day's page: ") + std::strerror(errno);
-        if (failure != lastFailure) notices << "chartrec: " << failure << '\n';
+        if (failure != lastFailure) *notices << "chartrec: " << failure << '\n';
         lastFailure = failure;
         ++skipped;
         return;
@@ -217,11 +218,13 @@ void DayPages::draw(const RollStore& store, const RollFacts& facts, int64_t midn
     lastDay = midnight;
 }
 
-bool DayPages::finish(const RollStore& store, const RollFacts& facts) {
+bool DayPages::finish(const RollStore& store, const RollFacts& facts, std::ostream& err) {
+    notices = &err;
+    command.tellTo(err);
     waitForDrawing();
     if (facts.columns == 0 || !knowsStart(facts) || !schedule.currentDay()) {
         if (startKnown.value_or(true))
-            notices << "chartrec: no day's page drawn: no paper has left the writing strip yet\n";
+            *notices << "chartrec: no day's page drawn: no paper has left the writing strip yet\n";
         return true;
     }
     for (const int64_t midnight : closes) {
@@ -235,11 +238,11 @@ bool DayPages::finish(const RollStore& store, const RollFacts& facts) {
     if (filesWritten == 0) return false;
     std::string days = utcDateOf(*firstDay);
     if (*lastDay != *firstDay) days += " to " + utcDateOf(*lastDay);
-    notices << "chartrec: day's pages written in " << inQuotes(setting.folder) << ": " << days
-            << ", drawn " << drawings << (drawings == 1 ? " time" : " times");
+    *notices << "chartrec: day's pages written in " << inQuotes(setting.folder) << ": " << days
+             << ", drawn " << drawings << (drawings == 1 ? " time" : " times");
     if (skipped > 0)
-        notices << "; " << skipped << (skipped == 1 ? " drawing" : " drawings")
-                << " skipped while the one before was still being made";
-    notices << '\n';
+        *notices << "; " << skipped << (skipped == 1 ? " drawing" : " drawings")
+                 << " skipped while the one before was still being made";
+    *notices << '\n';
     return lastFailure.empty();
 }

@@ -30,7 +30,8 @@ enum class PaperClock : uint8_t {
 
 class DayPages final : public RollFollower {
 public:
-    DayPages(DayPagesSetting setting, PaperClock clock, std::ostream& notices);
+    // `commandsPrint`: what --on-page's program prints may go to standard error (PageCommand).
+    DayPages(DayPagesSetting setting, PaperClock clock, std::ostream& notices, bool commandsPrint);
     ~DayPages();
     DayPages(const DayPages&) = delete;
     DayPages& operator=(const DayPages&) = delete;
@@ -38,8 +39,9 @@ public:
     void paperTaken(const RollStore& store, const RollFacts& facts) override;
     // The run has ended: the days still to close and the day's page up to the end are drawn and
     // waited for, the programs of --on-page given a few seconds to end, and one line says what
-    // was written. False when the last drawing could not be written.
-    bool finish(const RollStore& store, const RollFacts& facts);
+    // was written, on `err` (where standard error is by then). False when the last drawing could
+    // not be written.
+    bool finish(const RollStore& store, const RollFacts& facts, std::ostream& err);
 
 private:
     struct Child {
@@ -60,7 +62,7 @@ private:
 
     DayPagesSetting setting;
     PaperClock clock;
-    std::ostream& notices;
+    std::ostream* notices;
     DaySchedule schedule;
     PageCommand command;
     std::optional<bool> startKnown;

@@ -13,8 +13,8 @@
 
 extern char** environ;
 
-PageCommand::PageCommand(std::string command, std::ostream& noticeStream)
-    : program(std::move(command)), notices(noticeStream) {}
+PageCommand::PageCommand(std::string command, std::ostream& noticeStream, bool toErr)
+    : program(std::move(command)), printing(toErr), notices(&noticeStream) {}
 
 PageCommand::~PageCommand() {
     reap();
@@ -25,14 +25,19 @@ void PageCommand::run(const std::string& path) {
     reap();
     const std::string told = "chartrec: --on-page " + inQuotes(program) + " " + inQuotes(path);
     if (running.size() >= mostRunning) {
-        notices << told << " not run: " << running.size() << " are still running\n";
+        *notices << told << " not run: " << running.size() << " are still running\n";
         return;
     }
-    // Nothing to read from the recorder's input; what it prints goes where our notices go.
+    // Nothing to read from the recorder's input; what it prints goes to standard error.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    if (printing) {
+        posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    }
     // It starts with the signals as a new program finds them, not as the recorder holds them.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -50,7 +55,7 @@ void PageCommand::run(const std::string& path) {
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) {
-        notices << told << " cannot start: " << std::strerror(failed) << '\n';
+        *notices << told << " cannot start: " << std::strerror(failed) << '\n';
         return;
     }
     running.push_back({pid, path});
@@ -58,10 +63,11 @@ void PageCommand::run(const std::string& path) {
 
 void PageCommand::ended(const Running& command, int status) {
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
-    notices << "chartrec: --on-page " << inQuotes(program) << " " << inQuotes(command.path)
-            << (WIFEXITED(status) ? " ended with exit status " + std::to_string(WEXITSTATUS(status))
-                                  : " ended by signal " + std::to_string(WTERMSIG(status)))
-            << '\n';
+    *notices << "chartrec: --on-page " << inQuotes(program) << " " << inQuotes(command.path)
+             << (WIFEXITED(status)
+                     ? " ended with exit status " + std::to_string(WEXITSTATUS(status))
+                     : " ended by signal " + std::to_string(WTERMSIG(status)))
+             << '\n';
 }
 
 void PageCommand::reap() {
@@ -87,7 +93,7 @@ void PageCommand::finish(double seconds) {
     }
     reap();
     if (!running.empty())
-        notices << "chartrec: --on-page " << inQuotes(program) << ": " << running.size()
-                << " still running at the end, left to finish on their own\n";
+        *notices << "chartrec: --on-page " << inQuotes(program) << ": " << running.size()
+                 << " still running at the end, left to finish on their own\n";
     running.clear();
 }

@@ -14,7 +14,9 @@ class PageCommand {
 public:
     static constexpr size_t mostRunning = 4;
 
-    PageCommand(std::string program, std::ostream& notices);
+    // `printing`: the program's output goes to standard error; false: to /dev/null (where the
+    // terminal is the front end's screen).
+    PageCommand(std::string program, std::ostream& notices, bool printing);
     ~PageCommand();
     PageCommand(const PageCommand&) = delete;
     PageCommand& operator=(const PageCommand&) = delete;
@@ -25,6 +27,8 @@ public:
     void reap();
     // Waits up to `seconds` for those still running; says how many were left running.
     void finish(double seconds);
+    // Where the notices go from now on (a terminal's standard error once it is given back).
+    void tellTo(std::ostream& stream) { notices = &stream; }
 
 private:
     struct Running {
@@ -34,6 +38,7 @@ private:
     void ended(const Running& command, int status);
 
     std::string program;
-    std::ostream& notices;
+    bool printing;
+    std::ostream* notices;
     std::vector<Running> running;
 };

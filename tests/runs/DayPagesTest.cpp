@@ -37,11 +37,12 @@ void logStartingAt(const std::string& start, uint64_t samples, const std::filesy
     std::ofstream(log, std::ios::binary) << bytes;
 }
 
-// A program for --on-page that keeps each call's arguments, a line a call, and ends with `code`.
-std::filesystem::path recordingProgram(const ScratchFolder& scratch, int code) {
-    const auto program = scratch / ("on-page-" + std::to_string(code));
+// A program for --on-page that keeps each call's arguments, a line a call, and then does `last`.
+std::filesystem::path recordingProgram(const ScratchFolder& scratch, const std::string& last) {
+    const auto program = scratch / "on-page";
     std::ofstream(program) << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '"
-                           << (scratch / "calls.txt").string() << "'\nexit " << code << "\n";
+                           << (scratch / "calls.txt").string() << "'\n"
+                           << last << "\n";
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     return program;
 }
@@ -88,7 +89,7 @@ TEST(DayPages, DrawnOnScheduleAndClosedAtMidnight) {
     const CommandResult run =
         runCommand("env TZ=Europe/Berlin " + varn + "--input file:" + quoted(scratch / "log.wav") +
                        " --pages-dir " + quoted(folder) + " --pages-every 5m --on-page " +
-                       quoted(recordingProgram(scratch, 0)),
+                       quoted(recordingProgram(scratch, "exit 0")),
                    scratch);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("chartrec: day's pages written in " + quoted(folder) +
@@ -151,21 +152,23 @@ TEST(DayPages, DrawnOnScheduleAndClosedAtMidnight) {
 TEST(DayPages, AProgramThatFailsIsToldAndTheRunGoesOn) {
     struct Case {
         const char* what;
-        std::string program; // empty: the recording program ending with status 3
-        std::string told;    // after "--on-page 'PROGRAM' 'PATH'"
+        std::string last; // what the program does last; empty: a program that is not there
+        std::string told; // after "--on-page 'PROGRAM' 'PATH'"
+        size_t lines;
     };
     const std::vector<Case> cases{
-        {"a program that fails", "", " ended with exit status 3"},
-        {"a program that is not there", "no-such-program-for-pages",
-         " cannot start: No such file or directory"},
+        {"a program that fails", "exit 3", " ended with exit status 3", 6},
+        {"a program that is not there", "", " cannot start: No such file or directory", 6},
+        // Four at once at most: the last two drawings' programs are not started.
+        {"a program that takes its time", "sleep 3", " not run: 4 are still running", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScratchFolder scratch;
-        // Noon to ten past: drawn at 12:05 and at the end.
-        logStartingAt("2026-12-25T12:00:00+00:00", 6000, scratch / "log.wav", scratch);
-        const std::string program =
-            c.program.empty() ? recordingProgram(scratch, 3).string() : c.program;
+        // Noon to half past: drawn at 12:05, 12:10, ..., 12:25 and at the end.
+        logStartingAt("2026-12-25T12:00:00+00:00", 18000, scratch / "log.wav", scratch);
+        const std::string program = c.last.empty() ? "no-such-program-for-pages"
+                                                   : recordingProgram(scratch, c.last).string();
         const CommandResult run =
             runCommand(varn + "--input file:" + quoted(scratch / "log.wav") + " --pages-dir " +
                            quoted(scratch.path) + " --pages-format pdf --on-page " + program,
@@ -176,8 +179,8 @@ TEST(DayPages, AProgramThatFailsIsToldAndTheRunGoesOn) {
         size_t told = 0;
         for (size_t at = 0; (at = run.err.find(line, at)) != std::string::npos; at += line.size())
             ++told;
-        EXPECT_EQ(told, 2u) << run.err;
-        EXPECT_NE(run.err.find("drawn 2 times"), std::string::npos) << run.err;
+        EXPECT_EQ(told, c.lines) << run.err;
+        EXPECT_NE(run.err.find("drawn 6 times"), std::string::npos) << run.err;
         EXPECT_TRUE(std::filesystem::exists(scratch / "2026-12-25.pdf"));
     }
 }
