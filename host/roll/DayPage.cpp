@@ -33,7 +33,7 @@ std::string footerOf(const RollFacts& facts, double origin, double rowSeconds) {
     if (facts.columns > 0) footer += ", " + paperSpeedText(segmentOf(facts, column).step);
     if (!facts.range.empty()) footer += ", input range " + facts.range;
     if (!facts.scale.empty()) footer += "; scale: the input level in full scale";
-    return footer + "; every time on this page is UTC, the marks' own by the local clock";
+    return footer + "; every time on this page is UTC";
 }
 
 void drawUpdate(PageSketch& sketch, const RollClock& clock, const DayPageMoment& moment) {

@@ -95,6 +95,11 @@ std::string paperSpeedText(int step) {
 }
 
 std::vector<RowEvent> eventsBetween(const RollFacts& facts, double from, double to) {
+    return eventsBetween(facts, from, to, RollClock(facts.run.start), 0);
+}
+
+std::vector<RowEvent> eventsBetween(const RollFacts& facts, double from, double to,
+                                    const RollClock& clock, double clockStart) {
     std::vector<RowEvent> events;
     const auto inside = [&](double seconds) { return seconds >= from && seconds < to; };
     for (size_t i = 1; i < facts.segments.size(); ++i) {
@@ -109,11 +114,10 @@ std::vector<RowEvent> eventsBetween(const RollFacts& facts, double from, double 
             events.push_back(
                 {RowEvent::Kind::Rate, at, "rate " + rateText(change.samplesPerSecond) + "/s"});
     }
-    const RollClock clock(facts.run.start);
     for (const RunMark& mark : facts.run.marks) {
         const double at = secondsAtSample(facts, double(mark.pass.sampleIndex()));
         if (!inside(at)) continue;
-        const auto reading = clock.at(at);
+        const auto reading = clock.at(at - clockStart);
         events.push_back({RowEvent::Kind::Mark, at,
                           mark.text + " " + (reading ? reading->time : elapsedText(at))});
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/roll/RollClock.h"
 #include "host/roll/RollFacts.h"
 #include "host/roll/RollStore.h"
 
@@ -50,6 +51,10 @@ struct RowEvent {
 // The events from `from` to before `to`, in time order: marks (their text and wall-clock time,
 // RollClock's), the paper-speed changes (each redraw of the panel) and the rate's changes.
 std::vector<RowEvent> eventsBetween(const RollFacts& facts, double from, double to);
+// The same with the marks' times read on `clock`, whose start is `clockStart` seconds from the
+// start of the run (a day's page's midnight).
+std::vector<RowEvent> eventsBetween(const RollFacts& facts, double from, double to,
+                                    const RollClock& clock, double clockStart);
 
 // "slow paper" or "fast paper" for a step.
 std::string paperSpeedText(int step);

@@ -190,8 +190,9 @@ bool drawRow(PageSketch& sketch, const RollStore& store, const RowSetting& setti
     drawTimeTicks(sketch, setting, row, top);
     drawStartTimes(sketch, setting, row, slot, top);
     drawEvents(sketch,
-               rowEvents(eventsBetween(setting.facts, start, start + setting.rowSeconds), start,
-                         setting.rowSeconds,
+               rowEvents(eventsBetween(setting.facts, start, start + setting.rowSeconds,
+                                       setting.clock, setting.clockStart()),
+                         start, setting.rowSeconds,
                          [&](const std::string& text, double size, bool bold) {
                              return sketch.width(text, size, bold);
                          }),

@@ -48,7 +48,8 @@ struct RowSetting {
 
     double rowStart(uint64_t row) const { return origin + double(row) * rowSeconds; }
     // Where the clock reads a moment `seconds` from the start of the run.
-    double onClock(double seconds) const { return clockFromOrigin ? seconds - origin : seconds; }
+    double clockStart() const { return clockFromOrigin ? origin : 0; }
+    double onClock(double seconds) const { return seconds - clockStart(); }
 };
 
 // Draws roll row `row` in place `slot` (0 to 7) of a page: its start by the wall clock (with the

@@ -21,11 +21,12 @@ std::string quoted(const std::filesystem::path& path) {
 }
 
 // A log of `samples` at 10 a second whose run started at `start` (the same length as the start
-// the log was made with, rewritten in place), for a replay to place in time.
+// the log was made with, rewritten in place), for a replay to place in time; `options` for the
+// run that makes it.
 void logStartingAt(const std::string& start, uint64_t samples, const std::filesystem::path& log,
-                   const ScratchFolder& scratch) {
+                   const ScratchFolder& scratch, const std::string& options = {}) {
     ASSERT_EQ(runCommand(varn + "--input sine:0.01 --rate 10 --samples " + std::to_string(samples) +
-                             " --record " + quoted(log),
+                             " --record " + quoted(log) + " " + options,
                          scratch)
                   .exitCode,
               0);
@@ -82,8 +83,10 @@ int inkBetween(const PngRead& png, const Page& words, const std::string& tick,
 TEST(DayPages, DrawnOnScheduleAndClosedAtMidnight) {
     if (!programsFound({"pdftotext"})) GTEST_SKIP() << "needs pdftotext (scripts/setup.sh test)";
     ScratchFolder scratch;
-    // 23:45 to 00:15 UTC, made in Berlin: the days and their rows are UTC's all the same.
-    logStartingAt("2026-12-26T00:45:00+01:00", 18000, scratch / "log.wav", scratch);
+    // 23:45 to 00:15 UTC, made in Berlin: the days, their rows and the marks are UTC's all the
+    // same. The mark is at 23:50.
+    logStartingAt("2026-12-26T00:45:00+01:00", 18000, scratch / "log.wav", scratch,
+                  "--marks 3001:tremor");
     const auto folder = scratch / "pages $HOME; *";
     std::filesystem::create_directory(folder);
     const CommandResult run =
@@ -127,6 +130,7 @@ TEST(DayPages, DrawnOnScheduleAndClosedAtMidnight) {
     const std::string closedText =
         runCommand("pdftotext " + quoted(folder / "2026-12-25.pdf") + " -", scratch).out;
     EXPECT_NE(closedText.find("the whole day"), std::string::npos);
+    EXPECT_NE(closedText.find("tremor 23:50:00"), std::string::npos) << closedText;
     EXPECT_EQ(closedText.find("updated"), std::string::npos);
     // The page drawn last marks its newest paper, in the first row, beside its time.
     const PageWord* first = wordNamed(current[0], "00:00:00");
