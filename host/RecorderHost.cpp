@@ -27,7 +27,8 @@ RecorderHost::RecorderHost(Machine& pc, RunParts runParts)
     : machine(pc), parts(withClock(std::move(runParts))),
       frontEnd(parts.frontEnd ? *parts.frontEnd : headless), startTime(now()),
       log(parts.log, parts.notices, startTime),
-      roll(parts.roll, parts.state, parts.rollRequired, parts.rollTimesGiven, parts.notices),
+      roll(parts.roll, parts.state, parts.rollRequired, parts.rollTimesGiven, parts.notices,
+           parts.rollFollower),
       loop(machine, frontEnd, parts.pacer, roll, log, *this, parts.notices, parts.clock),
       pollInterval(parts.pacer              ? pacedInterval(parts.pacer->rate())
                    : frontEnd.interactive() ? windowInterval

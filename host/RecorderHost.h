@@ -32,6 +32,7 @@ struct RunParts {
     RunScript script;                     // keys, marks and changes of rate due at their passes
     RollRecorder* roll = nullptr;         // the roll, when one is kept
     bool rollRequired = false;            // asked for (--roll): losing it stops the run
+    RollFollower* rollFollower = nullptr; // told of the roll's paper as it comes (day's pages)
     const RecorderState* state = nullptr; // the module's variables: the pen, for the roll
     std::ostream* out = nullptr;          // what the program writes to its standard output
     std::ostream* notices = nullptr;      // the host's own notices

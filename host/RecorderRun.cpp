@@ -11,6 +11,7 @@
 #include "host/base/Signals.h"
 #include "host/output/SampleLog.h"
 #include "host/output/Screenshot.h"
+#include "host/roll/DayPages.h"
 #include "host/roll/ExportWatch.h"
 #include "host/roll/RollExport.h"
 #include "host/sources/SignalSources.h"
@@ -24,21 +25,25 @@
 
 namespace {
 
-// The roll: asked for, or kept for an interactive front end's viewer, in the roll's folder or
-// the temporary one. False when one was asked for and cannot be kept.
+// The roll: asked for, drawn on the day's pages, or kept for an interactive front end's viewer,
+// in the roll's folder, the pages' (a station's days of it are better on its disk than in a
+// temporary folder in memory) or the temporary one. False when one was asked for and cannot be
+// kept.
 bool openRoll(const MachineOptions& options, bool interactive, std::unique_ptr<RollRecorder>& roll,
               std::ostream& err) {
-    if (options.roll.empty() && !interactive) return true;
+    const bool pages = !options.pages.folder.empty();
+    if (options.roll.empty() && !pages && !interactive) return true;
     roll = std::make_unique<RollRecorder>();
     const char* temporary = std::getenv("TMPDIR");
     const std::string folder = !options.roll.empty()     ? folderOf(options.roll)
+                               : pages                   ? options.pages.folder
                                : temporary && *temporary ? temporary
                                                          : "/tmp";
     std::string error;
     if (roll->open(folder, error)) return true;
     err << "chartrec: " << error << '\n';
-    roll.reset(); // without --roll, only the viewer goes without
-    return options.roll.empty();
+    roll.reset(); // without --roll or the pages, only the viewer goes without
+    return options.roll.empty() && !pages;
 }
 
 // Writes the roll asked for and says in one line what came of it; a stop asked for after the
@@ -71,6 +76,15 @@ void writeRoll(const RollRecorder& roll, const MachineOptions& options, int requ
         err << "chartrec: " << message << '\n';
     }
     if (outcome == ExportOutcome::Failed && exitCode == 0) exitCode = exitHostFailure;
+}
+
+// The clock the roll's times keep: a replayed log's own, or the wall's through the time anchors
+// of a run timed by the wall clock, at the wall's pace where the run is paced, and otherwise
+// ahead of any clock.
+PaperClock paperClock(const MachineOptions& options, bool replayed, bool live, bool interactive) {
+    const bool paced = !options.unpaced && (live || interactive);
+    if (!replayed && options.unpaced) return PaperClock::Anchored;
+    return paced ? PaperClock::Paced : PaperClock::Emulated;
 }
 
 // The terminal's width in columns where standard error is one; 0 when it is not, or says none.
@@ -133,7 +147,13 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
     }
     std::unique_ptr<RollRecorder> roll;
     if (!openRoll(options, interactive, roll, err)) return exitBadSettings;
-    const ModuleRun run = setup.run(log.get(), roll.get(), !options.roll.empty());
+    std::optional<DayPages> pages;
+    if (!options.pages.folder.empty())
+        pages.emplace(options.pages,
+                      paperClock(options, source->recorded.has_value(), source->live, interactive),
+                      err, kind != FrontEndKind::Terminal);
+    const ModuleRun run =
+        setup.run(log.get(), roll.get(), !options.roll.empty(), pages ? &*pages : nullptr);
     const int stopRequests = stopRequestCount();
     if (progress) progress->clear();
     held.release();
@@ -164,6 +184,7 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
             realErr << "chartrec: screenshot written: " << inQuotes(options.screenshot) << ", "
                     << frame.width << "x" << frame.height << '\n';
     }
+    if (pages && !pages->finish(roll->store(), roll->facts(), realErr)) failed({});
     // Last, as it may take longest: the roll, however the run ended.
     if (roll && !options.roll.empty())
         writeRoll(*roll, options, stopRequests, run.reason, realErr, exitCode);

@@ -17,7 +17,8 @@ RunSetup::RunSetup(const MachineOptions& runOptions, RunSide runSide)
     pc->dos.setRedirection(!interactive(), !interactive());
 }
 
-ModuleRun RunSetup::run(SampleLog* log, RollRecorder* roll, bool rollRequired) {
+ModuleRun RunSetup::run(SampleLog* log, RollRecorder* roll, bool rollRequired,
+                        RollFollower* follower) {
     if (roll) {
         RunFacts& facts = roll->facts().run;
         facts.samplesPerSecond = rate;
@@ -57,6 +58,7 @@ ModuleRun RunSetup::run(SampleLog* log, RollRecorder* roll, bool rollRequired) {
                             .script = RunScript(options.keys, std::move(marks), rateChanges),
                             .roll = roll,
                             .rollRequired = rollRequired,
+                            .rollFollower = follower,
                             .state = &module->state,
                             .out = side.out,
                             .notices = side.notices,

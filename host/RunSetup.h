@@ -6,6 +6,7 @@
 #include "host/frontend/FrontEnd.h"
 #include "host/options/MachineOptions.h"
 #include "host/output/SampleLog.h"
+#include "host/roll/RollFollower.h"
 #include "host/roll/RollRecorder.h"
 #include "host/sources/AnalogInput.h"
 #include "platform/Machine.h"
@@ -48,8 +49,10 @@ public:
     // How its log is timed: unpaced (--rate max), by the wall clock.
     LogTimes logTimes() const { return options.unpaced ? LogTimes::WallClock : LogTimes::Emulated; }
     // Runs the module until it ends. The log and the roll, where the side keeps them (nothing:
-    // none), follow the run; losing a `rollRequired` roll stops it.
-    ModuleRun run(SampleLog* log, RollRecorder* roll, bool rollRequired);
+    // none), follow the run; losing a `rollRequired` roll stops it. `follower` is told of the
+    // roll's paper as it comes.
+    ModuleRun run(SampleLog* log, RollRecorder* roll, bool rollRequired,
+                  RollFollower* follower = nullptr);
     // The emulated PC, as the run left it.
     const Machine& machine() const { return *pc; }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::array<MachineOptionSpelling, 15> spellings{{
+const std::array<MachineOptionSpelling, 19> spellings{{
     {"--card", &TypedMachineOptions::card, "ADDR|none",
      "where the emulated sound card sits (0x220, 220h or decimal; none: no card) [0x220]"},
     {"--input", &TypedMachineOptions::input, "SOURCE", inputHelp},
@@ -46,10 +46,21 @@ const std::array<MachineOptionSpelling, 15> spellings{{
      "pages: rows of --roll-row seconds on pages, for people; strip: one pixel column per "
      "column of paper, for tools [pages]"},
     {"--roll-row", &TypedMachineOptions::rollRow, "SECONDS",
-     "seconds of paper in a row of the roll's pages, 1 to 86400 [60]"},
+     "seconds of paper in a row of the roll's pages, 1 to 86400 [60]; of the day's page too, "
+     "where a day is 1 to 48 rows [3600]"},
     {"--marks", &TypedMachineOptions::marks, "SCRIPT",
      "event marks as PASS:TEXT words, e.g. '1200:start 5000:\"valve open\"' (a TEXT with "
      "blanks in double quotes): kept in the log and drawn on the roll"},
+    {"--pages-dir", &TypedMachineOptions::pagesDir, "DIR",
+     "draw the day's page (a day of UTC in rows of --roll-row, an hour by default) into DIR as "
+     "the run goes, named by its date (2026-12-25.pdf), and keep it when the day ends"},
+    {"--pages-every", &TypedMachineOptions::pagesEvery, "TIME",
+     "how often the day's page is drawn again, by the run's clock, 1s to 1d [5m]"},
+    {"--pages-format", &TypedMachineOptions::pagesFormat, "LIST",
+     "the day's page as pdf, png or svg files, comma-separated [pdf,png]"},
+    {"--on-page", &TypedMachineOptions::onPage, "PROGRAM",
+     "run PROGRAM (a path or a name on PATH, without arguments) with each day's page file as "
+     "its one argument once it is written"},
 }};
 
 template <typename Choice, size_t count>
@@ -228,7 +239,7 @@ std::optional<MachineOptions> checkMachineOptions(const TypedMachineOptions& typ
         if (!seconds || *seconds < 1 || *seconds > 86400)
             return fail("--roll-row " + inQuotes(typed.rollRow) +
                         " is not a number of seconds from 1 to 86400");
-        if (options.rollForm == RollForm::Strip)
+        if (options.rollForm == RollForm::Strip && typed.pagesDir.empty())
             return fail("--roll-row sets the rows of --roll-layout pages; the strip has none");
         options.rollRowSeconds = *seconds;
     }
@@ -241,10 +252,14 @@ std::optional<MachineOptions> checkMachineOptions(const TypedMachineOptions& typ
                         pages && lowerExtension(options.roll) != ".pdf" ? OutputWriting::Numbered
                                                                         : OutputWriting::Replaced);
         if (!fault.empty()) return fail(fault);
-    } else if (!typed.rollLayout.empty() || !typed.rollRow.empty()) {
+    } else if (!typed.rollLayout.empty() || (!typed.rollRow.empty() && typed.pagesDir.empty())) {
         return fail(std::string(typed.rollLayout.empty() ? "--roll-row" : "--roll-layout") +
                     " says how to write --roll, which is not given");
     }
+    const TypedDayPages pages{typed.pagesDir, typed.pagesEvery, typed.pagesFormat,
+                              typed.onPage,   typed.rollRow,    options.rollRowSeconds};
+    if (const std::string fault = checkDayPages(pages, options.pages); !fault.empty())
+        return fail(fault);
     if (!typed.marks.empty()) {
         auto marks = parseMarkScript(typed.marks, error);
         if (!marks) return std::nullopt;

@@ -5,6 +5,7 @@
 #include "host/options/KeyScript.h"
 #include "host/options/MarkScript.h"
 #include "host/options/OptionReader.h"
+#include "host/options/PageOptions.h"
 #include "platform/video/VideoModes.h"
 
 #include <cstdint>
@@ -71,6 +72,7 @@ struct MachineOptions {
     RollForm rollForm = RollForm::Pages;
     double rollRowSeconds = 60;
     std::vector<ScriptedMark> marks;
+    DayPagesSetting pages;
 };
 
 // The options as typed, before they are checked; empty means not given.
@@ -78,6 +80,7 @@ struct TypedMachineOptions {
     std::string card, input, rate, video, samples, duration, keys, screenshot, screen, adapter;
     std::string record;
     std::string roll, rollLayout, rollRow, marks;
+    std::string pagesDir, pagesEvery, pagesFormat, onPage;
 };
 
 // One machine option's spelling: its name as typed, the field it fills, what its value is (as
@@ -90,8 +93,8 @@ struct MachineOptionSpelling {
 };
 
 // --card, --input, --rate, --video, --samples, --duration, --keys, --screenshot, --screen,
-// --adapter, --record, --roll, --roll-layout, --roll-row, --marks, in the order --help lists
-// them.
+// --adapter, --record, --roll, --roll-layout, --roll-row, --marks, --pages-dir, --pages-every,
+// --pages-format, --on-page, in the order --help lists them.
 std::span<const MachineOptionSpelling> machineOptionSpellings();
 
 // The machine options as a reader knows them, filling `typed` (which must outlive them).

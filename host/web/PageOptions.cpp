@@ -11,13 +11,17 @@
 namespace {
 
 // varn's options that mean nothing in a page, and what the page offers instead.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 9> refusedOptions{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 13> refusedOptions{{
     {"video", "the page is the front end"},
     {"screenshot", "the page's Screenshot button downloads the screen"},
     {"record", "the page writes no files"},
     {"roll", "its Download roll button downloads the roll"},
     {"roll-layout", "its Download roll button downloads the roll as the strip"},
     {"roll-row", "its Download roll button downloads the roll as the strip"},
+    {"pages-dir", "the page writes no files"},
+    {"pages-every", "the page writes no files"},
+    {"pages-format", "the page writes no files"},
+    {"on-page", "the page writes no files"},
     {"list-inputs", "the browser chooses the microphone"},
     {"help", "the page describes its options"},
     {"version", "the page shows no version"},
