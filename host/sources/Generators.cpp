@@ -42,6 +42,7 @@ public:
         }
         return block[next++];
     }
+    bool hearsTime() const override { return false; }
 
 private:
     // The next block, from the start again at the end of a file that can; false at the end.
@@ -91,6 +92,9 @@ public:
 
     uint8_t convert(double seconds) override {
         return levelByte(setting.offset + setting.amplitude * waveAt(seconds));
+    }
+    bool hearsTime() const override {
+        return setting.kind != InputKind::Noise && setting.kind != InputKind::Dc;
     }
 
 private:
