@@ -99,6 +99,8 @@ public:
 
 private:
     double waveAt(double seconds) {
+        if (setting.kind == InputKind::Noise) return nextNoise();
+        if (setting.kind == InputKind::Dc) return setting.number;
         // The phase from the whole cycles taken off first keeps long runs precise.
         const double cycles = seconds * setting.number;
         const double phase = cycles - std::floor(cycles);
@@ -107,8 +109,6 @@ private:
         case InputKind::Square: return phase < 0.5 ? 1.0 : -1.0;
         case InputKind::Triangle:
             return phase < 0.25 ? 4 * phase : phase < 0.75 ? 2 - 4 * phase : 4 * phase - 4;
-        case InputKind::Noise: return nextNoise();
-        case InputKind::Dc: return setting.number;
         default: return 0;
         }
     }
