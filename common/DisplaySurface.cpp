@@ -25,6 +25,18 @@ void replayLine(PlaneWords word, ptrdiff_t rowStep, const LineRuns::RowMasks* ma
     if (row == lastRow) word.applyPair<set>(masks[row]);
 }
 
+// A line's two ends along one axis, the lower first, without a branch on which is which: for
+// the pen's bar and arm the sample decides, and a random sample mispredicts a branch half the
+// time. Ends are 16-bit, so that the difference fits.
+struct Ends {
+    int low, high;
+};
+Ends inOrder(int a, int b) {
+    const int difference = b - a;
+    const int below = difference & (difference >> 31); // the difference when b < a, else 0
+    return {a + below, b - below};
+}
+
 } // namespace
 
 void DisplaySurface::noteScreenState() {
@@ -87,7 +99,7 @@ void DisplaySurface::drawLine(float x1, float y1, float x2, float y2, int colour
     if (ax != bx) return drawSlopedLine(ax, ay, bx, by, attribute);
     // Vertical, as the pen's columns are: one fill of the column's rows on the screen, straight
     // into the band where it is kept.
-    const int top = std::min(ay, by), bottom = std::max(ay, by);
+    const auto [top, bottom] = inOrder(ay, by);
     if (memory.fillKeptColumn(ax, top, bottom, attribute)) return;
     if (ax < 0 || ax >= mode.width) return;
     const int onTop = std::max(top, 0), onBottom = std::min(bottom, mode.height - 1);
@@ -102,10 +114,10 @@ void DisplaySurface::drawLine(float x1, float y1, float x2, float y2, int colour
         std::swap(ay, by);
     }
     const int dx = bx - ax;
-    const int dy = std::abs(by - ay);
+    const auto [topY, bottomY] = inOrder(ay, by);
+    const int dy = bottomY - topY;
     const int yStep = by > ay ? 1 : -1;
     const VideoMode& mode = video.mode();
-    const int topY = std::min(ay, by), bottomY = std::max(ay, by);
     if (mode.bitsPerPixel == 1 && dx >= dy && video.shortcuts().replayLines &&
         LineRuns::keeps(ax & 63, dx, dy) && ax >= 0 && bx < mode.width && topY >= 0 &&
         bottomY < mode.height) {
@@ -141,7 +153,7 @@ void DisplaySurface::drawLineBits(int x, int y, bool xMajor, int major, int mino
     const int width = video.mode().width, height = video.mode().height;
     const int lastY = y + (xMajor ? minor : major) * yStep;
     const int lastX = x + (xMajor ? major : minor);
-    const int topY = std::min(y, lastY), bottomY = std::max(y, lastY);
+    const auto [topY, bottomY] = inOrder(y, lastY);
     const PlaneWriter plane = memory.write({x, topY, lastX, bottomY});
     LineWalk walk(major, minor);
     if (xMajor && x >= 0 && lastX < width && topY >= 0 && bottomY < height) {
