@@ -12,19 +12,6 @@
 
 namespace {
 
-// A kept line's rows 0 .. lastRow, from its first pixel's word on: both of a row's words in one
-// store (the second is the next row's first, or a guard word, when the line stays in one word;
-// its mask is 0 then).
-template <bool set>
-void replayLine(PlaneWords word, ptrdiff_t rowStep, const LineRuns::RowMasks* masks, int lastRow) {
-    int row = 0;
-    for (; row < lastRow; row += 2, word += 2 * rowStep) {
-        word.applyPair<set>(masks[row]);
-        (word + rowStep).applyPair<set>(masks[row + 1]);
-    }
-    if (row == lastRow) word.applyPair<set>(masks[row]);
-}
-
 // A line's two ends along one axis, the lower first, without a branch on which is which: for
 // the pen's bar and arm the sample decides, and a random sample mispredicts a branch half the
 // time. Ends are 16-bit, so that the difference fits.
@@ -113,6 +100,8 @@ void DisplaySurface::drawLine(float x1, float y1, float x2, float y2, int colour
         std::swap(ax, bx);
         std::swap(ay, by);
     }
+    // The pen arm's next erase or draw, among the lines held: held with them.
+    if (heldLines.addToHeld(ax, ay, bx, by, attribute != 0)) return;
     const int dx = bx - ax;
     const auto [topY, bottomY] = inOrder(ay, by);
     const int dy = bottomY - topY;
@@ -122,7 +111,9 @@ void DisplaySurface::drawLine(float x1, float y1, float x2, float y2, int colour
         LineRuns::keeps(ax & 63, dx, dy) && ax >= 0 && bx < mode.width && topY >= 0 &&
         bottomY < mode.height) {
         // A wide line wholly on the screen, drawn before most likely (the pen arm has 65 tips):
-        // the masks of its rows again.
+        // held back where it can be, as the arm is between advances, or the masks of its rows
+        // again.
+        if (heldLines.add(ax, ay, bx, by, attribute != 0)) return;
         const PlaneWriter plane = memory.write({ax, topY, bx, bottomY});
         const ptrdiff_t rowStep = ptrdiff_t(plane.rowWords()) * yStep;
         const LineRuns::RowMasks* masks = lineRuns.masksOf(ax & 63, dx, dy);
