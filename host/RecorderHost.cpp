@@ -133,10 +133,12 @@ void RecorderHost::anchor(uint64_t sample, double time) {
 }
 
 void RecorderHost::anchorLastConversion() {
-    // An input deaf to time was not timed as it heard: the conversion was just now.
-    if (lastConversion)
-        anchor(lastConversion->sample,
-               lastConversion->heardAt ? *lastConversion->heardAt + startTime : now());
+    if (!lastConversion) return;
+    // The conversion was just now: an input deaf to time was not timed as it heard, and the
+    // time one was heard at, spread from the last poll, may have run ahead of the clock.
+    const double time = now();
+    anchor(lastConversion->sample,
+           lastConversion->heardAt ? std::min(*lastConversion->heardAt + startTime, time) : time);
 }
 
 // A mark at the key poll of `pass`: after its sample in the log, at its column on the roll.
