@@ -32,7 +32,8 @@ RecorderHost::RecorderHost(Machine& pc, RunParts runParts)
       loop(machine, frontEnd, parts.pacer, roll, log, *this, parts.notices, parts.clock),
       pollInterval(parts.pacer              ? pacedInterval(parts.pacer->rate())
                    : frontEnd.interactive() ? windowInterval
-                                            : headlessInterval) {
+                                            : headlessInterval),
+      heard(parts.clock), inputHearsTime(parts.input && parts.input->hearsTime()) {
     machine.setHost(*this);
 }
 
@@ -49,8 +50,9 @@ uint8_t RecorderHost::convert(uint64_t conversion, double seconds) {
     const Pass pass = Pass::numbered(conversion);
     double heardAt = seconds;
     if (parts.wallClock) {
-        heardAt = now() - startTime;
-        lastConversion = TimeAnchor{pass.sampleIndex(), heardAt};
+        lastConversion = LastConversion{pass.sampleIndex(), std::nullopt};
+        if (inputHearsTime)
+            lastConversion->heardAt = heardAt = heard.at(pass.sampleIndex()) - startTime;
     }
     const uint8_t raw =
         parts.input ? parts.input->convertNumbered(pass, heardAt) : MachineHost::convert(0, 0);
@@ -77,6 +79,7 @@ uint64_t RecorderHost::beforeKeyPoll(uint64_t sample) {
         setRate(change.samplesPerSecond);
     const double time = now();
     anchor(pass.sampleIndex(), time);
+    heard.measured(pass.sampleIndex(), time);
     log.keepCurrent(time);
     if (parts.progress)
         parts.progress->update(machine.clock.samples(),
@@ -85,7 +88,9 @@ uint64_t RecorderHost::beforeKeyPoll(uint64_t sample) {
     if (live()) {
         const double dueAt = parts.pacer ? time + parts.pacer->delayBefore(sample) : time;
         // The next sample is taken when the loop lets the program go on: after a pause too.
-        anchor((pass + 1).sampleIndex(), loop.serviceUntil(HostState::Running, dueAt, false));
+        const double resumed = loop.serviceUntil(HostState::Running, dueAt, false);
+        anchor((pass + 1).sampleIndex(), resumed);
+        heard.resumed((pass + 1).sampleIndex(), resumed);
     }
     nextCall = std::min(pass + pollInterval, parts.script.next().value_or(Pass::never()));
     return std::min(nextCall, roll.nextLook()).number();
@@ -129,7 +134,12 @@ void RecorderHost::anchor(uint64_t sample, double time) {
 }
 
 void RecorderHost::anchorLastConversion() {
-    if (lastConversion) anchor(lastConversion->sample, lastConversion->seconds + startTime);
+    if (!lastConversion) return;
+    // The conversion was just now: an input deaf to time was not timed as it heard, and the
+    // time one was heard at, spread from the last poll, may have run ahead of the clock.
+    const double time = now();
+    anchor(lastConversion->sample,
+           lastConversion->heardAt ? std::min(*lastConversion->heardAt + startTime, time) : time);
 }
 
 // A mark at the key poll of `pass`: after its sample in the log, at its column on the roll.

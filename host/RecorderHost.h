@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/RecorderState.h"
+#include "host/HeardTimes.h"
 #include "host/LiveLoop.h"
 #include "host/LogKeeper.h"
 #include "host/Pacer.h"
@@ -88,5 +89,13 @@ private:
     uint64_t pollInterval;
     uint64_t marksMade = 0;
     bool outputClosed = false;
-    std::optional<TimeAnchor> lastConversion; // when the input last heard the wall clock
+    // Sampling timed by the wall clock: when the input hears each conversion, for an input that
+    // hears time, and the last conversion, whose time is read when needed for one that does not.
+    HeardTimes heard;
+    bool inputHearsTime;
+    struct LastConversion {
+        uint64_t sample;
+        std::optional<double> heardAt;
+    };
+    std::optional<LastConversion> lastConversion;
 };

@@ -13,4 +13,7 @@ public:
     // The conversion of pass `pass` at `seconds`. Most inputs hear only the moment; a sample log
     // played back gives its samples one a pass, whatever the rate.
     virtual uint8_t convertNumbered(Pass, double seconds) { return convert(seconds); }
+    // Whether the level depends on the moment asked about: when it does not (noise, a constant,
+    // a file read a byte a conversion), a run timed by the wall clock need not read it for each.
+    virtual bool hearsTime() const { return true; }
 };

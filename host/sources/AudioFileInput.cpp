@@ -29,6 +29,7 @@ public:
         if (oneAConversion) return frameLevel(double(pass.sampleIndex()));
         return convert(seconds);
     }
+    bool hearsTime() const override { return !oneAConversion; }
 
 private:
     static constexpr sf_count_t blockFrames = 16384;

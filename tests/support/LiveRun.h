@@ -70,8 +70,13 @@ struct LiveRun {
     ModuleRun run(std::optional<double> rate, std::optional<uint64_t> samples,
                   SampleLog* log = nullptr, AnalogInput* input = nullptr) {
         std::unique_ptr<Pacer> pacer;
-        // Time passes while the host waits, and as much again at every reading of the clock.
-        const auto clock = [this] { return frontEnd.now += secondsPerReading; };
+        // Time passes while the host waits, and as the machine works: so much a sample taken.
+        const auto clock = [this] {
+            const uint64_t taken = machine.clock.samples();
+            frontEnd.now += double(taken - takenAtReading) * secondsPerSample;
+            takenAtReading = taken;
+            return frontEnd.now;
+        };
         if (rate) pacer = std::make_unique<Pacer>(*rate, clock);
         Module module(machine);
         RecorderHost host(machine, {.input = input,
@@ -92,7 +97,8 @@ struct LiveRun {
     // Unpaced runs (--rate max) hear their input and time their samples by this clock; on a
     // real machine the clock moves as the machine works.
     bool wallClock = false;
-    double secondsPerReading = 0;
+    double secondsPerSample = 0;
+    uint64_t takenAtReading = 0;
     RollRecorder* roll = nullptr; // kept as the run goes, when given
 
     FakeFrontEnd frontEnd;
