@@ -26,12 +26,16 @@ RunParts withClock(RunParts parts) {
 RecorderHost::RecorderHost(Machine& pc, RunParts runParts)
     : machine(pc), parts(withClock(std::move(runParts))),
       frontEnd(parts.frontEnd ? *parts.frontEnd : headless), startTime(now()),
-      log(parts.log, parts.notices, startTime),
+      log(parts.log, parts.notices, startTime, parts.publisher),
       roll(parts.roll, parts.state, parts.rollRequired, parts.rollTimesGiven, parts.notices),
       loop(machine, frontEnd, parts.pacer, roll, log, *this, parts.notices, parts.clock),
-      pollInterval(parts.pacer              ? pacedInterval(parts.pacer->rate())
+      inputBringsEvents(parts.input && parts.input->bringsEvents()),
+      // An input that brings marks and changes of rate is asked at every pass.
+      pollInterval(inputBringsEvents        ? 1
+                   : parts.pacer            ? pacedInterval(parts.pacer->rate())
                    : frontEnd.interactive() ? windowInterval
                                             : headlessInterval) {
+    if (parts.publisher) parts.publisher->started(machine.clock.samplesPerSecond());
     machine.setHost(*this);
 }
 
@@ -53,7 +57,7 @@ uint8_t RecorderHost::convert(uint64_t conversion, double seconds) {
     }
     const uint8_t raw =
         parts.input ? parts.input->convertNumbered(pass, heardAt) : MachineHost::convert(0, 0);
-    log.add(pass, seconds, raw);
+    log.add(pass, seconds, heardAt, raw);
     return raw;
 }
 
@@ -74,6 +78,7 @@ uint64_t RecorderHost::beforeKeyPoll(uint64_t sample) {
         addMark(pass, mark.text);
     for (const RateChange& change : due.rateChanges)
         setRate(change.samplesPerSecond);
+    if (inputBringsEvents) takeInputEvents(pass);
     const double time = now();
     anchor(pass.sampleIndex(), time);
     log.keepCurrent(time);
@@ -138,6 +143,16 @@ void RecorderHost::addMark(Pass pass, const std::string& text) {
     log.mark(pass, text);
 }
 
+void RecorderHost::takeInputEvents(Pass pass) {
+    parts.input->eventsDue(pass, inputEvents);
+    for (const std::string& text : inputEvents.marks)
+        addMark(pass, text);
+    for (const double rate : inputEvents.rates)
+        setRate(rate);
+    inputEvents.marks.clear();
+    inputEvents.rates.clear();
+}
+
 void RecorderHost::markNow(const std::string& typed) {
     const Pass pass = Pass::numbered(machine.clock.samples());
     const std::string given = typedMarkText(typed);
@@ -155,7 +170,7 @@ void RecorderHost::setRate(double samplesPerSecond) {
     machine.clock.setSamplesPerSecond(samplesPerSecond);
     if (parts.pacer) {
         parts.pacer->setRate(samplesPerSecond, sample);
-        pollInterval = pacedInterval(samplesPerSecond);
+        pollInterval = inputBringsEvents ? 1 : pacedInterval(samplesPerSecond);
     }
     log.rateChanged(sample, samplesPerSecond);
     roll.rateChanged(sample, samplesPerSecond);

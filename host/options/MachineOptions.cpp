@@ -9,11 +9,12 @@
 #include <algorithm>
 #include <array>
 #include <sstream>
+#include <tuple>
 #include <utility>
 
 namespace {
 
-const std::array<MachineOptionSpelling, 15> spellings{{
+const std::array<MachineOptionSpelling, 18> spellings{{
     {"--card", &TypedMachineOptions::card, "ADDR|none",
      "where the emulated sound card sits (0x220, 220h or decimal; none: no card) [0x220]"},
     {"--input", &TypedMachineOptions::input, "SOURCE", inputHelp},
@@ -39,6 +40,14 @@ const std::array<MachineOptionSpelling, 15> spellings{{
     {"--adapter", &TypedMachineOptions::adapter, "vga|ega|mcga|cga|mono", "display adapter [vga]"},
     {"--record", &TypedMachineOptions::record, "FILE",
      "log every conversion to FILE: .csv (sample, seconds, raw byte) or .wav (8-bit mono)"},
+    {"--publish", &TypedMachineOptions::publish, "URL",
+     "send the samples, a message a second, and the marks and changes of rate to an MQTT "
+     "broker as the run goes: mqtt://HOST[:PORT]/TOPIC, or mqtts:// for TLS"},
+    {"--publish-credentials", &TypedMachineOptions::publishCredentials, "FILE",
+     "the broker's user name and password, on the file's first two lines (a file others "
+     "cannot read) [CHARTREC_MQTT_USERNAME and CHARTREC_MQTT_PASSWORD]"},
+    {"--publish-ca", &TypedMachineOptions::publishCa, "FILE",
+     "the certificates (PEM) an mqtts:// broker is checked against [the system's]"},
     {"--roll", &TypedMachineOptions::roll, "FILE",
      "when the run ends, write the paper of the whole run to FILE: pages as .pdf, or as "
      "numbered .svg or .png files, or the strip as .pbm or .png"},
@@ -217,6 +226,29 @@ std::optional<MachineOptions> checkMachineOptions(const TypedMachineOptions& typ
                         OutputWriting::InPlace);
         if (!fault.empty()) return fail(fault);
     }
+    if (!typed.publish.empty()) {
+        auto address = parseBrokerAddress(typed.publish, error);
+        if (!address) {
+            error = "--publish " + error;
+            return std::nullopt;
+        }
+        options.publish = std::move(*address);
+    }
+    // Credentials and certificates are for a broker: one published to, or read from.
+    const bool broker = options.publish || options.input.kind == InputKind::Mqtt;
+    for (const auto& [option, value, field] :
+         {std::tuple{"--publish-credentials", &typed.publishCredentials,
+                     &options.brokerCredentials},
+          std::tuple{"--publish-ca", &typed.publishCa, &options.brokerCa}}) {
+        if (value->empty()) continue;
+        if (!broker)
+            return fail(std::string(option) +
+                        " is for a broker: give --publish or an mqtt:// --input with it");
+        *field = *value;
+    }
+    if (!options.brokerCa.empty() && !(options.publish && options.publish->tls) &&
+        !(options.input.kind == InputKind::Mqtt && options.input.broker.tls))
+        return fail("--publish-ca checks a TLS broker's certificate: give an mqtts:// address");
     if (!typed.rollLayout.empty()) {
         const auto form = choiceNamed(rollForms, typed.rollLayout);
         if (!form)
