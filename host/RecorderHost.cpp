@@ -10,6 +10,8 @@ namespace {
 
 constexpr uint64_t headlessInterval = 4096; // unpaced headless: signals and keys only
 constexpr uint64_t windowInterval = 256;    // unpaced live: events and frames
+// Wall time between two headless polls below which the interval grows, above which it shrinks.
+constexpr double quickPollSeconds = 0.05, slowPollSeconds = 0.2;
 
 uint64_t pacedInterval(double rate) {
     // About a thousand visits a second of wall time.
@@ -34,7 +36,8 @@ RecorderHost::RecorderHost(Machine& pc, RunParts runParts)
       pollInterval(inputBringsEvents        ? 1
                    : parts.pacer            ? pacedInterval(parts.pacer->rate())
                    : frontEnd.interactive() ? windowInterval
-                                            : headlessInterval) {
+                                            : 1),
+      lastPoll(startTime) {
     if (parts.publisher) parts.publisher->started(machine.clock.samplesPerSecond());
     machine.setHost(*this);
 }
@@ -91,8 +94,20 @@ uint64_t RecorderHost::beforeKeyPoll(uint64_t sample) {
         // The next sample is taken when the loop lets the program go on: after a pause too.
         anchor((pass + 1).sampleIndex(), loop.serviceUntil(HostState::Running, dueAt, false));
     }
+    if (!live() && !inputBringsEvents) adaptPollInterval(time);
     nextCall = std::min(pass + pollInterval, parts.script.next().value_or(Pass::never()));
     return std::min(nextCall, roll.nextLook()).number();
+}
+
+// A headless run goes as fast as its input gives samples: polled every 4,096 at speed, more
+// often while a stream feeds it slowly, so that its log and a stop keep up with the wall clock.
+void RecorderHost::adaptPollInterval(double time) {
+    const double since = time - lastPoll;
+    lastPoll = time;
+    if (since < quickPollSeconds)
+        pollInterval = std::min(headlessInterval, pollInterval * 2);
+    else if (since > slowPollSeconds)
+        pollInterval = std::max<uint64_t>(1, pollInterval / 2);
 }
 
 void RecorderHost::waitForKey() {

@@ -77,6 +77,7 @@ private:
     // The last conversion's time: its log rows written before a wait, and at the end.
     void anchorLastConversion();
     bool live() const;
+    void adaptPollInterval(double time);
     double now() const { return parts.clock(); }
 
     Machine& machine;
@@ -90,6 +91,7 @@ private:
     Pass nextCall; // when the host has more than the roll to do
     bool inputBringsEvents;
     uint64_t pollInterval;
+    double lastPoll; // the wall time of the last poll, headless
     uint64_t marksMade = 0;
     InputEvents inputEvents; // taken at a pass, made, and cleared
     bool outputClosed = false;

@@ -73,26 +73,26 @@ std::unique_ptr<BrokerLink> BrokerLink::make(const BrokerSettings& settings, Bro
     return link;
 }
 
-bool BrokerLink::start(std::string& error) {
-    // The connection is begun here without waiting for it (a name is looked up, no more), and
-    // the network thread finishes it; a broker that is away is tried again there like any loss.
-    const int connecting = mosquitto_connect_async(client, settings.address.host.c_str(),
-                                                   settings.address.port, keepAliveSeconds);
-    if (connecting == MOSQ_ERR_EAI || connecting == MOSQ_ERR_INVAL) {
-        error = "cannot reach the broker " + inQuotes(brokerUrl(settings.address)) + ": " +
-                (connecting == MOSQ_ERR_EAI ? "its host name is not known"
-                                            : mosquitto_strerror(connecting));
+bool BrokerLink::start(std::string& firstAttempt, std::string& error) {
+    // The first attempt waits for its answer; after it, and after any loss, the network thread
+    // tries again by itself, however that attempt went.
+    const int connected = mosquitto_connect(client, settings.address.host.c_str(),
+                                            settings.address.port, keepAliveSeconds);
+    if (connected == MOSQ_ERR_INVAL) {
+        error = "cannot connect to " + inQuotes(brokerUrl(settings.address)) + ": " +
+                mosquitto_strerror(connected);
         return false;
     }
+    firstAttempt = connected == MOSQ_ERR_SUCCESS ? ""
+                   : connected == MOSQ_ERR_ERRNO ? std::strerror(errno)
+                   : connected == MOSQ_ERR_EAI   ? "its host name is not known"
+                                                 : mosquitto_strerror(connected);
     const int started = mosquitto_loop_start(client);
     if (started != MOSQ_ERR_SUCCESS) {
         error = std::string("cannot start the MQTT network thread: ") + mosquitto_strerror(started);
         return false;
     }
     running = true;
-    if (connecting != MOSQ_ERR_SUCCESS && events.disconnected)
-        events.disconnected(connecting == MOSQ_ERR_ERRNO ? std::string(std::strerror(errno))
-                                                         : mosquitto_strerror(connecting));
     return true;
 }
 

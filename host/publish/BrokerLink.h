@@ -41,9 +41,11 @@ public:
     BrokerLink(const BrokerLink&) = delete;
     BrokerLink& operator=(const BrokerLink&) = delete;
 
-    // Starts the network thread and connects in it: the broker may be away, and is tried
-    // again until it is there. False, with the reason, when the thread cannot start.
-    bool start(std::string& error);
+    // Connects, waiting for the first attempt's answer (empty in `firstAttempt` when it
+    // connected, else why not), and starts the network thread, which tries again after a failed
+    // attempt or a loss until the broker is there. False, with the reason in `error`, when the
+    // link cannot start at all.
+    bool start(std::string& firstAttempt, std::string& error);
     // Hands libmosquitto a QoS 1 message, which it sends, and again after a reconnection until
     // it is acknowledged; false when it was not taken.
     bool publish(const std::string& topic, const std::string& payload, int& messageId);

@@ -64,7 +64,6 @@ std::unique_ptr<MqttPublisher> MqttPublisher::open(const BrokerSettings& setting
         .received = {}};
     publisher->link = BrokerLink::make(settings, std::move(events), error);
     if (!publisher->link) return nullptr;
-    if (!publisher->link->start(error)) return nullptr;
     publisher->sender = std::thread([self] { self->sendWaiting(); });
     return publisher;
 }
@@ -109,7 +108,19 @@ void MqttPublisher::handOver() {
 }
 
 void MqttPublisher::sendWaiting() {
+    // Connected from this thread: a broker that does not answer holds up no more than it.
+    std::string firstAttempt, error;
+    const bool started = link->start(firstAttempt, error);
     std::unique_lock hold(lock);
+    if (!started) {
+        note("publishing: " + error + "; nothing is published");
+        return;
+    }
+    if (!firstAttempt.empty() && !away) {
+        note("publishing: " + url + " cannot be reached (" + firstAttempt +
+             "); the run goes on, and up to an hour of its messages wait");
+        away = true;
+    }
     while (true) {
         changed.wait(hold, [this] {
             return stopping || (connected && inFlight < mostInFlight && !backlog.empty());

@@ -47,8 +47,13 @@ public:
         link = BrokerLink::make(settings, std::move(events), error);
         if (!link) return false;
         link->subscribeOnConnect(settings.address.topic);
-        if (!link->start(error)) return false;
         const std::string url = inQuotes(brokerUrl(settings.address));
+        std::string firstAttempt;
+        if (!link->start(firstAttempt, error)) return false;
+        if (!firstAttempt.empty()) {
+            error = url + " cannot be reached: " + firstAttempt;
+            return false;
+        }
         std::unique_lock hold(lock);
         const auto until = std::chrono::steady_clock::now() + firstSecondWait;
         while (seconds.empty() && refusal.empty() && pendingStopSignal() == 0 &&
@@ -154,7 +159,8 @@ private:
     std::mutex lock; // guards what follows, shared with libmosquitto's thread
     std::condition_variable arrived;
     std::deque<StationSecond> seconds;
-    std::string refusal;
+    std::string refusal, unreachable;
+    bool heardOnce = false;         // connected at least once
     std::optional<double> runStart; // the start of the run charted, once one is
 };
 

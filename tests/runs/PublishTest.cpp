@@ -1,0 +1,215 @@
+// Publishing to a real mosquitto on the loopback address, and charting what it published.
+#include "host/publish/StationMessages.h"
+#include "support/MqttBroker.h"
+#include "support/Processes.h"
+#include "support/Programs.h"
+
+#include <cctype>
+#include <chrono>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+const std::string varn = std::string(VARN_PROGRAM) + " --video headless ";
+
+// The raw bytes of a CSV log's rows, in order.
+std::vector<uint8_t> csvSamples(const std::filesystem::path& path) {
+    std::vector<uint8_t> samples;
+    std::istringstream lines(readWholeFile(path));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])))
+            samples.push_back(uint8_t(std::stoi(line.substr(line.rfind(',') + 1))));
+    return samples;
+}
+
+// The seconds published on `topic`, in the order they arrived.
+std::vector<StationSecond> secondsOn(const std::vector<TopicRecorder::Message>& messages,
+                                     const std::string& topic) {
+    std::vector<StationSecond> seconds;
+    for (const auto& message : messages) {
+        if (message.topic != topic) continue;
+        std::string error;
+        auto second = decodeStationSecond(message.payload, error);
+        EXPECT_TRUE(second) << error << ": " << message.payload;
+        if (second) seconds.push_back(std::move(*second));
+    }
+    return seconds;
+}
+
+bool ended(TopicRecorder& recorder, const std::string& topic) {
+    const auto seconds = secondsOn(recorder.messages(), topic);
+    return !seconds.empty() && seconds.back().end;
+}
+
+// The samples of the seconds as they arrived: each must take up where the last left off, or
+// be one sent again after a reconnection (QoS 1 delivers at least once) and say the same.
+std::vector<uint8_t> samplesInOrder(const std::vector<StationSecond>& seconds) {
+    std::vector<uint8_t> samples;
+    for (const StationSecond& second : seconds) {
+        EXPECT_LE(second.first, samples.size())
+            << "samples " << samples.size() << " to " << second.first << " never arrived";
+        for (size_t i = 0; i < second.samples.size(); ++i) {
+            const uint64_t index = second.first + i;
+            if (index < samples.size())
+                EXPECT_EQ(samples[index], second.samples[i]) << "sample " << index;
+            else if (index == samples.size())
+                samples.push_back(second.samples[i]);
+        }
+    }
+    return samples;
+}
+
+TEST(Publish, TheBrokerReceivesEverySampleInOrderWithTheMarks) {
+    if (!MqttBroker::available()) GTEST_SKIP() << "needs mosquitto";
+    ScratchFolder scratch;
+    MqttBroker broker(scratch.path);
+    TopicRecorder recorder(broker, "lab/a");
+    const auto run =
+        runCommand(varn +
+                       "--input noise:0.8 --rate 250 --samples 3000 "
+                       "--marks '700:m1 1500:\"two words\"' --publish " +
+                       broker.url("lab/a") + " --record '" + (scratch / "log.csv").string() + "'",
+                   scratch);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_TRUE(waitFor([&] { return ended(recorder, "lab/a"); })) << run.err;
+    const auto messages = recorder.messages();
+    const auto seconds = secondsOn(messages, "lab/a");
+    EXPECT_EQ(seconds.size(), 12u); // 250 samples each
+    EXPECT_EQ(samplesInOrder(seconds), csvSamples(scratch / "log.csv"));
+    for (const StationSecond& second : seconds)
+        EXPECT_EQ(second.time - second.start, double(second.first) / 250) << second.first;
+    // Each mark on its own, and in its second's message, after the sample its pass took.
+    std::vector<std::string> marks;
+    for (const auto& message : messages)
+        if (message.topic == "lab/a/mark") marks.push_back(message.payload);
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_NE(marks[0].find("\"after\":699,"), std::string::npos) << marks[0];
+    EXPECT_NE(marks[1].find("\"text\":\"two words\""), std::string::npos) << marks[1];
+    EXPECT_EQ(seconds[2].marks, (std::vector<PublishedMark>{{699, "m1"}}));
+    EXPECT_EQ(seconds[5].marks, (std::vector<PublishedMark>{{1499, "two words"}}));
+}
+
+// A run paced by its input, a FIFO fed 20 bytes a second, publishes for 50 s while the broker
+// is stopped for 30 s of it: the log keeps up throughout, and the broker, started again, gets
+// what waited.
+TEST(Publish, ABrokerStoppedForHalfAMinuteReceivesTheBacklog) {
+    if (!MqttBroker::available()) GTEST_SKIP() << "needs mosquitto";
+    ScratchFolder scratch;
+    MqttBroker broker(scratch.path);
+    TopicRecorder recorder(broker, "lab/b");
+    const auto fifo = scratch / "input.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto log = scratch / "log.csv";
+    BackgroundProcess station(varn + "--input raw:'" + fifo.string() + "' --rate 20 --publish " +
+                              broker.url("lab/b") + " --record '" + log.string() + "' 2>'" +
+                              (scratch / "err.txt").string() + "'");
+    // Not inherited by the broker started again, which would hold the FIFO open.
+    const int feed = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(feed, 0);
+    constexpr int rate = 20, samples = 50 * rate;
+    std::vector<uint8_t> fed;
+    size_t worstLag = 0; // samples fed and not yet in the log, while the broker was away
+    const auto begun = std::chrono::steady_clock::now();
+    for (int i = 0; i < samples; ++i) {
+        std::this_thread::sleep_until(begun + std::chrono::milliseconds(1000 * i / rate));
+        const auto byte = uint8_t((i * 7 + i / 50) % 256);
+        ASSERT_EQ(::write(feed, &byte, 1), 1);
+        fed.push_back(byte);
+        if (i == 8 * rate) broker.stop();
+        if (i == 38 * rate) broker.start();
+        if (i > 10 * rate && i < 38 * rate && i % rate == 0)
+            worstLag = std::max(worstLag, fed.size() - csvSamples(log).size());
+    }
+    ::close(feed);
+    ASSERT_EQ(station.wait(20), 0) << readWholeFile(scratch / "err.txt");
+    EXPECT_LE(worstLag, size_t(2 * rate)); // written through every second, broker or none
+    EXPECT_EQ(csvSamples(log), fed);
+    ASSERT_TRUE(waitFor([&] { return ended(recorder, "lab/b"); }, 20))
+        << readWholeFile(scratch / "err.txt");
+    EXPECT_EQ(samplesInOrder(secondsOn(recorder.messages(), "lab/b")), fed);
+    const std::string err = readWholeFile(scratch / "err.txt");
+    EXPECT_NE(err.find("chartrec: publishing: '" + broker.url("lab/b") + "' cannot be reached ("),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("chartrec: publishing: connected to '" + broker.url("lab/b") + "' again"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("given up"), std::string::npos) << err;
+}
+
+// Watched through the broker, a station's run draws the chart and the roll its log replays.
+TEST(Publish, AWatchedStationDrawsTheChartAndTheRollOfItsLogsReplay) {
+    if (!MqttBroker::available()) GTEST_SKIP() << "needs mosquitto";
+    ScratchFolder scratch;
+    MqttBroker broker(scratch.path);
+    const auto file = [&](const char* name) { return " '" + (scratch / name).string() + "'"; };
+    const std::string strip = " --roll-layout strip --roll";
+    BackgroundProcess watch(varn + "--input " + broker.url("lab/c") + " --screenshot" +
+                            file("watched.ppm") + strip + file("watched.pbm") + " 2>" +
+                            file("watch.txt"));
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // subscribed before the station starts
+    const auto station = runCommand(varn +
+                                        "--input noise:0.8 --rate 500 --samples 3000 --marks "
+                                        "'700:m1 1500:m2' --publish " +
+                                        broker.url("lab/c") + " --record" + file("log.wav"),
+                                    scratch);
+    ASSERT_EQ(station.exitCode, 0) << station.err;
+    ASSERT_EQ(watch.wait(30), 0) << readWholeFile(scratch / "watch.txt");
+    const auto replay =
+        runCommand(varn + "--input file:'" + (scratch / "log.wav").string() + "'" +
+                       " --screenshot" + file("replay.ppm") + strip + file("replay.pbm"),
+                   scratch);
+    ASSERT_EQ(replay.exitCode, 0) << replay.err;
+    const PpmImage watched = readPpm(scratch / "watched.ppm"),
+                   replayed = readPpm(scratch / "replay.ppm");
+    ASSERT_EQ(watched.width, 640);
+    EXPECT_EQ(watched.pixels, replayed.pixels);
+    EXPECT_EQ(readWholeFile(scratch / "watched.pbm"), readWholeFile(scratch / "replay.pbm"));
+}
+
+// Faults that stop a run before it starts: one line, exit code 2.
+TEST(Publish, SettingsThatCannotReachABrokerAreRefused) {
+    ScratchFolder scratch;
+    const auto credentials = [&](mode_t mode) {
+        const auto path = scratch / ("credentials-" + std::to_string(mode));
+        std::ofstream(path) << "station\nsecret\n";
+        ::chmod(path.c_str(), mode);
+        return path.string();
+    };
+    const std::string closed = "mqtt://127.0.0.1:1/lab"; // nothing listens on port 1
+    const std::string sine = "--input sine:1 ";
+    struct Case {
+        std::string options;
+        std::string said;
+    };
+    const std::vector<Case> cases{
+        {sine + "--publish http://localhost/lab",
+         "varn: --publish 'http://localhost/lab' is not mqtt://HOST:PORT/TOPIC"},
+        {sine + "--publish mqtt://user:pw@localhost/lab",
+         "varn: --publish 'mqtt://user:pw@localhost/lab' holds credentials"},
+        {sine + "--publish-credentials " + credentials(0600),
+         "varn: --publish-credentials is for a "
+         "broker"},
+        {sine + "--publish " + closed + " --publish-credentials " + credentials(0604),
+         "chartrec: --publish: --publish-credentials '" + credentials(0604) +
+             "' may be read or written by others; chmod o-rw it first"},
+        {sine + "--publish " + closed + " --publish-ca /etc/hostname",
+         "varn: --publish-ca checks a TLS broker's certificate"},
+        {sine + "--publish mqtts://127.0.0.1:1/lab --publish-ca /nonexistent/ca.pem",
+         "chartrec: --publish: --publish-ca '/nonexistent/ca.pem' cannot be read as "
+         "certificates"},
+        {"--input " + closed, "chartrec: input '" + closed + "' cannot be reached: "},
+    };
+    for (const Case& run : cases) {
+        const auto result = runCommand(varn + "--samples 10 " + run.options, scratch);
+        EXPECT_EQ(result.exitCode, 2) << run.options << '\n' << result.err;
+        EXPECT_EQ(result.err.rfind(run.said, 0), 0u) << run.options << '\n' << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
+}
+
+} // namespace
