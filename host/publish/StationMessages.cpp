@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 namespace {
 
@@ -43,6 +44,13 @@ std::string ratePayload(const PublishedRate& change, double time) {
     out += ",\"rate\":";
     appendNumber(out, change.samplesPerSecond);
     return out + "}";
+}
+
+// A sample's number: a whole number from 0, which nlohmann would take from a negative one too.
+uint64_t sampleNumber(const Json& value) {
+    if (!value.is_number_unsigned())
+        throw std::out_of_range("a sample number below 0 or not whole");
+    return value.get<uint64_t>();
 }
 
 } // namespace
@@ -93,7 +101,7 @@ std::optional<StationSecond> decodeStationSecond(std::string_view payload, std::
     try {
         StationSecond second;
         second.start = json.at("start").get<double>();
-        second.first = json.at("first").get<uint64_t>();
+        second.first = sampleNumber(json.at("first"));
         second.time = json.at("time").get<double>();
         second.samplesPerSecond = json.at("rate").get<double>();
         for (const Json& sample : json.at("samples")) {
@@ -102,10 +110,10 @@ std::optional<StationSecond> decodeStationSecond(std::string_view payload, std::
             second.samples.push_back(uint8_t(value));
         }
         for (const Json& mark : json.at("marks"))
-            second.marks.push_back({mark.at("after").get<uint64_t>(), mark.at("text")});
+            second.marks.push_back({sampleNumber(mark.at("after")), mark.at("text")});
         for (const Json& change : json.at("rates"))
             second.rates.push_back(
-                {change.at("from").get<uint64_t>(), change.at("rate").get<double>()});
+                {sampleNumber(change.at("from")), change.at("rate").get<double>()});
         second.end = json.at("end").get<bool>();
         if (!(second.samplesPerSecond > 0)) throw std::out_of_range("a rate that is not above 0");
         return second;
