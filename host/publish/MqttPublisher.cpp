@@ -12,6 +12,7 @@ namespace {
 // distant broker busy, few enough that the backlog, not libmosquitto, holds what waits.
 constexpr size_t mostInFlight = 20;
 constexpr double awayWaitSeconds = 2; // at the end, for a broker away to come back
+constexpr auto unansweredWait = std::chrono::seconds(5);
 
 double wallClockNow() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
@@ -33,6 +34,7 @@ std::unique_ptr<MqttPublisher> MqttPublisher::open(const BrokerSettings& setting
             [self] {
                 std::lock_guard hold(self->lock);
                 self->connected = true;
+                self->heardOnce = true;
                 if (self->away) self->note("publishing: connected to " + self->url + " again");
                 self->away = false;
                 self->changed.notify_all();
@@ -121,11 +123,22 @@ void MqttPublisher::sendWaiting() {
              "); the run goes on, and up to an hour of its messages wait");
         away = true;
     }
+    // A connection that fails past libmosquitto's retrying (a TLS check, for one) says nothing:
+    // a broker not there within a while is said to be away.
+    const auto begun = std::chrono::steady_clock::now();
     while (true) {
-        changed.wait(hold, [this] {
+        const bool due = changed.wait_for(hold, std::chrono::seconds(1), [this] {
             return stopping || (connected && inFlight < mostInFlight && !backlog.empty());
         });
         if (stopping) return;
+        if (!connected && !away && !heardOnce &&
+            std::chrono::steady_clock::now() - begun > unansweredWait) {
+            note("publishing: " + url +
+                 " cannot be reached (no connection within 5 s); the run goes on, and up to an "
+                 "hour of its messages wait");
+            away = true;
+        }
+        if (!due) continue;
         StationMessage message = *backlog.pop();
         ++inFlight;
         hold.unlock();
@@ -186,6 +199,8 @@ void MqttPublisher::finish(std::ostream& out, double seconds) {
                waited() < (connected ? seconds : std::min(seconds, awayWaitSeconds)))
             changed.wait_for(hold, std::chrono::milliseconds(100));
         const uint64_t waiting = backlog.size() + inFlight;
+        if (!heardOnce && !away)
+            note("publishing: " + url + " cannot be reached (no connection while the run went on)");
         if (backlog.lost()) noteLoss();
         if (waiting > 0)
             note("publishing: " + std::to_string(waiting) +

@@ -63,7 +63,8 @@ private:
     std::condition_variable changed;
     PublishBacklog backlog{publishBacklogMessages, publishBacklogBytes};
     bool connected = false;
-    bool away = false; // said to be away, and not yet said to be back
+    bool heardOnce = false; // connected at least once
+    bool away = false;      // said to be away, and not yet said to be back
     bool stopping = false;
     size_t inFlight = 0;
     uint64_t notTaken = 0; // refused by libmosquitto: too large, or out of memory

@@ -19,6 +19,8 @@
 namespace {
 
 constexpr auto firstSecondWait = std::chrono::seconds(60);
+// A connection that fails past libmosquitto's retrying (a TLS check, for one) says nothing.
+constexpr auto connectionWait = std::chrono::seconds(10);
 constexpr auto checkEvery = std::chrono::milliseconds(100); // for a stop, while waiting
 
 // A mark or a change of rate, by the pass of this run it is due at.
@@ -34,7 +36,11 @@ public:
 
     bool open(const BrokerSettings& settings, std::string& error) {
         BrokerEvents events{
-            .connected = {},
+            .connected =
+                [this] {
+                    std::lock_guard hold(lock);
+                    connected = true;
+                },
             .refused =
                 [this](const std::string& reason) {
                     std::lock_guard hold(lock);
@@ -56,9 +62,15 @@ public:
         }
         std::unique_lock hold(lock);
         const auto until = std::chrono::steady_clock::now() + firstSecondWait;
+        const auto answerBy = std::chrono::steady_clock::now() + connectionWait;
         while (seconds.empty() && refusal.empty() && pendingStopSignal() == 0 &&
-               std::chrono::steady_clock::now() < until)
+               std::chrono::steady_clock::now() < until &&
+               (connected || std::chrono::steady_clock::now() < answerBy))
             arrived.wait_for(hold, checkEvery);
+        if (!connected && seconds.empty() && refusal.empty() && pendingStopSignal() == 0) {
+            error = url + " cannot be reached: no connection within 10 s";
+            return false;
+        }
         if (!refusal.empty()) {
             error = url + " refused the connection: " + refusal;
             return false;
@@ -159,8 +171,8 @@ private:
     std::mutex lock; // guards what follows, shared with libmosquitto's thread
     std::condition_variable arrived;
     std::deque<StationSecond> seconds;
-    std::string refusal, unreachable;
-    bool heardOnce = false;         // connected at least once
+    std::string refusal;
+    bool connected = false;
     std::optional<double> runStart; // the start of the run charted, once one is
 };
 

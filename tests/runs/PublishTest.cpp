@@ -171,6 +171,58 @@ TEST(Publish, AWatchedStationDrawsTheChartAndTheRollOfItsLogsReplay) {
     EXPECT_EQ(readWholeFile(scratch / "watched.pbm"), readWholeFile(scratch / "replay.pbm"));
 }
 
+// Over TLS the broker's certificate and its name are checked: against the CA given, a broker
+// known as "localhost" is reached by that name and by no other, and not against the system's.
+TEST(Publish, OverTlsTheBrokersCertificateAndNameAreChecked) {
+    if (!MqttBroker::available() || !programsFound({"openssl"}))
+        GTEST_SKIP() << "needs mosquitto and openssl";
+    ScratchFolder scratch;
+    const auto file = [&](const char* name) { return (scratch / name).string(); };
+    const std::string make =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=test-ca -keyout " +
+        file("ca.key") + " -out " + file("ca.pem") +
+        " && openssl req -newkey rsa:2048 -nodes -subj /CN=localhost -keyout " +
+        file("broker.key") + " -out " + file("broker.csr") +
+        " && printf 'subjectAltName=DNS:localhost' > " + file("names.ext") +
+        " && openssl x509 -req -in " + file("broker.csr") + " -CA " + file("ca.pem") + " -CAkey " +
+        file("ca.key") + " -CAcreateserial -days 2 -extfile " + file("names.ext") + " -out " +
+        file("broker.pem");
+    ASSERT_EQ(runCommand("(" + make + ")", scratch).exitCode, 0);
+    const int tlsPort = MqttBroker::freePort();
+    MqttBroker broker(scratch.path, "listener " + std::to_string(tlsPort) + " 127.0.0.1\ncafile " +
+                                        file("ca.pem") + "\ncertfile " + file("broker.pem") +
+                                        "\nkeyfile " + file("broker.key") + "\n");
+    struct Case {
+        std::string host, options;
+        bool reached;
+    };
+    const std::vector<Case> cases{
+        {"localhost", " --publish-ca " + file("ca.pem"), true},
+        {"127.0.0.1", " --publish-ca " + file("ca.pem"), false}, // not the certificate's name
+        {"localhost", "", false}, // the system's certificates do not know the test's CA
+    };
+    int run = 0;
+    for (const Case& given : cases) {
+        const std::string topic = "lab/tls" + std::to_string(++run);
+        TopicRecorder recorder(broker, topic);
+        const std::string url =
+            "mqtts://" + given.host + ":" + std::to_string(tlsPort) + "/" + topic;
+        const auto result = runCommand(varn + "--input sine:1 --rate 50 --samples 200 --publish " +
+                                           url + given.options,
+                                       scratch);
+        EXPECT_EQ(result.exitCode, 0) << url << '\n' << result.err;
+        if (given.reached) {
+            ASSERT_TRUE(waitFor([&] { return ended(recorder, topic); })) << result.err;
+            EXPECT_EQ(samplesInOrder(secondsOn(recorder.messages(), topic)).size(), 200u);
+        } else {
+            EXPECT_NE(result.err.find("chartrec: publishing: '" + url + "' cannot be reached"),
+                      std::string::npos)
+                << result.err;
+            EXPECT_TRUE(recorder.messages().empty());
+        }
+    }
+}
+
 // Faults that stop a run before it starts: one line, exit code 2.
 TEST(Publish, SettingsThatCannotReachABrokerAreRefused) {
     ScratchFolder scratch;

@@ -19,7 +19,8 @@
 // sessions in `folder`, so that a subscriber's session outlives a stop and a start.
 class MqttBroker {
 public:
-    explicit MqttBroker(std::filesystem::path brokerFolder)
+    // `more`: further listeners and their settings, after the plain one on `port`.
+    explicit MqttBroker(std::filesystem::path brokerFolder, const std::string& more = "")
         : folder(std::move(brokerFolder)), port(freePort()) {
         const passwd* user = ::getpwuid(::getuid());
         std::ofstream(folder / "mosquitto.conf")
@@ -28,7 +29,8 @@ public:
             << "persistence true\n"
             << "persistence_location " << folder.string() << "/\n"
             << "log_dest file " << (folder / "mosquitto.log").string() << "\n"
-            << "user " << (user ? user->pw_name : "root") << "\n";
+            << "user " << (user ? user->pw_name : "root") << "\n"
+            << more;
         start();
     }
     ~MqttBroker() { stop(); }
@@ -51,10 +53,6 @@ public:
         process.reset();
     }
 
-    std::filesystem::path folder;
-    int port;
-
-private:
     static int freePort() {
         const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -66,6 +64,11 @@ private:
         ::close(probe);
         return ntohs(address.sin_port);
     }
+
+    std::filesystem::path folder;
+    int port;
+
+private:
     bool answers() const {
         const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
