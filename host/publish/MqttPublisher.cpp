@@ -189,13 +189,15 @@ void MqttPublisher::finish(std::ostream& out, double seconds) {
         handOver();
     }
     {
-        // Waited for a while, in steps that a stop ends; a broker away is given less of it.
+        // Waited for a while, in steps that a further stop ends (a run stopped by SIGTERM still
+        // sends its last); a broker away is given less of it.
+        const int stopsBefore = stopRequestCount();
         std::unique_lock hold(lock);
         const auto begun = std::chrono::steady_clock::now();
         const auto waited = [&] {
             return std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
         };
-        while (!(backlog.empty() && inFlight == 0) && pendingStopSignal() == 0 &&
+        while (!(backlog.empty() && inFlight == 0) && stopRequestCount() == stopsBefore &&
                waited() < (connected ? seconds : std::min(seconds, awayWaitSeconds)))
             changed.wait_for(hold, std::chrono::milliseconds(100));
         const uint64_t waiting = backlog.size() + inFlight;

@@ -93,6 +93,36 @@ TEST(Publish, TheBrokerReceivesEverySampleInOrderWithTheMarks) {
     EXPECT_EQ(seconds[5].marks, (std::vector<PublishedMark>{{1499, "two words"}}));
 }
 
+// A station stopped as a service manager stops it still sends what it took, to the end.
+TEST(Publish, ARunStoppedByASignalSendsItsLastSecond) {
+    if (!MqttBroker::available()) GTEST_SKIP() << "needs mosquitto";
+    ScratchFolder scratch;
+    MqttBroker broker(scratch.path);
+    TopicRecorder recorder(broker, "lab/d");
+    const auto fifo = scratch / "input.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto log = scratch / "log.csv";
+    BackgroundProcess station(varn + "--input raw:'" + fifo.string() + "' --rate 20 --publish " +
+                              broker.url("lab/d") + " --record '" + log.string() + "' 2>'" +
+                              (scratch / "err.txt").string() + "'");
+    const int feed = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(feed, 0);
+    std::vector<uint8_t> fed; // three and a half seconds' worth, as they come
+    for (int i = 0; i < 70; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        fed.push_back(uint8_t(i));
+        ASSERT_EQ(::write(feed, &fed.back(), 1), 1);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    station.signalLeader(SIGTERM);
+    EXPECT_EQ(station.wait(20), 128 + SIGTERM) << readWholeFile(scratch / "err.txt");
+    ::close(feed);
+    ASSERT_TRUE(waitFor([&] { return ended(recorder, "lab/d"); }))
+        << readWholeFile(scratch / "err.txt");
+    EXPECT_EQ(csvSamples(log), fed);
+    EXPECT_EQ(samplesInOrder(secondsOn(recorder.messages(), "lab/d")), fed);
+}
+
 // A run paced by its input, a FIFO fed 20 bytes a second, publishes for 50 s while the broker
 // is stopped for 30 s of it: the log keeps up throughout, and the broker, started again, gets
 // what waited.
