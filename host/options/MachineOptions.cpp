@@ -4,12 +4,12 @@
 #include "host/base/FileNames.h"
 #include "host/base/Parsing.h"
 #include "host/base/Quoting.h"
+#include "host/options/BrokerOptions.h"
 #include "host/options/OutputPlace.h"
 
 #include <algorithm>
 #include <array>
 #include <sstream>
-#include <tuple>
 #include <utility>
 
 namespace {
@@ -226,29 +226,12 @@ std::optional<MachineOptions> checkMachineOptions(const TypedMachineOptions& typ
                         OutputWriting::InPlace);
         if (!fault.empty()) return fail(fault);
     }
-    if (!typed.publish.empty()) {
-        auto address = parseBrokerAddress(typed.publish, error);
-        if (!address) {
-            error = "--publish " + error;
-            return std::nullopt;
-        }
-        options.publish = std::move(*address);
-    }
-    // Credentials and certificates are for a broker: one published to, or read from.
-    const bool broker = options.publish || options.input.kind == InputKind::Mqtt;
-    for (const auto& [option, value, field] :
-         {std::tuple{"--publish-credentials", &typed.publishCredentials,
-                     &options.brokerCredentials},
-          std::tuple{"--publish-ca", &typed.publishCa, &options.brokerCa}}) {
-        if (value->empty()) continue;
-        if (!broker)
-            return fail(std::string(option) +
-                        " is for a broker: give --publish or an mqtt:// --input with it");
-        *field = *value;
-    }
-    if (!options.brokerCa.empty() && !(options.publish && options.publish->tls) &&
-        !(options.input.kind == InputKind::Mqtt && options.input.broker.tls))
-        return fail("--publish-ca checks a TLS broker's certificate: give an mqtts:// address");
+    auto broker = checkBrokerOptions(typed.publish, typed.publishCredentials, typed.publishCa,
+                                     options.input, error);
+    if (!broker) return std::nullopt;
+    options.publish = std::move(broker->publish);
+    options.brokerCredentials = std::move(broker->credentials);
+    options.brokerCa = std::move(broker->caFile);
     if (!typed.rollLayout.empty()) {
         const auto form = choiceNamed(rollForms, typed.rollLayout);
         if (!form)
