@@ -181,7 +181,8 @@ TEST(Publish, AWatchedStationDrawsTheChartAndTheRollOfItsLogsReplay) {
     BackgroundProcess watch(varn + "--input " + broker.url("lab/c") + " --screenshot" +
                             file("watched.ppm") + strip + file("watched.pbm") + " 2>" +
                             file("watch.txt"));
-    std::this_thread::sleep_for(std::chrono::seconds(1)); // subscribed before the station starts
+    // Subscribed before the station starts, so that the chart starts with its run.
+    ASSERT_TRUE(waitFor([&] { return broker.subscribed("lab/c"); }));
     const auto station = runCommand(varn +
                                         "--input noise:0.8 --rate 500 --samples 3000 --marks "
                                         "'700:m1 1500:m2' --publish " +

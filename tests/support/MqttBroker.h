@@ -29,6 +29,7 @@ public:
             << "persistence true\n"
             << "persistence_location " << folder.string() << "/\n"
             << "log_dest file " << (folder / "mosquitto.log").string() << "\n"
+            << "log_type all\n"
             << "user " << (user ? user->pw_name : "root") << "\n"
             << more;
         start();
@@ -36,6 +37,11 @@ public:
     ~MqttBroker() { stop(); }
 
     static bool available() { return programsFound({"mosquitto"}); }
+    // Whether a client has subscribed to `topic`, as the broker's log says.
+    bool subscribed(const std::string& topic) const {
+        return readWholeFile(folder / "mosquitto.log").find("\t" + topic + " (QoS 1)") !=
+               std::string::npos;
+    }
     std::string url(const std::string& topic) const {
         return "mqtt://127.0.0.1:" + std::to_string(port) + "/" + topic;
     }
