@@ -1,11 +1,14 @@
 // Publishing to a real mosquitto on the loopback address, and charting what it published.
+#include "host/output/SampleLog.h"
 #include "host/publish/StationMessages.h"
 #include "support/MqttBroker.h"
 #include "support/Processes.h"
 #include "support/Programs.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <ctime>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -179,15 +182,31 @@ TEST(Publish, AWatchedStationDrawsTheChartAndTheRollOfItsLogsReplay) {
     const auto file = [&](const char* name) { return " '" + (scratch / name).string() + "'"; };
     const std::string strip = " --roll-layout strip --roll";
     BackgroundProcess watch(varn + "--input " + broker.url("lab/c") + " --screenshot" +
-                            file("watched.ppm") + strip + file("watched.pbm") + " 2>" +
-                            file("watch.txt"));
+                            file("watched.ppm") + strip + file("watched.pbm") + " --record" +
+                            file("watched.csv") + " 2>" + file("watch.txt"));
     // Subscribed before the station starts, so that the chart starts with its run.
     ASSERT_TRUE(waitFor([&] { return broker.subscribed("lab/c"); }));
-    const auto station = runCommand(varn +
-                                        "--input noise:0.8 --rate 500 --samples 3000 --marks "
-                                        "'700:m1 1500:m2' --publish " +
-                                        broker.url("lab/c") + " --record" + file("log.wav"),
-                                    scratch);
+    // The station replays a log that changes its rate halfway and has marks: the watch makes
+    // both at their passes.
+    std::string error;
+    for (const char* name : {"source.wav", "expected.csv"}) {
+        auto source = openSampleLog((scratch / name).string(), 500, std::time(nullptr),
+                                    LogTimes::Emulated, error);
+        ASSERT_TRUE(source) << error;
+        for (uint64_t sample = 0; sample < 3000; ++sample) {
+            if (sample == 1500) source->rateChanged(1500, 250);
+            // As the emulated clock counts them: from the change on, at the new rate.
+            const double seconds =
+                sample < 1500 ? double(sample) / 500 : 3 + double(sample - 1500) / 250;
+            source->add(sample, seconds, uint8_t((sample * 37 + sample / 7) % 256));
+            if (sample == 699 || sample == 2199) source->marked(Pass::takingSample(sample), "m");
+        }
+        ASSERT_TRUE(source->finish(error)) << error;
+    }
+    const auto station =
+        runCommand(varn + "--input file:" + file("source.wav").substr(1) + " --publish " +
+                       broker.url("lab/c") + " --record" + file("log.wav"),
+                   scratch);
     ASSERT_EQ(station.exitCode, 0) << station.err;
     ASSERT_EQ(watch.wait(30), 0) << readWholeFile(scratch / "watch.txt");
     const auto replay =
@@ -200,6 +219,19 @@ TEST(Publish, AWatchedStationDrawsTheChartAndTheRollOfItsLogsReplay) {
     ASSERT_EQ(watched.width, 640);
     EXPECT_EQ(watched.pixels, replayed.pixels);
     EXPECT_EQ(readWholeFile(scratch / "watched.pbm"), readWholeFile(scratch / "replay.pbm"));
+    // Its log says what the station's said, but for the start: the samples, their times through
+    // the change of rate, and the marks.
+    const auto withoutStart = [](const std::string& log) {
+        const size_t start = log.find("# start ");
+        return log.substr(0, start) + log.substr(log.find('\n', start));
+    };
+    const std::string watchedLog = withoutStart(readWholeFile(scratch / "watched.csv"));
+    const std::string expectedLog = withoutStart(readWholeFile(scratch / "expected.csv"));
+    const auto differs =
+        std::mismatch(watchedLog.begin(), watchedLog.end(), expectedLog.begin(), expectedLog.end());
+    EXPECT_TRUE(watchedLog == expectedLog)
+        << "first difference at " << std::distance(watchedLog.begin(), differs.first) << ": "
+        << std::string(differs.first, std::min(differs.first + 60, watchedLog.end()));
 }
 
 // Over TLS the broker's certificate and its name are checked: against the CA given, a broker
