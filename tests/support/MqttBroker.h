@@ -27,6 +27,7 @@ public:
             << "listener " << port << " 127.0.0.1\n"
             << "allow_anonymous true\n"
             << "persistence true\n"
+            << "max_queued_messages 10000\n" // for a subscriber away, as much as a backlog
             << "persistence_location " << folder.string() << "/\n"
             << "log_dest file " << (folder / "mosquitto.log").string() << "\n"
             << "log_type all\n"
