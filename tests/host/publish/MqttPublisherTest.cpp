@@ -19,13 +19,17 @@ TEST(MqttPublisher, ABacklogPastItsBoundKeepsTheLatestAndSaysWhatWasGivenUp) {
     auto publisher = MqttPublisher::open(
         {.address = {false, "127.0.0.1", uint16_t(broker.port), "lab/e"}}, error);
     ASSERT_TRUE(publisher) << error;
+    // Its first attempt has failed before the broker is back.
+    std::ostringstream notices;
+    ASSERT_TRUE(waitFor([&] {
+        publisher->keepCurrent(&notices);
+        return !notices.str().empty();
+    }));
     publisher->started(1);
     // A message a sample, at 1 a second: the last is sent when the run ends.
     const uint64_t seconds = publishBacklogMessages + 400;
     for (uint64_t sample = 0; sample < seconds; ++sample)
         publisher->add(sample, double(sample), uint8_t(sample));
-    std::ostringstream notices;
-    publisher->keepCurrent(&notices);
     broker.start();
     const auto lastArrived = [&] {
         const auto messages = recorder.messages();
@@ -35,6 +39,8 @@ TEST(MqttPublisher, ABacklogPastItsBoundKeepsTheLatestAndSaysWhatWasGivenUp) {
     };
     EXPECT_TRUE(waitFor(lastArrived, 30));
     publisher->finish(notices, 10);
+    // Taken by the broker, the end still has to reach the recorder.
+    EXPECT_TRUE(waitFor([&] { return recorder.messages().size() > publishBacklogMessages; }));
     const auto messages = recorder.messages();
     ASSERT_EQ(messages.size(), publishBacklogMessages + 1); // and the end's
     std::string decodeError;
