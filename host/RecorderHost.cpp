@@ -10,6 +10,8 @@ namespace {
 
 constexpr uint64_t headlessInterval = 4096; // unpaced headless: signals and keys only
 constexpr uint64_t windowInterval = 256;    // unpaced live: events and frames
+// Wall time between two headless polls below which the interval grows, above which it shrinks.
+constexpr double quickPollSeconds = 0.05, slowPollSeconds = 0.2;
 
 uint64_t pacedInterval(double rate) {
     // About a thousand visits a second of wall time.
@@ -26,14 +28,19 @@ RunParts withClock(RunParts parts) {
 RecorderHost::RecorderHost(Machine& pc, RunParts runParts)
     : machine(pc), parts(withClock(std::move(runParts))),
       frontEnd(parts.frontEnd ? *parts.frontEnd : headless), startTime(now()),
-      log(parts.log, parts.notices, startTime),
+      log(parts.log, parts.notices, startTime, parts.publisher),
       roll(parts.roll, parts.state, parts.rollRequired, parts.rollTimesGiven, parts.notices,
            parts.rollFollower),
       loop(machine, frontEnd, parts.pacer, roll, log, *this, parts.notices, parts.clock),
-      pollInterval(parts.pacer              ? pacedInterval(parts.pacer->rate())
+      inputBringsEvents(parts.input && parts.input->bringsEvents()),
+      // An input that brings marks and changes of rate is asked at every pass.
+      pollInterval(inputBringsEvents        ? 1
+                   : parts.pacer            ? pacedInterval(parts.pacer->rate())
                    : frontEnd.interactive() ? windowInterval
-                                            : headlessInterval),
-      heard(parts.clock), inputHearsTime(parts.input && parts.input->hearsTime()) {
+                                            : 1),
+      lastPoll(startTime), heard(parts.clock),
+      inputHearsTime(parts.input && parts.input->hearsTime()) {
+    if (parts.publisher) parts.publisher->started(machine.clock.samplesPerSecond());
     machine.setHost(*this);
 }
 
@@ -56,7 +63,7 @@ uint8_t RecorderHost::convert(uint64_t conversion, double seconds) {
     }
     const uint8_t raw =
         parts.input ? parts.input->convertNumbered(pass, heardAt) : MachineHost::convert(0, 0);
-    log.add(pass, seconds, raw);
+    log.add(pass, seconds, heardAt, raw);
     return raw;
 }
 
@@ -77,6 +84,7 @@ uint64_t RecorderHost::beforeKeyPoll(uint64_t sample) {
         addMark(pass, mark.text);
     for (const RateChange& change : due.rateChanges)
         setRate(change.samplesPerSecond);
+    if (inputBringsEvents) takeInputEvents(pass);
     const double time = now();
     anchor(pass.sampleIndex(), time);
     heard.measured(pass.sampleIndex(), time);
@@ -92,8 +100,20 @@ uint64_t RecorderHost::beforeKeyPoll(uint64_t sample) {
         anchor((pass + 1).sampleIndex(), resumed);
         heard.resumed((pass + 1).sampleIndex(), resumed);
     }
+    if (!live() && !inputBringsEvents) adaptPollInterval(time);
     nextCall = std::min(pass + pollInterval, parts.script.next().value_or(Pass::never()));
     return std::min(nextCall, roll.nextLook()).number();
+}
+
+// A headless run goes as fast as its input gives samples: polled every 4,096 at speed, more
+// often while a stream feeds it slowly, so that its log and a stop keep up with the wall clock.
+void RecorderHost::adaptPollInterval(double time) {
+    const double since = time - lastPoll;
+    lastPoll = time;
+    if (since < quickPollSeconds)
+        pollInterval = std::min(headlessInterval, pollInterval * 2);
+    else if (since > slowPollSeconds)
+        pollInterval = std::max<uint64_t>(1, pollInterval / 2);
 }
 
 void RecorderHost::waitForKey() {
@@ -149,6 +169,16 @@ void RecorderHost::addMark(Pass pass, const std::string& text) {
     log.mark(pass, text);
 }
 
+void RecorderHost::takeInputEvents(Pass pass) {
+    parts.input->eventsDue(pass, inputEvents);
+    for (const std::string& text : inputEvents.marks)
+        addMark(pass, text);
+    for (const double rate : inputEvents.rates)
+        setRate(rate);
+    inputEvents.marks.clear();
+    inputEvents.rates.clear();
+}
+
 void RecorderHost::markNow(const std::string& typed) {
     const Pass pass = Pass::numbered(machine.clock.samples());
     const std::string given = typedMarkText(typed);
@@ -166,7 +196,7 @@ void RecorderHost::setRate(double samplesPerSecond) {
     machine.clock.setSamplesPerSecond(samplesPerSecond);
     if (parts.pacer) {
         parts.pacer->setRate(samplesPerSecond, sample);
-        pollInterval = pacedInterval(samplesPerSecond);
+        pollInterval = inputBringsEvents ? 1 : pacedInterval(samplesPerSecond);
     }
     log.rateChanged(sample, samplesPerSecond);
     roll.rateChanged(sample, samplesPerSecond);

@@ -25,6 +25,7 @@
 struct RunParts {
     AnalogInput* input = nullptr;         // what the card hears; nothing: silence
     SampleLog* log = nullptr;             // every conversion, when recording
+    SamplePublisher* publisher = nullptr; // the same, sent on as the run goes
     FrontEnd* frontEnd = nullptr;         // nothing: headless
     Pacer* pacer = nullptr;               // nothing: unpaced
     bool wallClock = false;               // unpaced (--rate max): heard and timed in wall time
@@ -70,11 +71,15 @@ private:
     void setRate(double samplesPerSecond) override;
     void saveScreenshot() override;
     void addMark(Pass pass, const std::string& text);
+    // What the input brought with its samples for `pass`: a published station's marks and
+    // changes of rate, made here as the station made them.
+    void takeInputEvents(Pass pass);
     // Sample `sample` taken at wall time `time`, for a run timed by the wall clock.
     void anchor(uint64_t sample, double time);
     // The last conversion's time: its log rows written before a wait, and at the end.
     void anchorLastConversion();
     bool live() const;
+    void adaptPollInterval(double time);
     double now() const { return parts.clock(); }
 
     Machine& machine;
@@ -86,8 +91,11 @@ private:
     RollKeeper roll;
     LiveLoop loop;
     Pass nextCall; // when the host has more than the roll to do
+    bool inputBringsEvents;
     uint64_t pollInterval;
+    double lastPoll; // the wall time of the last poll, headless
     uint64_t marksMade = 0;
+    InputEvents inputEvents; // taken at a pass, made, and cleared
     bool outputClosed = false;
     // Sampling timed by the wall clock: when the input hears each conversion, for an input that
     // hears time, and the last conversion, whose time is read when needed for one that does not.

@@ -11,6 +11,7 @@
 #include "host/base/Signals.h"
 #include "host/output/SampleLog.h"
 #include "host/output/Screenshot.h"
+#include "host/publish/MqttPublisher.h"
 #include "host/roll/DayPages.h"
 #include "host/roll/ExportWatch.h"
 #include "host/roll/RollExport.h"
@@ -87,6 +88,21 @@ PaperClock paperClock(const MachineOptions& options, bool replayed, bool live, b
     return paced ? PaperClock::Paced : PaperClock::Emulated;
 }
 
+constexpr double publishEndWaitSeconds = 10; // for the broker to take what still waits
+
+// The publisher of --publish, with the broker's credentials from their file or the environment;
+// nothing, with the reason on `err`, when they or the broker's settings cannot be used.
+std::unique_ptr<MqttPublisher> openPublisher(const MachineOptions& options, std::ostream& err) {
+    BrokerSettings settings{
+        .address = *options.publish, .credentials = {}, .caFile = options.brokerCa};
+    std::string error;
+    std::unique_ptr<MqttPublisher> publisher;
+    if (readBrokerCredentials(options.brokerCredentials, std::getenv, settings.credentials, error))
+        publisher = MqttPublisher::open(settings, error);
+    if (!publisher) err << "chartrec: --publish: " << error << '\n';
+    return publisher;
+}
+
 // The terminal's width in columns where standard error is one; 0 when it is not, or says none.
 size_t errTerminalColumns() {
     winsize size{};
@@ -115,7 +131,10 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
         progress.emplace(held.err(), options.length, errTerminalColumns());
     std::ostream& err = progress ? progress->notices() : held.err();
     std::string error;
-    SourceContext context{.stopAtFileEnd = !interactive && !options.length, .notices = &err};
+    SourceContext context{.stopAtFileEnd = !interactive && !options.length,
+                          .notices = &err,
+                          .brokerCredentials = options.brokerCredentials,
+                          .brokerCa = options.brokerCa};
     auto source = openSignalSource(options.input, context, error);
     if (!source) {
         err << "chartrec: " << error << '\n';
@@ -123,9 +142,14 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
     }
     err << headlessNotice;
 
+    // Made before the run, as the input is: a broker's settings that cannot be used stop it
+    // before it starts.
+    std::unique_ptr<MqttPublisher> publisher;
+    if (options.publish && !(publisher = openPublisher(options, err))) return exitBadSettings;
     RunSetup setup(options, {.input = source->input.get(),
                              .liveInput = source->live,
                              .recorded = source->recorded ? &*source->recorded : nullptr,
+                             .publisher = publisher.get(),
                              .frontEnd = frontEnd,
                              .commandTail = commandTail,
                              .environment = environment,
@@ -162,6 +186,7 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
     if (!run.reason.empty() && !rollCutShort) realErr << "chartrec: " << run.reason << '\n';
     int exitCode = run.exitCode;
     out.flush();
+    if (publisher) publisher->finish(realErr, publishEndWaitSeconds);
     const auto failed = [&](const std::string& message) {
         if (!message.empty()) realErr << "chartrec: " << message << '\n';
         if (exitCode == 0) exitCode = exitHostFailure;

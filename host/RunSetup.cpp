@@ -50,6 +50,7 @@ ModuleRun RunSetup::run(SampleLog* log, RollRecorder* roll, bool rollRequired,
     auto module = std::make_unique<Module>(*pc);
     RecorderHost host(*pc, {.input = side.input,
                             .log = log,
+                            .publisher = side.publisher,
                             .frontEnd = side.frontEnd,
                             .pacer = pacer.get(),
                             .wallClock = options.unpaced,

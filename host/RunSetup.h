@@ -6,6 +6,7 @@
 #include "host/frontend/FrontEnd.h"
 #include "host/options/MachineOptions.h"
 #include "host/output/SampleLog.h"
+#include "host/publish/SamplePublisher.h"
 #include "host/roll/RollFollower.h"
 #include "host/roll/RollRecorder.h"
 #include "host/sources/AnalogInput.h"
@@ -21,10 +22,11 @@
 // What one side of a run gives it, the desktop or the page: its input, its front end, the
 // module's command tail and environment, where text goes and how a screenshot is kept.
 struct RunSide {
-    AnalogInput* input = nullptr;       // nothing: silence
-    bool liveInput = false;             // hears the real world: paced to real time
-    const RunFacts* recorded = nullptr; // a replayed log's account of its run
-    FrontEnd* frontEnd = nullptr;       // nothing: headless
+    AnalogInput* input = nullptr;         // nothing: silence
+    bool liveInput = false;               // hears the real world: paced to real time
+    const RunFacts* recorded = nullptr;   // a replayed log's account of its run
+    SamplePublisher* publisher = nullptr; // where the samples are sent as they are taken
+    FrontEnd* frontEnd = nullptr;         // nothing: headless
     std::string commandTail;
     std::vector<std::string> environment;
     std::ostream* out = nullptr;     // what the module writes to its standard output

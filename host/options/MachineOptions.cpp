@@ -4,6 +4,7 @@
 #include "host/base/FileNames.h"
 #include "host/base/Parsing.h"
 #include "host/base/Quoting.h"
+#include "host/options/BrokerOptions.h"
 #include "host/options/OutputPlace.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@
 
 namespace {
 
-const std::array<MachineOptionSpelling, 19> spellings{{
+const std::array<MachineOptionSpelling, 22> spellings{{
     {"--card", &TypedMachineOptions::card, "ADDR|none",
      "where the emulated sound card sits (0x220, 220h or decimal; none: no card) [0x220]"},
     {"--input", &TypedMachineOptions::input, "SOURCE", inputHelp},
@@ -39,6 +40,14 @@ const std::array<MachineOptionSpelling, 19> spellings{{
     {"--adapter", &TypedMachineOptions::adapter, "vga|ega|mcga|cga|mono", "display adapter [vga]"},
     {"--record", &TypedMachineOptions::record, "FILE",
      "log every conversion to FILE: .csv (sample, seconds, raw byte) or .wav (8-bit mono)"},
+    {"--publish", &TypedMachineOptions::publish, "URL",
+     "send the samples, a message a second, and the marks and changes of rate to an MQTT "
+     "broker as the run goes: mqtt://HOST[:PORT]/TOPIC, or mqtts:// for TLS"},
+    {"--publish-credentials", &TypedMachineOptions::publishCredentials, "FILE",
+     "the broker's user name and password, on the file's first two lines (a file others "
+     "cannot read) [CHARTREC_MQTT_USERNAME and CHARTREC_MQTT_PASSWORD]"},
+    {"--publish-ca", &TypedMachineOptions::publishCa, "FILE",
+     "the certificates (PEM) an mqtts:// broker is checked against [the system's]"},
     {"--roll", &TypedMachineOptions::roll, "FILE",
      "when the run ends, write the paper of the whole run to FILE: pages as .pdf, or as "
      "numbered .svg or .png files, or the strip as .pbm or .png"},
@@ -228,6 +237,12 @@ std::optional<MachineOptions> checkMachineOptions(const TypedMachineOptions& typ
                         OutputWriting::InPlace);
         if (!fault.empty()) return fail(fault);
     }
+    auto broker = checkBrokerOptions(typed.publish, typed.publishCredentials, typed.publishCa,
+                                     options.input, error);
+    if (!broker) return std::nullopt;
+    options.publish = std::move(broker->publish);
+    options.brokerCredentials = std::move(broker->credentials);
+    options.brokerCa = std::move(broker->caFile);
     if (!typed.rollLayout.empty()) {
         const auto form = choiceNamed(rollForms, typed.rollLayout);
         if (!form)

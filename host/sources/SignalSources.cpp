@@ -4,6 +4,7 @@
 #include "host/sources/AudioDeviceInput.h"
 #include "host/sources/AudioFileInput.h"
 #include "host/sources/Generators.h"
+#include "host/sources/MqttInput.h"
 
 std::optional<OpenedSource> openSignalSource(const InputSetting& setting,
                                              const SourceContext& context, std::string& error) {
@@ -28,6 +29,12 @@ std::optional<OpenedSource> openSignalSource(const InputSetting& setting,
         auto input = openAudioDevice(setting.path, context.notices, opened, error);
         if (!input) return std::nullopt;
         return OpenedSource{std::move(input), true, {}};
+    }
+    case InputKind::Mqtt: {
+        auto station = openMqttInput(setting, context.stopAtFileEnd, context.brokerCredentials,
+                                     context.brokerCa, error);
+        if (!station) return std::nullopt;
+        return OpenedSource{std::move(station->input), true, std::move(station->facts)};
     }
     case InputKind::Auto: break;
     }

@@ -11,10 +11,13 @@
 namespace {
 
 // varn's options that mean nothing in a page, and what the page offers instead.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 13> refusedOptions{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 16> refusedOptions{{
     {"video", "the page is the front end"},
     {"screenshot", "the page's Screenshot button downloads the screen"},
     {"record", "the page writes no files"},
+    {"publish", "the page reaches no broker"},
+    {"publish-credentials", "the page reaches no broker"},
+    {"publish-ca", "the page reaches no broker"},
     {"roll", "its Download roll button downloads the roll"},
     {"roll-layout", "its Download roll button downloads the roll as the strip"},
     {"roll-row", "its Download roll button downloads the roll as the strip"},
@@ -94,6 +97,8 @@ bool pageCanOpen(const InputSetting& input, std::string& error) {
     if (readsPath)
         error = "--input '" + input.description +
                 "': the page reads no paths; open an audio file on the page, or drop one on it";
+    else if (input.kind == InputKind::Mqtt)
+        error = "--input '" + input.description + "': the page reaches no broker";
     else if (input.kind == InputKind::Capture && !input.path.empty())
         error = "--input '" + input.description +
                 "': the page hears the microphone the browser gives it; give capture alone";

@@ -192,7 +192,9 @@ TEST(UnpacedTimes, TheClockIsReadAtThePollsAndOnlyForInputsThatHearTime) {
             EXPECT_TRUE(runModuleFor(module, run).halted);
         }
         ASSERT_EQ(input.heard.size(), run);
-        const uint64_t polls = run / pollEvery + 1;
+        // The first polls come 1, 2, 4, ... samples apart, until they are pollEvery apart.
+        constexpr uint64_t rampPolls = 12;
+        const uint64_t polls = rampPolls + run / pollEvery + 1;
         EXPECT_LE(readings, (c.hearsTime ? pollEvery : 0) + polls + 4);
         if (!c.hearsTime) continue;
         EXPECT_TRUE(std::is_sorted(input.heard.begin(), input.heard.end()));
