@@ -19,7 +19,9 @@ window.chartrecPage = (() => {
     const { sleep, wakeRun } = window.chartrecTurns();
 
     // ---- The screen -------------------------------------------------------------------------
-    function present(rgba, width, height) {
+    // The frame, of which only the box at `left`, `top` differs from what the canvas shows: only
+    // that is put on it.
+    function present(rgba, width, height, left, top, boxWidth, boxHeight) {
         if (canvas.width !== width || canvas.height !== height) {
             canvas.width = width;
             canvas.height = height;
@@ -27,7 +29,7 @@ window.chartrecPage = (() => {
         if (!image || image.width !== width || image.height !== height)
             image = screen.createImageData(width, height);
         image.data.set(rgba);
-        screen.putImageData(image, 0, 0);
+        screen.putImageData(image, 0, 0, left, top, boxWidth, boxHeight);
     }
 
     function dated(prefix, extension) {
