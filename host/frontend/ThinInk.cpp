@@ -8,12 +8,13 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace {
 
 using blocks::dotsPerSide;
 
-// A colour lighter than half a pixel of a cell may go: it is where the cell's edge cuts a pixel.
+// A part of less than half a pixel may go: it is where the cell's edge cuts a pixel.
 constexpr double keptArea = 0.5;
 // A part of the ink lost costs more than all a cell's dots drawn wrong.
 constexpr double inkLoss = 128;
@@ -128,6 +129,10 @@ public:
                 colours[size_t(y) * size_t(width) + size_t(x)] =
                     uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
         }
+        // Most cells are of one colour: nothing to weigh.
+        uniform = std::all_of(colours.begin(), colours.end(),
+                              [&](uint32_t colour) { return colour == colours.front(); });
+        if (uniform) return;
         coverWeights(across, firstColumn, left, width, columnWeight);
         coverWeights(down, firstRow, top, height, rowWeight);
     }
@@ -135,6 +140,7 @@ public:
     // The cell drawn anew where `shown` loses a part of the ink; nothing where it keeps them all.
     std::optional<TerminalCell> redrawn(const DotSpans& across, const DotSpans& down,
                                         std::optional<uint32_t> ink, const TerminalCell& shown) {
+        if (uniform) return std::nullopt;
         tallies.clear();
         for (size_t i = 0; i < colours.size(); ++i) {
             const double weight = pixelWeight(i);
@@ -267,6 +273,7 @@ private:
     }
 
     int firstDotColumn = 0, firstDotRow = 0, left = 0, top = 0, width = 0, height = 0;
+    bool uniform = true;
     std::vector<uint32_t> colours;
     std::vector<double> columnWeight, rowWeight;
     std::vector<Tally> tallies;
