@@ -40,11 +40,11 @@ struct ChartFrames {
     std::vector<Feature> ticks;
     Feature arm;
 
-    ChartFrames() {
+    explicit ChartFrames(uint64_t samples) {
         LiveRun live;
         std::string error;
         auto source = openSignalSource("sine:1,0.9", {}, error);
-        live.run(std::nullopt, 1537, nullptr, source->input.get());
+        live.run(std::nullopt, samples, nullptr, source->input.get());
         live.machine.video.render(marked);
         plain = marked;
         ink = colourAt(marked, int(band::armPivotX), int(band::armPivotY));
@@ -108,49 +108,66 @@ std::vector<double> inkOver(const std::vector<TerminalCell>& cells, const CellAr
 }
 
 TEST(ThinInk, TimeMarksAndTheArmShowAtEveryTerminalSize) {
-    const ChartFrames chart;
-    ASSERT_GT(chart.ticks.size(), 40u);
-    ASSERT_GT(chart.arm.size(), 70u);
-    struct Case {
-        int columns, rows;
-    };
-    for (const Case& test : std::vector<Case>{{80, 24}, {100, 30}, {120, 40}, {200, 60}}) {
-        const std::string size = std::to_string(test.columns) + "x" + std::to_string(test.rows);
-        const CellArea area = pictureArea(test.columns, test.rows, 2.0, TerminalGraphics::Symbols);
-        std::vector<TerminalCell> marked, plain;
-        TerminalPicture picture;
-        picture.symbols(chart.marked, area, chart.palette.data(), 2, TerminalColours::Truecolor,
-                        marked);
-        picture.symbols(chart.plain, area, chart.palette.data(), 2, TerminalColours::Truecolor,
-                        plain);
-        // The cells where a feature shows: more of its pixels in ink than without it.
-        const auto shows = [&](const Feature& feature) {
-            const auto with = inkOver(marked, area, chart.marked, feature, chart.ink, chart.paper);
-            const auto without = inkOver(plain, area, chart.plain, feature, chart.ink, chart.paper);
-            std::set<size_t> showing;
-            for (size_t i = 0; i < with.size(); ++i)
-                if (with[i] > without[i] + 0.1) showing.insert(i);
-            return showing;
+    // The paper moves 4 pixels every 5 samples, a mark every 24 pixels: every place of the marks
+    // against the cells, and the arm at several slopes.
+    for (uint64_t samples = 1537; samples < 1567; samples += 5) {
+        const ChartFrames chart(samples);
+        ASSERT_GT(chart.ticks.size(), 40u);
+        ASSERT_GT(chart.arm.size(), 70u);
+        struct Case {
+            int columns, rows;
         };
-        for (const Feature& tick : chart.ticks)
-            EXPECT_FALSE(shows(tick).empty())
-                << size << ": the mark at " << tick.front().x << "," << tick.front().y;
-        // The arm shows in every column of cells between the slot's wall and the pivot's ring.
-        const double cellWidth = double(chart.marked.width) / area.columns;
-        std::set<int> armColumns, armShown;
-        for (int column = 0; column < area.columns; ++column)
-            if (column * cellWidth > band::armTipX - 1 &&
-                (column + 1) * cellWidth <= band::armPivotX + 1)
-                armColumns.insert(column);
-        for (const size_t cell : shows(chart.arm))
-            armShown.insert(int(cell % size_t(area.columns)));
-        for (const int column : armColumns)
-            EXPECT_TRUE(armShown.count(column)) << size << ": the arm in column " << column;
-        // In nothing but the screen's two colours.
-        for (const TerminalCell& cell : marked)
-            for (const uint32_t colour : {cell.foreground, cell.background})
-                EXPECT_TRUE(colour == chart.ink || colour == chart.paper)
-                    << size << std::hex << colour;
+        for (const Case& test : std::vector<Case>{{80, 24}, {100, 30}, {120, 40}, {200, 60}}) {
+            const std::string size = std::to_string(test.columns) + "x" +
+                                     std::to_string(test.rows) + " after " +
+                                     std::to_string(samples) + " samples";
+            const CellArea area =
+                pictureArea(test.columns, test.rows, 2.0, TerminalGraphics::Symbols);
+            std::vector<TerminalCell> marked, plain;
+            TerminalPicture picture;
+            picture.symbols(chart.marked, area, chart.palette.data(), 2, TerminalColours::Truecolor,
+                            marked);
+            picture.symbols(chart.plain, area, chart.palette.data(), 2, TerminalColours::Truecolor,
+                            plain);
+            // The cells where a feature shows: more of its pixels in ink than without it.
+            const auto shows = [&](const Feature& feature) {
+                const auto with =
+                    inkOver(marked, area, chart.marked, feature, chart.ink, chart.paper);
+                const auto without =
+                    inkOver(plain, area, chart.plain, feature, chart.ink, chart.paper);
+                std::set<size_t> showing;
+                for (size_t i = 0; i < with.size(); ++i)
+                    if (with[i] > without[i] + 0.1) showing.insert(i);
+                return showing;
+            };
+            for (const Feature& tick : chart.ticks)
+                EXPECT_FALSE(shows(tick).empty())
+                    << size << ": the mark at " << tick.front().x << "," << tick.front().y;
+            // The arm shows in every column of cells between the slot's wall and the pivot's ring.
+            const double cellWidth = double(chart.marked.width) / area.columns;
+            std::set<int> armColumns, armShown;
+            for (int column = 0; column < area.columns; ++column)
+                if (column * cellWidth > band::armTipX - 1 &&
+                    (column + 1) * cellWidth <= band::armPivotX + 1)
+                    armColumns.insert(column);
+            for (const size_t cell : shows(chart.arm))
+                armShown.insert(int(cell % size_t(area.columns)));
+            for (const int column : armColumns)
+                EXPECT_TRUE(armShown.count(column)) << size << ": the arm in column " << column;
+            // Without the arm, those cells are the housing's alone (but for half a pixel of the
+            // wall, where the conversion blurs it over the cells' edge).
+            const auto armless =
+                inkOver(plain, area, chart.plain, chart.arm, chart.ink, chart.paper);
+            for (size_t cell = 0; cell < armless.size(); ++cell)
+                if (armColumns.count(int(cell % size_t(area.columns)))) {
+                    EXPECT_LE(armless[cell], 0.5) << size << ": an arm in cell " << cell;
+                }
+            // In nothing but the screen's two colours.
+            for (const TerminalCell& cell : marked)
+                for (const uint32_t colour : {cell.foreground, cell.background})
+                    EXPECT_TRUE(colour == chart.ink || colour == chart.paper)
+                        << size << std::hex << colour;
+        }
     }
 }
 
