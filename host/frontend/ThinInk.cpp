@@ -122,19 +122,26 @@ public:
         width = across.end(firstColumn + dotsPerSide - 1) - left;
         height = down.end(firstRow + dotsPerSide - 1) - top;
         colours.resize(size_t(width) * size_t(height));
+        uint32_t* colour = colours.data();
+        const uint8_t* firstPixel = frame.pixels.data();
+        uniform = true;
         for (int y = 0; y < height; ++y) {
             const uint8_t* p =
-                frame.pixels.data() + (size_t(top + y) * size_t(frame.width) + size_t(left)) * 3;
-            for (int x = 0; x < width; ++x, p += 3)
-                colours[size_t(y) * size_t(width) + size_t(x)] =
-                    uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+                firstPixel + (size_t(top + y) * size_t(frame.width) + size_t(left)) * 3;
+            for (int x = 0; x < width; ++x, p += 3, ++colour) {
+                *colour = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+                uniform = uniform && *colour == colours[0];
+            }
         }
         // Most cells are of one colour: nothing to weigh.
-        uniform = std::all_of(colours.begin(), colours.end(),
-                              [&](uint32_t colour) { return colour == colours.front(); });
         if (uniform) return;
         coverWeights(across, firstColumn, left, width, columnWeight);
         coverWeights(down, firstRow, top, height, rowWeight);
+        weights.resize(colours.size());
+        double* weight = weights.data();
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                *weight++ = columnWeight[size_t(x)] * rowWeight[size_t(y)];
     }
 
     // The cell drawn anew where `shown` loses a part of the ink; nothing where it keeps them all.
@@ -142,52 +149,83 @@ public:
                                         std::optional<uint32_t> ink, const TerminalCell& shown) {
         if (uniform) return std::nullopt;
         tallies.clear();
-        for (size_t i = 0; i < colours.size(); ++i) {
-            const double weight = pixelWeight(i);
-            const auto found = std::find_if(tallies.begin(), tallies.end(),
-                                            [&](const Tally& t) { return t.colour == colours[i]; });
-            if (found == tallies.end())
-                tallies.push_back({colours[i], weight});
+        const uint32_t* colour = colours.data();
+        const double* weight = weights.data();
+        for (size_t i = 0, count = colours.size(); i < count; ++i) {
+            size_t t = 0;
+            while (t < tallies.size() && tallies[t].colour != colour[i])
+                ++t;
+            if (t == tallies.size())
+                tallies.push_back({colour[i], weight[i]});
             else
-                found->weight += weight;
+                tallies[t].weight += weight[i];
         }
         if (tallies.size() == 1) return std::nullopt;
         std::sort(tallies.begin(), tallies.end(),
                   [](const Tally& a, const Tally& b) { return a.weight > b.weight; });
         const uint32_t major = tallies[0].colour, minor = tallies[1].colour;
         // Every other colour goes with the nearer of the two.
-        const auto nearerMinor = [&](uint32_t colour) {
-            return colour == minor ||
-                   (colour != major && distance(colour, minor) < distance(colour, major));
+        const auto nearerMinor = [&](uint32_t other) {
+            return other == minor ||
+                   (other != major && distance(other, minor) < distance(other, major));
         };
         isMinor.resize(colours.size());
-        for (size_t i = 0; i < colours.size(); ++i)
-            isMinor[i] = nearerMinor(colours[i]);
+        uint8_t* minorPixel = isMinor.data();
+        for (size_t i = 0, count = colours.size(); i < count; ++i)
+            minorPixel[i] = colour[i] == minor || (colour[i] != major && nearerMinor(colour[i]));
+        // Where `shown` draws at least all but a quarter pixel of the ink in its colour (at the
+        // pixels' middles), it loses no part of it.
+        const bool inkMinor = ink ? *ink == minor : true;
+        if (ink && *ink != minor && *ink != major) return std::nullopt;
+        if (misdrawnInk(across, down, shown, nearerMinor, inkMinor) < keptArea / 2)
+            return std::nullopt;
         findParts();
         const double dotArea = across.step * down.step;
         keptParts(dotArea, major, minor, ink);
         if (parts.empty()) return std::nullopt;
+        std::vector<double>& partShown = shownAreas;
+        partShown.assign(parts.size(), 0.0);
+        for (size_t i = 0, count = label.size(); i < count; ++i)
+            if (const size_t k = kept[label[i]]; k != SIZE_MAX && shownMinor[i] == minorPixel[i])
+                partShown[k] += weight[i];
+        bool keepsAll = true;
+        for (size_t k = 0; k < parts.size(); ++k)
+            keepsAll = keepsAll && partShown[k] >= parts[k].area * dotArea / 2;
+        if (keepsAll) return std::nullopt;
         DotCoverage minorCoverage{};
         for (int dotRow = 0; dotRow < dotsPerSide; ++dotRow)
             for (int dotColumn = 0; dotColumn < dotsPerSide; ++dotColumn)
                 addDot(across, down, dotRow, dotColumn, dotArea, minorCoverage);
-        const uint64_t front = blocks::dotsOf(shown.symbol);
-        const bool frontMinor = nearerMinor(shown.foreground);
-        const bool backMinor = nearerMinor(shown.background);
-        const auto keeps = [&](const Part& part) {
-            double inColour = 0;
-            for (size_t dot = 0; dot < 64; ++dot)
-                if ((front >> dot & 1 ? frontMinor : backMinor) == part.minor)
-                    inColour += part.coverage[dot];
-            return inColour >= part.area / 2;
-        };
-        if (std::all_of(parts.begin(), parts.end(), keeps)) return std::nullopt;
         return chosenShape(minorCoverage, parts, major, minor);
     }
 
 private:
-    double pixelWeight(size_t i) const {
-        return columnWeight[i % size_t(width)] * rowWeight[i / size_t(width)];
+    // Marks which of the two colours `shown` draws at each pixel's middle, and says how much of
+    // the ink (the minor colour, or the major) it draws in the other.
+    template <typename NearerMinor>
+    double misdrawnInk(const DotSpans& across, const DotSpans& down, const TerminalCell& shown,
+                       const NearerMinor& nearerMinor, bool inkMinor) {
+        const uint64_t front = blocks::dotsOf(shown.symbol);
+        const uint8_t frontMinor = nearerMinor(shown.foreground);
+        const uint8_t backMinor = nearerMinor(shown.background);
+        const double cellLeft = firstDotColumn * across.step, cellTop = firstDotRow * down.step;
+        shownMinor.resize(colours.size());
+        uint8_t* shownPixel = shownMinor.data();
+        const uint8_t* minorPixel = isMinor.data();
+        const double* weight = weights.data();
+        double misdrawn = 0;
+        for (int y = 0; y < height; ++y) {
+            const int dotRow = std::clamp(int((top + y + 0.5 - cellTop) / down.step), 0, 7);
+            for (int x = 0; x < width; ++x, ++shownPixel, ++minorPixel, ++weight) {
+                const int dotColumn = std::min(
+                    std::max(int((left + x + 0.5 - cellLeft) / across.step), 0), dotsPerSide - 1);
+                const bool inFront = front >> (dotRow * dotsPerSide + dotColumn) & 1;
+                *shownPixel = inFront ? frontMinor : backMinor;
+                if (bool(*minorPixel) == inkMinor && *shownPixel != *minorPixel)
+                    misdrawn += *weight;
+            }
+        }
+        return misdrawn;
     }
 
     // How much of each pixel the cell's lines of dots cover.
@@ -204,24 +242,26 @@ private:
     // Numbers the parts of touching pixels of one colour.
     void findParts() {
         label.assign(colours.size(), SIZE_MAX);
+        size_t* labelled = label.data();
+        const uint8_t* minorPixel = isMinor.data();
+        const size_t w = size_t(width), h = size_t(height);
         labels = 0;
-        for (size_t start = 0; start < label.size(); ++start) {
-            if (label[start] != SIZE_MAX) continue;
+        for (size_t start = 0, count = label.size(); start < count; ++start) {
+            if (labelled[start] != SIZE_MAX) continue;
             stack.assign(1, start);
-            label[start] = labels;
+            labelled[start] = labels;
             while (!stack.empty()) {
                 const size_t at = stack.back();
                 stack.pop_back();
-                const size_t x = at % size_t(width), y = at / size_t(width);
-                const auto visit = [&](size_t next) {
-                    if (label[next] == SIZE_MAX && isMinor[next] == isMinor[at]) {
-                        label[next] = labels;
-                        stack.push_back(next);
+                const size_t x = at % w, y = at / w;
+                for (size_t dy = y > 0 ? y - 1 : y; dy <= y + 1 && dy < h; ++dy)
+                    for (size_t dx = x > 0 ? x - 1 : x; dx <= x + 1 && dx < w; ++dx) {
+                        const size_t next = dy * w + dx;
+                        if (labelled[next] == SIZE_MAX && minorPixel[next] == minorPixel[at]) {
+                            labelled[next] = labels;
+                            stack.push_back(next);
+                        }
                     }
-                };
-                for (size_t dy = y > 0 ? y - 1 : y; dy <= y + 1 && dy < size_t(height); ++dy)
-                    for (size_t dx = x > 0 ? x - 1 : x; dx <= x + 1 && dx < size_t(width); ++dx)
-                        visit(dy * size_t(width) + dx);
             }
             ++labels;
         }
@@ -233,15 +273,17 @@ private:
     // cell holds whole (not the paper's field a line parts).
     void keptParts(double dotArea, uint32_t major, uint32_t minor, std::optional<uint32_t> ink) {
         facts.assign(labels, {});
-        for (size_t i = 0; i < label.size(); ++i) {
-            Facts& f = facts[label[i]];
-            f.area += pixelWeight(i);
-            f.largestPixel = std::max(f.largestPixel, pixelWeight(i));
-            f.minor = isMinor[i];
-            const size_t x = i % size_t(width), y = i / size_t(width);
-            f.atEdge =
-                f.atEdge || x == 0 || y == 0 || x + 1 == size_t(width) || y + 1 == size_t(height);
-        }
+        const size_t* labelled = label.data();
+        const double* weight = weights.data();
+        for (size_t y = 0, i = 0; y < size_t(height); ++y)
+            for (size_t x = 0; x < size_t(width); ++x, ++i) {
+                Facts& f = facts[labelled[i]];
+                f.area += weight[i];
+                f.largestPixel = std::max(f.largestPixel, weight[i]);
+                f.minor = isMinor[i];
+                f.atEdge = f.atEdge || x == 0 || y == 0 || x + 1 == size_t(width) ||
+                           y + 1 == size_t(height);
+            }
         parts.clear();
         kept.assign(labels, SIZE_MAX);
         for (size_t k = 0; k < labels && parts.size() < mostParts; ++k) {
@@ -275,9 +317,10 @@ private:
     int firstDotColumn = 0, firstDotRow = 0, left = 0, top = 0, width = 0, height = 0;
     bool uniform = true;
     std::vector<uint32_t> colours;
-    std::vector<double> columnWeight, rowWeight;
+    std::vector<double> columnWeight, rowWeight, weights;
     std::vector<Tally> tallies;
-    std::vector<uint8_t> isMinor;
+    std::vector<uint8_t> isMinor, shownMinor;
+    std::vector<double> shownAreas;
     std::vector<size_t> label, stack, kept;
     size_t labels = 0;
     std::vector<Part> parts;
