@@ -1,5 +1,6 @@
 #include "host/frontend/ThinInk.h"
 
+#include "host/frontend/BlockShape.h"
 #include "host/frontend/BlockSymbols.h"
 
 #include <algorithm>
@@ -12,12 +13,12 @@
 
 namespace {
 
+using blocks::DotCoverage;
 using blocks::dotsPerSide;
+using blocks::Part;
 
 // A part of less than half a pixel may go: it is where the cell's edge cuts a pixel.
 constexpr double keptArea = 0.5;
-// A part of the ink lost costs more than all a cell's dots drawn wrong.
-constexpr double inkLoss = 128;
 
 // The pixels of one line of the frame that each line of dots covers, and how much of each.
 struct DotSpans {
@@ -58,56 +59,6 @@ int distance(uint32_t a, uint32_t b) {
 
 // The parts past these are drawn but not held to.
 constexpr size_t mostParts = 8;
-
-// A part of a cell's picture in one of its two colours, of pixels that touch (a side or a
-// corner: a sloped line is one part), as its coverage of the cell's dots (0 to 1 a dot).
-using DotCoverage = std::array<double, 64>;
-struct Part {
-    DotCoverage coverage{};
-    double area = 0; // in dots
-    bool minor = false;
-};
-
-// The shape for a cell of `minorColour`, covering `minor` of its dots, on `majorColour`: of those
-// that lose the fewest of `parts` (less than half of a part shown in its colour), the one with the
-// fewest dots drawn wrong.
-TerminalCell chosenShape(const DotCoverage& minor, const std::vector<Part>& parts,
-                         uint32_t majorColour, uint32_t minorColour) {
-    double total = 0;
-    for (const double dot : minor)
-        total += dot;
-    struct Choice {
-        double cost = 1e30;
-        TerminalCell cell;
-    } best;
-    std::vector<double> partOverlaps(parts.size());
-    for (const blocks::Shape& shape : blocks::shapes) {
-        double overlap = 0;
-        std::fill(partOverlaps.begin(), partOverlaps.end(), 0.0);
-        for (uint64_t dots = shape.dots; dots; dots &= dots - 1) {
-            const auto dot = size_t(std::countr_zero(dots));
-            overlap += minor[dot];
-            for (size_t k = 0; k < parts.size(); ++k)
-                partOverlaps[k] += parts[k].coverage[dot];
-        }
-        const double area = std::popcount(shape.dots);
-        // The shape in the minor colour, or in the major one with the minor around it.
-        for (const bool inMinor : {true, false}) {
-            const double shownArea = inMinor ? area : 64 - area;
-            const double shown = inMinor ? overlap : total - overlap;
-            double cost = total + shownArea - 2 * shown;
-            for (size_t k = 0; k < parts.size(); ++k) {
-                const double inShape = partOverlaps[k], rest = parts[k].area - inShape;
-                if ((inMinor == parts[k].minor ? inShape : rest) < parts[k].area / 2)
-                    cost += inkLoss;
-            }
-            if (cost < best.cost)
-                best = {cost, inMinor ? TerminalCell{shape.symbol, minorColour, majorColour}
-                                      : TerminalCell{shape.symbol, majorColour, minorColour}};
-        }
-    }
-    return best.cell;
-}
 
 // The pixels under one cell: their colours, how much of each the cell covers, and the parts they
 // make in the cell's two colours.
@@ -196,7 +147,7 @@ public:
         for (int dotRow = 0; dotRow < dotsPerSide; ++dotRow)
             for (int dotColumn = 0; dotColumn < dotsPerSide; ++dotColumn)
                 addDot(across, down, dotRow, dotColumn, dotArea, minorCoverage);
-        return chosenShape(minorCoverage, parts, major, minor);
+        return blocks::bestShape(minorCoverage, parts, major, minor);
     }
 
 private:
