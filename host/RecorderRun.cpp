@@ -9,6 +9,7 @@
 #include "host/base/FileNames.h"
 #include "host/base/Quoting.h"
 #include "host/base/Signals.h"
+#include "host/output/RecordSegments.h"
 #include "host/output/SampleLog.h"
 #include "host/output/Screenshot.h"
 #include "host/roll/ExportWatch.h"
@@ -131,9 +132,18 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
             return exitBadSettings;
         }
     }
+    std::unique_ptr<RecordSegments> segments;
+    if (options.segmented) {
+        segments = RecordSegments::open(*options.segmented, setup.samplesPerSecond(),
+                                        double(setup.started()), setup.logTimes(), error);
+        if (!segments) {
+            err << "chartrec: " << error << '\n';
+            return exitBadSettings;
+        }
+    }
     std::unique_ptr<RollRecorder> roll;
     if (!openRoll(options, interactive, roll, err)) return exitBadSettings;
-    const ModuleRun run = setup.run(log.get(), roll.get(), !options.roll.empty());
+    const ModuleRun run = setup.run(log.get(), roll.get(), !options.roll.empty(), segments.get());
     const int stopRequests = stopRequestCount();
     if (progress) progress->clear();
     held.release();
@@ -154,6 +164,16 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
         realErr << "chartrec: log written: " << inQuotes(options.record) << ", " << extent.samples
                 << (extent.samples == 1 ? " sample, " : " samples, ")
                 << durationText(extent.seconds) << '\n';
+    }
+    if (segments && !segments->finish(error)) {
+        failed(error);
+    } else if (segments) {
+        const SegmentsWritten written = segments->written();
+        realErr << "chartrec: record written: " << inQuotes(options.segmented->folder) << ", "
+                << written.files << (written.files == 1 ? " file, " : " files, ")
+                << written.extent.samples
+                << (written.extent.samples == 1 ? " sample, " : " samples, ")
+                << durationText(written.extent.seconds) << '\n';
     }
     if (!options.screenshot.empty()) {
         RgbFrame frame;

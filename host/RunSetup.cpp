@@ -17,7 +17,8 @@ RunSetup::RunSetup(const MachineOptions& runOptions, RunSide runSide)
     pc->dos.setRedirection(!interactive(), !interactive());
 }
 
-ModuleRun RunSetup::run(SampleLog* log, RollRecorder* roll, bool rollRequired) {
+ModuleRun RunSetup::run(SampleLog* log, RollRecorder* roll, bool rollRequired,
+                        SampleLog* segments) {
     if (roll) {
         RunFacts& facts = roll->facts().run;
         facts.samplesPerSecond = rate;
@@ -49,6 +50,7 @@ ModuleRun RunSetup::run(SampleLog* log, RollRecorder* roll, bool rollRequired) {
     auto module = std::make_unique<Module>(*pc);
     RecorderHost host(*pc, {.input = side.input,
                             .log = log,
+                            .segments = segments,
                             .frontEnd = side.frontEnd,
                             .pacer = pacer.get(),
                             .wallClock = options.unpaced,

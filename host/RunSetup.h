@@ -49,7 +49,8 @@ public:
     LogTimes logTimes() const { return options.unpaced ? LogTimes::WallClock : LogTimes::Emulated; }
     // Runs the module until it ends. The log and the roll, where the side keeps them (nothing:
     // none), follow the run; losing a `rollRequired` roll stops it.
-    ModuleRun run(SampleLog* log, RollRecorder* roll, bool rollRequired);
+    ModuleRun run(SampleLog* log, RollRecorder* roll, bool rollRequired,
+                  SampleLog* segments = nullptr);
     // The emulated PC, as the run left it.
     const Machine& machine() const { return *pc; }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::array<MachineOptionSpelling, 15> spellings{{
+const std::array<MachineOptionSpelling, 19> spellings{{
     {"--card", &TypedMachineOptions::card, "ADDR|none",
      "where the emulated sound card sits (0x220, 220h or decimal; none: no card) [0x220]"},
     {"--input", &TypedMachineOptions::input, "SOURCE", inputHelp},
@@ -39,6 +39,16 @@ const std::array<MachineOptionSpelling, 15> spellings{{
     {"--adapter", &TypedMachineOptions::adapter, "vga|ega|mcga|cga|mono", "display adapter [vga]"},
     {"--record", &TypedMachineOptions::record, "FILE",
      "log every conversion to FILE: .csv (sample, seconds, raw byte) or .wav (8-bit mono)"},
+    {"--record-dir", &TypedMachineOptions::recordDir, "DIR",
+     "log every conversion in files of a --segment each, cut at the wall clock's boundaries "
+     "(UTC), in DIR/YYYY/MM/DD/; a restart adds files beside them"},
+    {"--segment", &TypedMachineOptions::segment, "TIME",
+     "the wall-clock time in each file of --record-dir: whole minutes a day divides into (10m, "
+     "1h, 1d) [1h]"},
+    {"--record-format", &TypedMachineOptions::recordFormat, "wav|csv|mseed",
+     "the format of --record-dir's files: 8-bit mono WAV, CSV, or Steim-2 miniSEED [wav]"},
+    {"--station", &TypedMachineOptions::station, "NET.STA.LOC.CHA",
+     "the miniSEED records' network, station, location and channel [XX.CHART..BHZ]"},
     {"--roll", &TypedMachineOptions::roll, "FILE",
      "when the run ends, write the paper of the whole run to FILE: pages as .pdf, or as "
      "numbered .svg or .png files, or the strip as .pbm or .png"},
@@ -104,6 +114,7 @@ std::vector<std::string_view> machineOptionChoices(std::string_view option) {
     if (option == "--screen") return namesOf(startScreens);
     if (option == "--roll-layout") return namesOf(rollForms);
     if (option == "--adapter") return namesOf(adapterKinds);
+    if (option == "--record-format") return {"wav", "csv", "mseed"};
     return {};
 }
 
@@ -217,6 +228,9 @@ std::optional<MachineOptions> checkMachineOptions(const TypedMachineOptions& typ
                         OutputWriting::InPlace);
         if (!fault.empty()) return fail(fault);
     }
+    options.segmented = checkSegmentedRecord(typed.recordDir, typed.segment, typed.recordFormat,
+                                             typed.station, error);
+    if (!error.empty()) return std::nullopt;
     if (!typed.rollLayout.empty()) {
         const auto form = choiceNamed(rollForms, typed.rollLayout);
         if (!form)

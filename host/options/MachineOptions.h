@@ -5,6 +5,7 @@
 #include "host/options/KeyScript.h"
 #include "host/options/MarkScript.h"
 #include "host/options/OptionReader.h"
+#include "host/options/RecordOptions.h"
 #include "platform/video/VideoModes.h"
 
 #include <cstdint>
@@ -61,8 +62,9 @@ struct MachineOptions {
     bool rateGiven = false; // --rate was given; otherwise a replayed log's own rate is taken
     bool unpaced = false;   // --rate max: as fast as the machine runs, emulated time = wall time
     VideoChoice video = VideoChoice::Auto;
-    std::string record;              // sample log, .csv or .wav
-    std::optional<RunLength> length; // nothing: until the module or the user ends it
+    std::string record;                       // sample log, .csv or .wav
+    std::optional<SegmentedRecord> segmented; // the log in files cut by the wall clock
+    std::optional<RunLength> length;          // nothing: until the module or the user ends it
     std::vector<ScriptedKey> keys;
     std::string screenshot;
     StartScreen screen = StartScreen::Text;
@@ -76,7 +78,7 @@ struct MachineOptions {
 // The options as typed, before they are checked; empty means not given.
 struct TypedMachineOptions {
     std::string card, input, rate, video, samples, duration, keys, screenshot, screen, adapter;
-    std::string record;
+    std::string record, recordDir, segment, recordFormat, station;
     std::string roll, rollLayout, rollRow, marks;
 };
 
@@ -90,8 +92,8 @@ struct MachineOptionSpelling {
 };
 
 // --card, --input, --rate, --video, --samples, --duration, --keys, --screenshot, --screen,
-// --adapter, --record, --roll, --roll-layout, --roll-row, --marks, in the order --help lists
-// them.
+// --adapter, --record, --record-dir, --segment, --record-format, --station, --roll, --roll-layout,
+// --roll-row, --marks, in the order --help lists them.
 std::span<const MachineOptionSpelling> machineOptionSpellings();
 
 // The machine options as a reader knows them, filling `typed` (which must outlive them).

@@ -10,10 +10,14 @@
 namespace {
 
 // varn's options that mean nothing in a page, and what the page offers instead.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 9> refusedOptions{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 13> refusedOptions{{
     {"video", "the page is the front end"},
     {"screenshot", "the page's Screenshot button downloads the screen"},
     {"record", "the page writes no files"},
+    {"record-dir", "the page writes no files"},
+    {"segment", "the page writes no files"},
+    {"record-format", "the page writes no files"},
+    {"station", "the page writes no files"},
     {"roll", "its Download roll button downloads the roll"},
     {"roll-layout", "its Download roll button downloads the roll as the strip"},
     {"roll-row", "its Download roll button downloads the roll as the strip"},
