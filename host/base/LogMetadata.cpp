@@ -165,8 +165,17 @@ std::string clockText(const IsoMoment& moment, double seconds, bool withDate) {
 }
 
 std::optional<double> utcAtSample(const RunFacts& facts, uint64_t index) {
-    if (!facts.utcTimes.empty())
-        return facts.utcTimes.secondsAt(double(index), facts.samplesPerSecond);
+    const auto& anchors = facts.utcTimes.list();
+    if (!anchors.empty()) {
+        // Between two anchors on the line between them; past either end, by the run's own times
+        // from the nearest.
+        if (index > anchors.front().sample && index < anchors.back().sample)
+            return facts.utcTimes.secondsAt(double(index), facts.samplesPerSecond);
+        const TimeAnchor& nearest =
+            index <= anchors.front().sample ? anchors.front() : anchors.back();
+        return nearest.seconds + runSecondsAtSample(facts, index) -
+               runSecondsAtSample(facts, nearest.sample);
+    }
     const auto start = parseIsoTime(facts.start);
     if (!start) return std::nullopt;
     return double(start->epochSeconds) + runSecondsAtSample(facts, index);
