@@ -135,7 +135,8 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
     std::unique_ptr<RecordSegments> segments;
     if (options.segmented) {
         segments = RecordSegments::open(*options.segmented, setup.samplesPerSecond(),
-                                        double(setup.started()), setup.logTimes(), error);
+                                        double(setup.started()), setup.logTimes(),
+                                        setup.takenInRealTime(), error);
         if (!segments) {
             err << "chartrec: " << error << '\n';
             return exitBadSettings;

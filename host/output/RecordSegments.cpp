@@ -47,27 +47,33 @@ std::string segmentPath(const std::string& folder, std::time_t start, RecordForm
     return folder + "/" + day + "/" + name + suffix + recordExtension(format);
 }
 
+double RecordSegments::boundaryBefore(double utc) const {
+    return std::floor(utc / plan.segmentSeconds) * plan.segmentSeconds;
+}
+
 RecordSegments::RecordSegments(const SegmentedRecord& segmentPlan, double samplesPerSecond,
-                               double runStartUtc, LogTimes logTimes)
-    : plan(segmentPlan), rate(samplesPerSecond), startUtc(runStartUtc), times(logTimes) {}
+                               double runStartUtc, LogTimes logTimes, bool realTime)
+    : plan(segmentPlan), rate(samplesPerSecond), startUtc(runStartUtc), times(logTimes),
+      readingClock(realTime) {}
 
 std::unique_ptr<RecordSegments> RecordSegments::open(const SegmentedRecord& plan,
                                                      double samplesPerSecond, double startUtc,
-                                                     LogTimes times, std::string& error) {
+                                                     LogTimes times, bool realTime,
+                                                     std::string& error) {
     std::unique_ptr<RecordSegments> log(
-        new RecordSegments(plan, samplesPerSecond, startUtc, times));
-    if (!log->cut(0, startUtc, error)) return nullptr;
+        new RecordSegments(plan, samplesPerSecond, startUtc, times, realTime));
+    if (!log->cut(0, startUtc, startUtc, error)) return nullptr;
     return log;
 }
 
-bool RecordSegments::cut(uint64_t first, double utc, std::string& error) {
+bool RecordSegments::cut(uint64_t first, double utc, double named, std::string& error) {
     if (segment) {
         if (!segment->finish(error)) return false;
         const LogExtent ended = segment->extent();
         closed = {closed.samples + ended.samples, closed.seconds + ended.seconds};
         segment.reset();
     }
-    const auto start = std::time_t(std::floor(utc));
+    const auto start = std::time_t(std::floor(named));
     std::string path = segmentPath(plan.folder, start, plan.format);
     if (!makeFolders(path.substr(0, path.rfind('/')), error)) return false;
     bool exists = false;
@@ -82,7 +88,8 @@ bool RecordSegments::cut(uint64_t first, double utc, std::string& error) {
     segmentUtc = utc;
     rowsOffset.reset();
     nextBoundary = (std::floor(utc / plan.segmentSeconds) + 1) * plan.segmentSeconds;
-    segment->utcAnchored({0, utc});
+    // The first file of a run in real time is anchored by the run's first reading of the clock.
+    firstTimePending = first > 0 || !readingClock;
     if (times == LogTimes::WallClock) segment->timeAnchored({0, 0});
     return true;
 }
@@ -90,21 +97,34 @@ bool RecordSegments::cut(uint64_t first, double utc, std::string& error) {
 void RecordSegments::add(uint64_t sample, double seconds, uint8_t raw) {
     if (!readingClock && startUtc + seconds >= nextBoundary) {
         std::string error;
-        if (!cut(sample, startUtc + seconds, error)) throw MachineHalt{1, error};
+        const double utc = startUtc + seconds;
+        if (!cut(sample, utc, boundaryBefore(utc), error)) throw MachineHalt{1, error};
     }
     // The rows' seconds from the segment's whole second of start.
     if (!rowsOffset) rowsOffset = seconds - (segmentUtc - std::floor(segmentUtc));
+    if (firstTimePending) {
+        segment->utcAnchored({0, segmentUtc});
+        firstTimePending = false;
+    }
     // To the nanosecond, as the difference of two large times would not be.
     segment->add(sample - firstSample, std::round((seconds - *rowsOffset) * 1e9) / 1e9, raw);
 }
 
 void RecordSegments::clockRead(uint64_t sample, double utcSeconds) {
-    readingClock = true;
+    if (!readingClock) return;
+    const std::optional<TimeAnchor> before = lastReading;
+    lastReading = TimeAnchor{sample, utcSeconds};
     if (utcSeconds < nextBoundary) return;
+    // The next sample's time on the wall clock's line through this reading and the one before.
+    const double period = before && sample > before->sample
+                              ? (utcSeconds - before->seconds) / double(sample - before->sample)
+                              : 0;
+    // The closed file ends on an anchor too, so that none of its samples is timed past its last.
+    if (sample >= firstSample && (!lastUtc || lastUtc->sample < sample))
+        utcAnchored({sample, utcSeconds});
     std::string error;
-    if (!cut(sample + 1, utcSeconds, error)) throw MachineHalt{1, error};
-    // The wall clock's time of the next sample: its run time is taken as the reading's.
-    segmentUtc = utcSeconds;
+    if (!cut(sample + 1, utcSeconds + std::max(0.0, period), boundaryBefore(utcSeconds), error))
+        throw MachineHalt{1, error};
     if (times == LogTimes::WallClock) rowsOffset = lastRunTime.seconds;
 }
 
@@ -116,8 +136,9 @@ void RecordSegments::timeAnchored(const TimeAnchor& anchor) {
 }
 
 void RecordSegments::utcAnchored(const TimeAnchor& anchor) {
-    if (anchor.sample >= firstSample)
-        segment->utcAnchored({anchor.sample - firstSample, anchor.seconds});
+    if (anchor.sample < firstSample) return;
+    segment->utcAnchored({anchor.sample - firstSample, anchor.seconds});
+    lastUtc = anchor;
 }
 
 void RecordSegments::rateChanged(uint64_t fromSample, double samplesPerSecond) {

@@ -28,10 +28,12 @@ struct SegmentsWritten {
 class RecordSegments final : public SampleLog {
 public:
     // `startUtc`: the run's start, UTC seconds since the epoch; its first sample's time in a run
-    // in emulated time. Nothing, with the reason, when the first file cannot be made.
+    // in emulated time. `realTime`: the run is taken in real time, and its readings of the wall
+    // clock (clockRead) time and cut it. Nothing, with the reason, when the first file cannot be
+    // made.
     static std::unique_ptr<RecordSegments> open(const SegmentedRecord& plan,
                                                 double samplesPerSecond, double startUtc,
-                                                LogTimes times, std::string& error);
+                                                LogTimes times, bool realTime, std::string& error);
 
     void add(uint64_t sample, double seconds, uint8_t raw) override;
     void timeAnchored(const TimeAnchor& anchor) override;
@@ -47,10 +49,12 @@ public:
 
 private:
     RecordSegments(const SegmentedRecord& plan, double samplesPerSecond, double startUtc,
-                   LogTimes times);
-    // Closes the segment and opens the next with sample `first`, taken at `utc`; false, with the
-    // reason, when a file cannot be closed or made.
-    bool cut(uint64_t first, double utc, std::string& error);
+                   LogTimes times, bool realTime);
+    // Closes the segment and opens the next with sample `first`, taken at `utc`, named by
+    // `named`; false, with the reason, when a file cannot be closed or made.
+    bool cut(uint64_t first, double utc, double named, std::string& error);
+    // The last boundary at or before `utc`: a cut segment's name.
+    double boundaryBefore(double utc) const;
 
     SegmentedRecord plan;
     double rate;
@@ -61,8 +65,11 @@ private:
     double nextBoundary = 0;          // UTC seconds
     double segmentUtc = 0;            // the time of the segment's first sample
     std::optional<double> rowsOffset; // run seconds less the segment's, from its first sample
-    bool readingClock = false;        // cut by the wall clock's readings, not the samples' times
+    bool readingClock;                // cut by the wall clock's readings, not the samples' times
+    bool firstTimePending = true;     // the segment's first sample not yet given its UTC time
     TimeAnchor lastRunTime{};         // the run's last time anchor, for a segment's own
+    std::optional<TimeAnchor> lastReading; // of the wall clock, in a run in real time
+    std::optional<TimeAnchor> lastUtc;     // the last UTC anchor given, by the run's samples
     uint64_t files = 0;
     LogExtent closed; // of the segments closed
 };

@@ -34,11 +34,21 @@ inline RecordedSegment readCsvSegment(const std::filesystem::path& path) {
     RecordedSegment segment{path, namedTime(path.filename().string()), {}, {}};
     std::istringstream lines(readWholeFile(path));
     std::string line, metadata = "chartrec sample log 1\n";
+    std::vector<TimeAnchor> rowTimes;
+    bool unpaced = false;
     while (std::getline(lines, line)) {
-        if (line.rfind("# ", 0) == 0 && line.rfind("# chartrec", 0) != 0) {
+        // An unpaced run's rows say "rate max" and, at the end, the rate measured.
+        if (line.rfind("# rate max", 0) == 0) {
+            metadata += "rate 200\n";
+            unpaced = true;
+        } else if (line.rfind("# ", 0) == 0 && line.rfind("# chartrec", 0) != 0 &&
+                   line.find(" measured") == std::string::npos) {
             metadata += line.substr(2) + "\n";
         } else if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) {
             segment.raw.push_back(uint8_t(std::stoi(line.substr(line.rfind(',') + 1))));
+            const size_t comma = line.find(',');
+            rowTimes.push_back(
+                {std::stoull(line.substr(0, comma)), std::stod(line.substr(comma + 1))});
         }
     }
     // The CSV writes a UTC anchor's time as ISO 8601: back to seconds since the epoch.
@@ -56,6 +66,10 @@ inline RecordedSegment readCsvSegment(const std::filesystem::path& path) {
         text += line + "\n";
     }
     if (const auto facts = parseLogMetadata(text)) segment.facts = *facts;
+    // An unpaced run's rows carry the times the WAV keeps as time anchors.
+    if (unpaced)
+        for (const TimeAnchor& row : rowTimes)
+            segment.facts.times.add(row);
     return segment;
 }
 
