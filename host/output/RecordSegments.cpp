@@ -100,6 +100,12 @@ void RecordSegments::add(uint64_t sample, double seconds, uint8_t raw) {
         const double utc = startUtc + seconds;
         if (!cut(sample, utc, boundaryBefore(utc), error)) throw MachineHalt{1, error};
     }
+    if (pendingRate && pendingRate->fromSample <= sample) {
+        if (pendingRate->fromSample > firstSample)
+            segment->rateChanged(pendingRate->fromSample - firstSample,
+                                 pendingRate->samplesPerSecond);
+        pendingRate.reset();
+    }
     // The rows' seconds from the segment's whole second of start.
     if (!rowsOffset) rowsOffset = seconds - (segmentUtc - std::floor(segmentUtc));
     if (firstTimePending) {
@@ -141,9 +147,10 @@ void RecordSegments::utcAnchored(const TimeAnchor& anchor) {
     lastUtc = anchor;
 }
 
+// Held until its sample comes: a file cut there starts at the new rate instead.
 void RecordSegments::rateChanged(uint64_t fromSample, double samplesPerSecond) {
     rate = samplesPerSecond;
-    if (fromSample >= firstSample) segment->rateChanged(fromSample - firstSample, samplesPerSecond);
+    pendingRate = RateChange{fromSample, samplesPerSecond};
 }
 
 bool RecordSegments::marked(Pass pass, const std::string& text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/base/RunFacts.h"
 #include "host/options/RecordOptions.h"
 #include "host/output/SampleLog.h"
 
@@ -70,6 +71,7 @@ private:
     TimeAnchor lastRunTime{};         // the run's last time anchor, for a segment's own
     std::optional<TimeAnchor> lastReading; // of the wall clock, in a run in real time
     std::optional<TimeAnchor> lastUtc;     // the last UTC anchor given, by the run's samples
+    std::optional<RateChange> pendingRate; // until the sample it starts at is added
     uint64_t files = 0;
     LogExtent closed; // of the segments closed
 };

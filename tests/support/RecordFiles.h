@@ -43,7 +43,11 @@ inline RecordedSegment readCsvSegment(const std::filesystem::path& path) {
             unpaced = true;
         } else if (line.rfind("# ", 0) == 0 && line.rfind("# chartrec", 0) != 0 &&
                    line.find(" measured") == std::string::npos) {
-            metadata += line.substr(2) + "\n";
+            // "rate 20 from sample 100" in the CSV's words, "rate 20 from 100" in the metadata's.
+            std::string row = line.substr(2);
+            if (const size_t at = row.find(" from sample "); at != std::string::npos)
+                row.replace(at, 13, " from ");
+            metadata += row + "\n";
         } else if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) {
             segment.raw.push_back(uint8_t(std::stoi(line.substr(line.rfind(',') + 1))));
             const size_t comma = line.find(',');
