@@ -26,6 +26,7 @@ public:
     void mark(Pass pass, const std::string& text);
     void rateChanged(uint64_t fromSample, double samplesPerSecond) {
         each([&](SampleLog& to) { to.rateChanged(fromSample, samplesPerSecond); });
+        watch.paceChanged();
     }
     // A sample's wall-clock time, for a log timed by the wall clock.
     void anchor(const TimeAnchor& anchor) {

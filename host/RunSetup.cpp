@@ -25,7 +25,10 @@ ModuleRun RunSetup::run(SampleLog* log, RollRecorder* roll, bool rollRequired,
         // A replayed log's roll is the roll of its run: its start, its marks and its times.
         facts.start = side.recorded && !side.recorded->start.empty() ? side.recorded->start
                                                                      : isoLocalTime(startedAt);
-        if (side.recorded) facts.times = side.recorded->times;
+        // A log taken in real time is timed by the wall clock it kept.
+        if (side.recorded)
+            facts.times = side.recorded->times.empty() ? wallClockRunTimes(*side.recorded)
+                                                       : side.recorded->times;
     }
     std::vector<ScriptedMark> marks = options.marks;
     if (side.recorded)

@@ -181,6 +181,15 @@ std::optional<double> utcAtSample(const RunFacts& facts, uint64_t index) {
     return double(start->epochSeconds) + runSecondsAtSample(facts, index);
 }
 
+TimeAnchors wallClockRunTimes(const RunFacts& facts) {
+    TimeAnchors times;
+    const auto start = parseIsoTime(facts.start);
+    if (!start || facts.utcTimes.list().size() < 2) return times;
+    for (const TimeAnchor& anchor : facts.utcTimes.list())
+        times.add({anchor.sample, std::max(0.0, anchor.seconds - double(start->epochSeconds))});
+    return times;
+}
+
 std::string isoUtcMicroseconds(double epochSeconds) {
     const double whole = std::floor(epochSeconds);
     auto micros = std::llround((epochSeconds - whole) * 1e6);

@@ -36,6 +36,11 @@ std::string clockText(const IsoMoment& moment, double seconds, bool withDate);
 // anchors where they have them, else from the start; nothing without either.
 std::optional<double> utcAtSample(const RunFacts& facts, uint64_t index);
 
+// The run's times (seconds since its start) as its UTC anchors tell them, for a roll timed by the
+// wall clock; empty with fewer than two, or no start. A step back of the clock is left out:
+// the roll's times only go forward.
+TimeAnchors wallClockRunTimes(const RunFacts& facts);
+
 // A UTC moment to the microsecond: 2026-12-25T13:00:00.000125Z.
 std::string isoUtcMicroseconds(double epochSeconds);
 

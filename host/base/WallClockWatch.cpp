@@ -6,8 +6,10 @@ std::vector<TimeAnchor> WallClockWatch::read(uint64_t sample, double monotonic, 
     std::vector<TimeAnchor> kept;
     if (last && sample <= last->sample) return kept; // a sample has one time
     const bool stepped =
-        last && std::fabs((utc - last->utc) - (monotonic - last->monotonic)) > stepSeconds;
-    if (stepped && !lastKept) kept.push_back({last->sample, last->utc});
+        changed ||
+        (last && std::fabs((utc - last->utc) - (monotonic - last->monotonic)) > stepSeconds);
+    changed = false;
+    if (stepped && last && !lastKept) kept.push_back({last->sample, last->utc});
     const bool due = !last || stepped || monotonic - keptAt >= anchorEverySeconds;
     if (due) {
         kept.push_back({sample, utc});

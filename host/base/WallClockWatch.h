@@ -19,6 +19,9 @@ public:
     // The wall clock read after sample `sample`: `monotonic` and `utc` seconds. The anchors to
     // keep for it, in sample order (none, the reading, or the one before and the reading).
     std::vector<TimeAnchor> read(uint64_t sample, double monotonic, double utc);
+    // The pace changed (a change of rate): the readings on both sides of it are kept, so that
+    // the line between anchors never spans two paces.
+    void paceChanged() { changed = true; }
     // The last reading not yet kept, to keep at the end of a run.
     std::optional<TimeAnchor> unkept() const;
 
@@ -30,4 +33,5 @@ private:
     std::optional<Reading> last;
     double keptAt = 0; // monotonic seconds of the last anchor
     bool lastKept = false;
+    bool changed = false;
 };
