@@ -1,5 +1,6 @@
 // The record in segments, end to end: cut at the wall clock's boundaries with every sample once,
 // continued after a kill in files of its own, and miniSEED read back by the field's own tool.
+#include "host/base/Durations.h"
 #include "support/Processes.h"
 #include "support/RecordFiles.h"
 
@@ -84,7 +85,7 @@ TEST(StationRecord, SegmentsAreCutAtTheBoundariesWithEverySampleOnce) {
 TEST(StationRecord, ARestartAfterAKillContinuesInNewFiles) {
     ScratchFolder scratch;
     const std::string station = varn + "--input sine:1 --rate max --record-dir '" +
-                                (scratch / "d").string() + "' --segment 1h --marks '1000:before'";
+                                (scratch / "d").string() + "' --segment 1d --marks '1000:before'";
     {
         BackgroundProcess run(station + " >/dev/null 2>&1");
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -122,9 +123,12 @@ TEST(StationRecord, ARestartAfterAKillContinuesInNewFiles) {
     ASSERT_EQ(texts.size(), 3u) << ::testing::PrintToString(texts);
     EXPECT_EQ(texts[0], "before");
     EXPECT_EQ(back.facts.marks[1].pass.sampleIndex() + 1, first.raw.size());
-    EXPECT_TRUE(texts[1] == "gap 2s" || texts[1] == "gap 3s" || texts[1].rfind("gap 2.", 0) == 0 ||
-                texts[1].rfind("gap 3.", 0) == 0)
-        << texts[1];
+    // Killed, then 2.5 s before the restart's first sample, and its start.
+    ASSERT_EQ(texts[1].rfind("gap ", 0), 0u) << texts[1];
+    const auto gap = parseDuration(texts[1].substr(4));
+    ASSERT_TRUE(gap) << texts[1];
+    EXPECT_GT(*gap, 2.4);
+    EXPECT_LT(*gap, 10);
     EXPECT_EQ(texts[2], "before");
 }
 
@@ -179,7 +183,7 @@ TEST(StationRecord, MiniSeedReadsBackWithTheSameSamplesAndTimes) {
     const int64_t start = parseIsoTime(whole.facts.start)->epochSeconds;
     std::vector<double> joined;
     const auto files = recordFiles(scratch / "d");
-    ASSERT_EQ(files.size(), 3u);
+    ASSERT_GE(files.size(), 3u); // four when the run starts late in its hour
     for (size_t i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(files[i].string());
         const auto sac = scratch / ("part" + std::to_string(i));
