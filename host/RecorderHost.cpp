@@ -20,6 +20,7 @@ uint64_t pacedInterval(double rate) {
 
 RunParts withClock(RunParts parts) {
     if (!parts.clock) parts.clock = monotonicSeconds;
+    if (!parts.utcClock) parts.utcClock = utcSeconds;
     return parts;
 }
 
@@ -28,7 +29,7 @@ RunParts withClock(RunParts parts) {
 RecorderHost::RecorderHost(Machine& pc, RunParts runParts)
     : machine(pc), parts(withClock(std::move(runParts))),
       frontEnd(parts.frontEnd ? *parts.frontEnd : headless), startTime(now()),
-      log(parts.log, parts.notices, startTime, parts.publisher),
+      log(parts.log, parts.segments, parts.notices, startTime, parts.publisher),
       roll(parts.roll, parts.state, parts.rollRequired, parts.rollTimesGiven, parts.notices,
            parts.rollFollower),
       loop(machine, frontEnd, parts.pacer, roll, log, *this, parts.notices, parts.clock),
@@ -45,6 +46,8 @@ RecorderHost::RecorderHost(Machine& pc, RunParts runParts)
 }
 
 RecorderHost::~RecorderHost() {
+    // The last reading first, among the rows a CSV still holds back for the last times.
+    log.keepLastReading();
     anchorLastConversion();
     machine.resetHost();
 }
@@ -88,6 +91,8 @@ uint64_t RecorderHost::beforeKeyPoll(uint64_t sample) {
     const double time = now();
     anchor(pass.sampleIndex(), time);
     heard.measured(pass.sampleIndex(), time);
+    // Taken in real time, the samples have the wall clock's times.
+    if (parts.pacer || parts.wallClock) log.clocksRead(pass.sampleIndex(), time, parts.utcClock());
     log.keepCurrent(time);
     if (parts.progress)
         parts.progress->update(machine.clock.samples(),

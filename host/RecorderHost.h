@@ -26,6 +26,7 @@ struct RunParts {
     AnalogInput* input = nullptr;         // what the card hears; nothing: silence
     SampleLog* log = nullptr;             // every conversion, when recording
     SamplePublisher* publisher = nullptr; // the same, sent on as the run goes
+    SampleLog* segments = nullptr;        // the same in files cut by the wall clock
     FrontEnd* frontEnd = nullptr;         // nothing: headless
     Pacer* pacer = nullptr;               // nothing: unpaced
     bool wallClock = false;               // unpaced (--rate max): heard and timed in wall time
@@ -40,6 +41,9 @@ struct RunParts {
     std::ostream* notices = nullptr;      // the host's own notices
     RunProgress* progress = nullptr;      // shown how far the run is; nothing: not shown
     std::function<double()> clock; // wall time in seconds; the monotonic clock when not given
+    // The wall clock, UTC seconds since the epoch, which may be stepped (by NTP); the system's
+    // when not given. Read at the polls of a run taken in real time, for the logs' UTC anchors.
+    std::function<double()> utcClock;
     // Keeps the screen where the user finds it, when the front end asks for a screenshot: a file
     // in the current folder, a download in a page. Nothing: the request is ignored.
     std::function<void(const RgbFrame&)> saveScreenshot;

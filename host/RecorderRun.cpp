@@ -9,6 +9,7 @@
 #include "host/base/FileNames.h"
 #include "host/base/Quoting.h"
 #include "host/base/Signals.h"
+#include "host/output/RecordSegments.h"
 #include "host/output/SampleLog.h"
 #include "host/output/Screenshot.h"
 #include "host/publish/MqttPublisher.h"
@@ -169,6 +170,16 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
             return exitBadSettings;
         }
     }
+    std::unique_ptr<RecordSegments> segments;
+    if (options.segmented) {
+        segments = RecordSegments::open(*options.segmented, setup.samplesPerSecond(),
+                                        double(setup.started()), setup.logTimes(),
+                                        setup.takenInRealTime(), error);
+        if (!segments) {
+            err << "chartrec: " << error << '\n';
+            return exitBadSettings;
+        }
+    }
     std::unique_ptr<RollRecorder> roll;
     if (!openRoll(options, interactive, roll, err)) return exitBadSettings;
     std::optional<DayPages> pages;
@@ -176,8 +187,8 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
         pages.emplace(options.pages,
                       paperClock(options, source->recorded.has_value(), source->live, interactive),
                       err, kind != FrontEndKind::Terminal);
-    const ModuleRun run =
-        setup.run(log.get(), roll.get(), !options.roll.empty(), pages ? &*pages : nullptr);
+    const ModuleRun run = setup.run(log.get(), roll.get(), !options.roll.empty(),
+                                    pages ? &*pages : nullptr, segments.get());
     const int stopRequests = stopRequestCount();
     if (progress) progress->clear();
     held.release();
@@ -199,6 +210,16 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
         realErr << "chartrec: log written: " << inQuotes(options.record) << ", " << extent.samples
                 << (extent.samples == 1 ? " sample, " : " samples, ")
                 << durationText(extent.seconds) << '\n';
+    }
+    if (segments && !segments->finish(error)) {
+        failed(error);
+    } else if (segments) {
+        const SegmentsWritten written = segments->written();
+        realErr << "chartrec: record written: " << inQuotes(options.segmented->folder) << ", "
+                << written.files << (written.files == 1 ? " file, " : " files, ")
+                << written.extent.samples
+                << (written.extent.samples == 1 ? " sample, " : " samples, ")
+                << durationText(written.extent.seconds) << '\n';
     }
     if (!options.screenshot.empty()) {
         RgbFrame frame;

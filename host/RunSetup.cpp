@@ -18,14 +18,17 @@ RunSetup::RunSetup(const MachineOptions& runOptions, RunSide runSide)
 }
 
 ModuleRun RunSetup::run(SampleLog* log, RollRecorder* roll, bool rollRequired,
-                        RollFollower* follower) {
+                        RollFollower* follower, SampleLog* segments) {
     if (roll) {
         RunFacts& facts = roll->facts().run;
         facts.samplesPerSecond = rate;
         // A replayed log's roll is the roll of its run: its start, its marks and its times.
         facts.start = side.recorded && !side.recorded->start.empty() ? side.recorded->start
                                                                      : isoLocalTime(startedAt);
-        if (side.recorded) facts.times = side.recorded->times;
+        // A log taken in real time is timed by the wall clock it kept.
+        if (side.recorded)
+            facts.times = side.recorded->times.empty() ? wallClockRunTimes(*side.recorded)
+                                                       : side.recorded->times;
     }
     std::vector<ScriptedMark> marks = options.marks;
     if (side.recorded)
@@ -51,6 +54,7 @@ ModuleRun RunSetup::run(SampleLog* log, RollRecorder* roll, bool rollRequired,
     RecorderHost host(*pc, {.input = side.input,
                             .log = log,
                             .publisher = side.publisher,
+                            .segments = segments,
                             .frontEnd = side.frontEnd,
                             .pacer = pacer.get(),
                             .wallClock = options.unpaced,

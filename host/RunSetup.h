@@ -50,11 +50,14 @@ public:
     std::time_t started() const { return startedAt; }
     // How its log is timed: unpaced (--rate max), by the wall clock.
     LogTimes logTimes() const { return options.unpaced ? LogTimes::WallClock : LogTimes::Emulated; }
+    // Whether its samples are taken in real time (unpaced, or paced to a front end or live
+    // capture), and so timed by the wall clock's readings.
+    bool takenInRealTime() const { return options.unpaced || interactive() || side.liveInput; }
     // Runs the module until it ends. The log and the roll, where the side keeps them (nothing:
     // none), follow the run; losing a `rollRequired` roll stops it. `follower` is told of the
-    // roll's paper as it comes.
+    // roll's paper as it comes; `segments`, the log in files cut by the wall clock.
     ModuleRun run(SampleLog* log, RollRecorder* roll, bool rollRequired,
-                  RollFollower* follower = nullptr);
+                  RollFollower* follower = nullptr, SampleLog* segments = nullptr);
     // The emulated PC, as the run left it.
     const Machine& machine() const { return *pc; }
 

@@ -14,12 +14,13 @@ namespace {
 // The options whose value is not one of a few words nor an input: whatever is typed, or the
 // name of a file a run writes. Every option that takes a value is one of these or has words;
 // a new one stops the completion from being made until it is placed here.
-constexpr std::array<std::string_view, 14> textOptions{
-    "--port",        "--range",        "--tail",     "--card",   "--rate",
-    "--samples",     "--keys",         "--roll-row", "--marks",  "--duration",
-    "--pages-every", "--pages-format", "--on-page",  "--publish"};
-constexpr std::array<std::string_view, 6> fileOptions{
-    "--record", "--roll", "--screenshot", "--pages-dir", "--publish-credentials", "--publish-ca"};
+constexpr std::array<std::string_view, 16> textOptions{
+    "--port",        "--range",        "--tail",    "--card",     "--rate",    "--samples",
+    "--keys",        "--roll-row",     "--marks",   "--duration", "--segment", "--station",
+    "--pages-every", "--pages-format", "--on-page", "--publish"};
+constexpr std::array<std::string_view, 7> fileOptions{
+    "--record",    "--record-dir",          "--roll",      "--screenshot",
+    "--pages-dir", "--publish-credentials", "--publish-ca"};
 
 bool among(std::string_view name, std::span<const std::string_view> names) {
     return std::find(names.begin(), names.end(), name) != names.end();

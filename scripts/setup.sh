@@ -10,13 +10,13 @@ cd "$(dirname "$0")/.."
 mode=${1:-build}
 
 build_packages=(cmake g++ make pkg-config python3 libgtest-dev libbenchmark-dev libpng-dev libcli11-dev
-                libsdl2-dev libsndfile1-dev libchafa-dev libcairo2-dev fonts-dejavu-core
+                libsdl2-dev libsndfile1-dev libchafa-dev libcairo2-dev libmseed-dev fonts-dejavu-core
                 help2man librsvg2-bin dpkg-dev file libmosquitto-dev nlohmann-json3-dev)
 web_packages=(emscripten googletest)
 test_packages=(xvfb xdotool imagemagick pulseaudio pulseaudio-utils clang
                libclang-rt-dev python3-pyte chromium firefox-esr poppler-utils libxml2-utils tzdata
                desktop-file-utils systemd bash-completion zsh man-db bsdextrautils mosquitto
-               openssl)
+               openssl mseed2sac)
 
 wanted=("${build_packages[@]}")
 if [ "$mode" = web ] || [ "$mode" = test ]; then wanted+=("${web_packages[@]}"); fi

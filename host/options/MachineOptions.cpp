@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::array<MachineOptionSpelling, 22> spellings{{
+const std::array<MachineOptionSpelling, 26> spellings{{
     {"--card", &TypedMachineOptions::card, "ADDR|none",
      "where the emulated sound card sits (0x220, 220h or decimal; none: no card) [0x220]"},
     {"--input", &TypedMachineOptions::input, "SOURCE", inputHelp},
@@ -40,6 +40,16 @@ const std::array<MachineOptionSpelling, 22> spellings{{
     {"--adapter", &TypedMachineOptions::adapter, "vga|ega|mcga|cga|mono", "display adapter [vga]"},
     {"--record", &TypedMachineOptions::record, "FILE",
      "log every conversion to FILE: .csv (sample, seconds, raw byte) or .wav (8-bit mono)"},
+    {"--record-dir", &TypedMachineOptions::recordDir, "DIR",
+     "log every conversion in files of a --segment each, cut at the wall clock's boundaries "
+     "(UTC), in DIR/YYYY/MM/DD/; a restart adds files beside them"},
+    {"--segment", &TypedMachineOptions::segment, "TIME",
+     "the wall-clock time in each file of --record-dir: whole minutes a day divides into (10m, "
+     "1h, 1d) [1h]"},
+    {"--record-format", &TypedMachineOptions::recordFormat, "wav|csv|mseed",
+     "the format of --record-dir's files: 8-bit mono WAV, CSV, or Steim-2 miniSEED [wav]"},
+    {"--station", &TypedMachineOptions::station, "NET.STA.LOC.CHA",
+     "the miniSEED records' network, station, location and channel [XX.CHART..BHZ]"},
     {"--publish", &TypedMachineOptions::publish, "URL",
      "send the samples, a message a second, and the marks and changes of rate to an MQTT "
      "broker as the run goes: mqtt://HOST[:PORT]/TOPIC, or mqtts:// for TLS"},
@@ -124,6 +134,7 @@ std::vector<std::string_view> machineOptionChoices(std::string_view option) {
     if (option == "--screen") return namesOf(startScreens);
     if (option == "--roll-layout") return namesOf(rollForms);
     if (option == "--adapter") return namesOf(adapterKinds);
+    if (option == "--record-format") return {"wav", "csv", "mseed"};
     return {};
 }
 
@@ -243,6 +254,9 @@ std::optional<MachineOptions> checkMachineOptions(const TypedMachineOptions& typ
     options.publish = std::move(broker->publish);
     options.brokerCredentials = std::move(broker->credentials);
     options.brokerCa = std::move(broker->caFile);
+    options.segmented = checkSegmentedRecord(typed.recordDir, typed.segment, typed.recordFormat,
+                                             typed.station, error);
+    if (!error.empty()) return std::nullopt;
     if (!typed.rollLayout.empty()) {
         const auto form = choiceNamed(rollForms, typed.rollLayout);
         if (!form)

@@ -5,6 +5,9 @@
 #include "host/sources/AudioFileInput.h"
 #include "host/sources/Generators.h"
 #include "host/sources/MqttInput.h"
+#include "host/sources/RecordFolder.h"
+
+#include <filesystem>
 
 std::optional<OpenedSource> openSignalSource(const InputSetting& setting,
                                              const SourceContext& context, std::string& error) {
@@ -20,7 +23,10 @@ std::optional<OpenedSource> openSignalSource(const InputSetting& setting,
         return OpenedSource{std::move(input), false, {}};
     }
     case InputKind::File: {
-        auto file = openAudioFile(setting.path, context.stopAtFileEnd, error);
+        // A folder: the record in segments, as one run.
+        auto file = std::filesystem::is_directory(setting.path)
+                        ? openRecordFolder(setting.path, context.stopAtFileEnd, error)
+                        : openAudioFile(setting.path, context.stopAtFileEnd, error);
         if (!file) return std::nullopt;
         return OpenedSource{std::move(file->input), false, std::move(file->recorded)};
     }

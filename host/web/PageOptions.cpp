@@ -11,10 +11,14 @@
 namespace {
 
 // varn's options that mean nothing in a page, and what the page offers instead.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 16> refusedOptions{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 20> refusedOptions{{
     {"video", "the page is the front end"},
     {"screenshot", "the page's Screenshot button downloads the screen"},
     {"record", "the page writes no files"},
+    {"record-dir", "the page writes no files"},
+    {"segment", "the page writes no files"},
+    {"record-format", "the page writes no files"},
+    {"station", "the page writes no files"},
     {"publish", "the page reaches no broker"},
     {"publish-credentials", "the page reaches no broker"},
     {"publish-ca", "the page reaches no broker"},

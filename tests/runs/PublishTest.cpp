@@ -219,11 +219,15 @@ TEST(Publish, AWatchedStationDrawsTheChartAndTheRollOfItsLogsReplay) {
     ASSERT_EQ(watched.width, 640);
     EXPECT_EQ(watched.pixels, replayed.pixels);
     EXPECT_EQ(readWholeFile(scratch / "watched.pbm"), readWholeFile(scratch / "replay.pbm"));
-    // Its log says what the station's said, but for the start: the samples, their times through
-    // the change of rate, and the marks.
+    // Its log says what the station's said, but for the start and the wall clock's readings
+    // (the watch is taken in real time): the samples, their times through the change of rate,
+    // and the marks.
     const auto withoutStart = [](const std::string& log) {
-        const size_t start = log.find("# start ");
-        return log.substr(0, start) + log.substr(log.find('\n', start));
+        std::istringstream lines(log);
+        std::string kept, line;
+        while (std::getline(lines, line))
+            if (line.rfind("# start ", 0) != 0 && line.rfind("# utc ", 0) != 0) kept += line + '\n';
+        return kept;
     };
     const std::string watchedLog = withoutStart(readWholeFile(scratch / "watched.csv"));
     const std::string expectedLog = withoutStart(readWholeFile(scratch / "expected.csv"));

@@ -81,6 +81,7 @@ struct LiveRun {
         Module module(machine);
         RecorderHost host(machine, {.input = input,
                                     .log = log,
+                                    .segments = segments,
                                     .frontEnd = &frontEnd,
                                     .pacer = pacer.get(),
                                     .wallClock = wallClock,
@@ -88,6 +89,7 @@ struct LiveRun {
                                     .state = &module.state,
                                     .out = &out,
                                     .clock = clock,
+                                    .utcClock = utcClock(),
                                     .saveScreenshot = [](const RgbFrame& frame) {
                                         saveDatedScreenshot(frame, nullptr);
                                     }});
@@ -99,7 +101,15 @@ struct LiveRun {
     bool wallClock = false;
     double secondsPerSample = 0;
     uint64_t takenAtReading = 0;
-    RollRecorder* roll = nullptr; // kept as the run goes, when given
+    RollRecorder* roll = nullptr;  // kept as the run goes, when given
+    SampleLog* segments = nullptr; // the log in segments, when given
+    // The wall clock at a moment of the monotonic one; nothing: the system's.
+    std::function<double(double)> utcAt;
+
+    std::function<double()> utcClock() {
+        if (!utcAt) return nullptr;
+        return [this] { return utcAt(frontEnd.now); };
+    }
 
     FakeFrontEnd frontEnd;
     Machine machine;
