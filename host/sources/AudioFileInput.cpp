@@ -1,11 +1,17 @@
 #include "host/sources/AudioFileInput.h"
 
+#include "host/base/FileNames.h"
+#include "host/base/LogReading.h"
 #include "host/base/Quoting.h"
 #include "host/sources/Level.h"
+#include "host/sources/LoggedSamples.h"
 #include "platform/MachineHost.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <vector>
@@ -95,10 +101,41 @@ std::optional<RunFacts> recordedMetadata(SNDFILE* file) {
     return parseLogMetadata(text);
 }
 
+// Whether the file is a CSV log of ours: by its name, or a file's first line (a pipe is not
+// read before libsndfile reads it).
+bool namesCsvLog(const std::string& path, bool seekable) {
+    if (lowerExtension(path) == ".csv") return true;
+    if (!seekable) return false;
+    std::ifstream file(path, std::ios::binary);
+    std::string start(64, '\0');
+    file.read(start.data(), std::streamsize(start.size()));
+    start.resize(size_t(file.gcount()));
+    return startsCsvLog(start);
+}
+
+std::optional<AudioFile> openCsvLog(const std::string& path, bool stopAtEnd, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot open sample log " + inQuotes(path) + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    auto log = readCsvLog(file, error);
+    if (!log) {
+        error = "cannot replay " + inQuotes(path) + ": " + error;
+        return std::nullopt;
+    }
+    const double rate = log->facts.samplesPerSecond;
+    return AudioFile{std::make_unique<LoggedSamples>(std::move(log->samples), rate, stopAtEnd),
+                     std::move(log->facts)};
+}
+
 } // namespace
 
 std::optional<AudioFile> openAudioFile(const std::string& path, bool stopAtEnd,
                                        std::string& error) {
+    struct stat where {};
+    const bool seekable = ::stat(path.c_str(), &where) == 0 && S_ISREG(where.st_mode);
+    if (namesCsvLog(path, seekable)) return openCsvLog(path, stopAtEnd, error);
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr) {
@@ -112,8 +149,6 @@ std::optional<AudioFile> openAudioFile(const std::string& path, bool stopAtEnd,
     }
     // One sample a conversion only for what a log of ours holds: 8-bit mono samples. Its
     // metadata is read back from a file that can seek; a pipe would lose samples to it.
-    struct stat where {};
-    const bool seekable = ::stat(path.c_str(), &where) == 0 && S_ISREG(where.st_mode);
     auto recorded = seekable ? recordedMetadata(file) : std::nullopt;
     const bool ours =
         recorded && info.channels == 1 && (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_U8;
