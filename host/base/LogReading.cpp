@@ -31,6 +31,8 @@ bool startsWith(std::string_view text, std::string_view start) {
 // One line of a CSV log, read into the log so far; false with the fault in `error`.
 class CsvLines {
 public:
+    explicit CsvLines(bool keep) : keepSamples(keep) {}
+
     bool take(std::string_view line, std::string& error) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (startsWith(line, "# ")) return comment(line.substr(2), error);
@@ -45,7 +47,7 @@ public:
 
     std::optional<ReadLog> finish(std::string& error) {
         if (!rated) return error = "it gives no rate", std::nullopt;
-        if (log.samples.empty()) return error = "it holds no samples", std::nullopt;
+        if (log.count == 0) return error = "it holds no samples", std::nullopt;
         return std::move(log);
     }
 
@@ -85,7 +87,7 @@ private:
             space == std::string_view::npos ? "" : text.substr(space + 1);
         const auto rate = parseNumber(text.substr(0, space));
         if (after == "measured" && rate) return true; // an unpaced run's mean, told for reading
-        const uint64_t next = log.samples.size();
+        const uint64_t next = log.count;
         if (!rate || !(*rate > 0) || after != "from sample " + std::to_string(next))
             return error = "a change of rate is not 'rate N from sample NEXT'", false;
         log.facts.rateChanges.push_back({next, *rate});
@@ -101,20 +103,33 @@ private:
         const auto raw = parseCount(line.substr(second + 1));
         if (!sample || !seconds || !(*seconds >= 0) || !raw || *raw > 255)
             return error = "a row is not 'sample,seconds,raw' with a raw byte up to 255", false;
-        if (*sample != log.samples.size())
-            return error = "its rows skip from sample " + std::to_string(log.samples.size()) +
-                           " to " + std::to_string(*sample),
+        if (*sample != log.count)
+            return error = "its rows skip from sample " + std::to_string(log.count) + " to " +
+                           std::to_string(*sample),
                    false;
-        log.samples.push_back(uint8_t(*raw));
+        ++log.count;
+        if (keepSamples) log.samples.push_back(uint8_t(*raw));
         if (unpaced) log.facts.times.add({*sample, *seconds});
         return true;
     }
 
     ReadLog log;
+    bool keepSamples;
     bool rated = false, unpaced = false, columnsSeen = false;
 };
 
 } // namespace
+
+std::optional<uint8_t> CsvRows::next() {
+    while (std::getline(text, line) && !text.eof()) {
+        if (line.empty() || line[0] == '#' || startsWith(line, csvColumns)) continue;
+        // The rows were read once before the run: the raw byte after the last comma.
+        const auto raw = parseCount(std::string_view(line).substr(line.rfind(',') + 1));
+        if (raw && *raw <= 255) return uint8_t(*raw);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
 
 bool startsCsvLog(std::string_view start) {
     return startsWith(start, csvMagic) &&
@@ -127,11 +142,11 @@ bool startsWavLog(std::string_view start) {
            start.substr(20 + little32(start, 16), 4) == "cRec";
 }
 
-std::optional<ReadLog> readCsvLog(std::istream& text, std::string& error) {
+std::optional<ReadLog> readCsvLog(std::istream& text, std::string& error, bool keepSamples) {
     std::string line;
     if (!std::getline(text, line) || !startsCsvLog(line))
         return error = "it is not a chartrec sample log", std::nullopt;
-    CsvLines lines;
+    CsvLines lines(keepSamples);
     size_t number = 1;
     // A line without its end is a row a crash cut short: what came before it is the log.
     while (std::getline(text, line) && !text.eof()) {
@@ -169,5 +184,6 @@ std::optional<ReadLog> readWavLog(std::string_view bytes, std::string& error) {
     if (!formatRight) return error = "its samples are not 8-bit mono, as a log's are", std::nullopt;
     if (!facts) return error = "it is not a chartrec sample log", std::nullopt;
     if (data->empty()) return error = "it holds no samples", std::nullopt;
-    return ReadLog{std::move(*facts), std::vector<uint8_t>(data->begin(), data->end())};
+    return ReadLog{std::move(*facts), std::vector<uint8_t>(data->begin(), data->end()),
+                   data->size()};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/base/Pass.h"
+#include "host/base/RunFacts.h"
 #include "host/base/TimeAnchors.h"
 
 #include <cstdint>
@@ -54,3 +55,7 @@ public:
 
 std::unique_ptr<SampleLog> openSampleLog(const std::string& path, double samplesPerSecond,
                                          std::time_t start, LogTimes times, std::string& error);
+// The same with the start as the log writes it, and the rate (the facts' changes, marks and
+// times are not written: the log is told them as the run goes).
+std::unique_ptr<SampleLog> openSampleLog(const std::string& path, const RunFacts& start,
+                                         LogTimes times, std::string& error);

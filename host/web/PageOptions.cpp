@@ -13,7 +13,7 @@ namespace {
 constexpr std::array<std::pair<std::string_view, std::string_view>, 9> refusedOptions{{
     {"video", "the page is the front end"},
     {"screenshot", "the page's Screenshot button downloads the screen"},
-    {"record", "the page writes no files"},
+    {"record", "its Save log buttons save the run's sample log"},
     {"roll", "its Download roll button downloads the roll"},
     {"roll-layout", "its Download roll button downloads the roll as the strip"},
     {"roll-row", "its Download roll button downloads the roll as the strip"},

@@ -2,9 +2,9 @@
 #include "support/LogFiles.h"
 #include "support/Processes.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <regex>
 
 namespace {
@@ -35,6 +35,35 @@ TEST(CsvReplay, AReplayedCsvLogDrawsTheSameChartAndLogsTheSameRun) {
     EXPECT_EQ(a.pixels, b.pixels);
     EXPECT_EQ(withoutStart(readWholeFile(scratch / "again.csv")),
               withoutStart(readWholeFile(scratch / "log.csv")));
+    // Through a pipe named as a CSV log, read whole first: the same chart.
+    const std::string fifo = (scratch / "piped.csv").string();
+    const auto piped =
+        runCommand("mkfifo '" + fifo + "' && (cat '" + (scratch / "log.csv").string() + "' >'" +
+                       fifo + "' &) && " + varn + "--input file:'" + fifo + "'" + keys +
+                       "--screenshot '" + (scratch / "piped.ppm").string() + "'",
+                   scratch);
+    ASSERT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(readPpm(scratch / "piped.ppm").pixels, a.pixels);
+}
+
+// A long CSV log replays in the memory a short one takes: its rows are read as the run goes.
+TEST(CsvReplay, ALongLogReplaysInConstantMemory) {
+    ScratchFolder scratch;
+    const auto write = [&](const std::string& name, int rows) {
+        std::ofstream log(scratch / name);
+        log << "# chartrec sample log\n# rate 200\nsample,seconds,raw\n";
+        for (int i = 0; i < rows; ++i)
+            log << i << ',' << i / 200.0 << ',' << (i % 251) << '\n';
+    };
+    write("short.csv", 1000);
+    write("long.csv", 6000000); // 6 MB of samples, were they held
+    const auto peakFor = [&](const std::string& name) {
+        const auto [exitCode, megabytes] =
+            runMeasured(varn + "--input file:'" + (scratch / name).string() + "' 2>/dev/null");
+        EXPECT_EQ(exitCode, 0) << name;
+        return megabytes;
+    };
+    EXPECT_LT(peakFor("long.csv"), peakFor("short.csv") + 4);
 }
 
 // A change of rate in a CSV log is made again at its sample, as a WAV log's is: the two replays

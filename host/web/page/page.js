@@ -222,11 +222,26 @@ window.chartrecPage = (() => {
         });
     }
 
-    // Mixed to mono and scaled as audio files are: 128 + 128 x level, rounded, clamped.
+    // The run's sample log and our logs opened on the page: logs.js.
+    const logs = window.chartrecLogs({ element, callRun, runText, download, showNotice });
+
+    // Our logs are read by the run itself; other files are mixed to mono and scaled as audio
+    // files are: 128 + 128 x level, rounded, clamped.
     async function openFile(file) {
         try {
+            const bytes = new Uint8Array(await file.arrayBuffer());
+            const fault = logs.logFault(bytes);
+            if (fault) {
+                showNotice(`chartrec: cannot open sample log '${file.name}': ${fault}`);
+                return;
+            }
+            if (fault === '') {
+                window.chartrecPage.file = { name: file.name, log: bytes };
+                restart();
+                return;
+            }
             const decoder = new OfflineAudioContext(1, 1, 48000);
-            const decoded = await decoder.decodeAudioData(await file.arrayBuffer());
+            const decoded = await decoder.decodeAudioData(bytes.buffer);
             const channels = [];
             for (let c = 0; c < decoded.numberOfChannels; ++c)
                 channels.push(decoded.getChannelData(c));
@@ -280,7 +295,8 @@ window.chartrecPage = (() => {
         text,
         attach, detach, present, setTitle: (title) => { document.title = title; },
         toggleFullScreen, downloadScreenshot, sleep, showError, showInput, showNotice, showEnd,
-        ...rollControls,
+        ...rollControls, attachLog: logs.attachLog, detachLog: logs.detachLog,
+        downloadLog: logs.downloadLog,
         openMicrophone, closeMicrophone, nextRun, microphoneFault: '', file: null,
     };
 })();
