@@ -1,5 +1,6 @@
-// What the page's log tests need beside the browser: varn, to write and replay logs as the
-// desktop does, its screenshots read back, and the page's canvas as the same pixels.
+// What the page's log and roll tests need beside the browser: varn, to write and replay logs as
+// the desktop does, its screenshots read back, the page's canvas as the same pixels, and the
+// zips the page saves read back.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 
@@ -47,4 +48,17 @@ export function differingPixels(a, b) {
         if (a.pixels[i] !== b.pixels[i] || a.pixels[i + 1] !== b.pixels[i + 1]
             || a.pixels[i + 2] !== b.pixels[i + 2]) ++count;
     return count;
+}
+
+// The entries of a zip stored as the page writes it: names and bytes.
+export function storedZipEntries(bytes) {
+    const entries = [];
+    for (let at = 0; bytes.readUInt32LE(at) === 0x04034b50;) {
+        const size = bytes.readUInt32LE(at + 18), nameLength = bytes.readUInt16LE(at + 26);
+        const name = bytes.subarray(at + 30, at + 30 + nameLength).toString();
+        const start = at + 30 + nameLength;
+        entries.push({ name, bytes: bytes.subarray(start, start + size) });
+        at = start + size;
+    }
+    return entries;
 }

@@ -58,7 +58,9 @@ describe('the page\'s sample logs', { skip: why ?? false }, () => {
             assert.match((await waitForState(page, (s) => s.notice.includes(csv), 'the notice'))
                 .notice, /^chartrec: sample log of 2500 samples as /);
             const text = fs.readFileSync(path.join(folder, csv), 'utf8');
-            assert.match(text, /^# chartrec sample log\n# start \d{4}-\d\d-\d\dT[0-9:]{8}[+-]\d\d:\d\d\n# rate 500\nsample,seconds,raw\n0,0,\d+\n/);
+            assert.match(text, new RegExp('^# chartrec sample log\n' +
+                '# start \\d{4}-\\d\\d-\\d\\dT[0-9:]{8}[+-]\\d\\d:\\d\\d\n' +
+                '# rate 500\nsample,seconds,raw\n0,0,\\d+\n'));
             assert.match(text, /\n699,1\.398,\d+\n# mark 699 valve\n700,/);
             assert.match(text, /\n2499,4\.998,\d+\n$/);
             for (const log of [wav, csv]) {
@@ -104,8 +106,8 @@ describe('the page\'s sample logs', { skip: why ?? false }, () => {
         fs.writeFileSync(path.join(folder, 'broken.wav'), broken);
         await (await page.$('#audio-file')).uploadFile(path.join(folder, 'broken.wav'));
         const state = await waitForState(page, (s) => s.notice.includes('broken.wav'), 'the fault');
-        assert.equal(state.notice, 'chartrec: cannot open sample log \'broken.wav\': its metadata ' +
-            'chunk cannot be read');
+        assert.equal(state.notice,
+            'chartrec: cannot open sample log \'broken.wav\': its metadata chunk cannot be read');
         await page.close();
     });
 });

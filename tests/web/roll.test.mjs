@@ -11,6 +11,7 @@ import {
     canvasDigest, coloursAt, downloadInto, findChromium, launchBrowser, newDownload, openPage,
     pageFolder, puppeteerOrNull, serveFolder, stripImage, wait, waitForState,
 } from './browser.mjs';
+import { storedZipEntries } from './logFiles.mjs';
 import {
     backgroundPoint, colour, measuredRate, paperPoint, rollPng, rollState, running, viewer,
     viewerStrips,
@@ -197,6 +198,18 @@ describe('the page\'s roll', { skip: why ?? false }, () => {
             const strip = await stripImage(page, fs.readFileSync(path.join(folder, name)));
             assert.deepEqual([strip.width, strip.height], [width, 73], `part ${value}`);
             assert.equal(strip.columnsWithoutInk, 0, `part ${value}`);
+        }
+        // Every part with one click, in one zip: each the PNG its own download gives.
+        await page.click('#roll-parts');
+        const zip = await newDownload(folder, /^chartrec-roll-\d{8}-\d{6}-parts\.zip$/);
+        const entries = storedZipEntries(fs.readFileSync(path.join(folder, zip)));
+        assert.deepEqual(entries.map((entry) => entry.name),
+            parts.map((part) => downloads[0].replace(/-001\.png$/,
+                `-${String(part.value).padStart(3, '0')}.png`)));
+        assert.deepEqual(entries[0].bytes, fs.readFileSync(path.join(folder, downloads[0])));
+        for (const entry of entries) {
+            const strip = await stripImage(page, entry.bytes);
+            assert.equal(strip.height, 73, entry.name);
         }
         await page.close();
     });

@@ -5,7 +5,7 @@
 // decoder, so that they replay sample by sample as varn replays them. page.js makes them with
 // what it shares of the page.
 
-window.chartrecLogs = ({ element, callRun, runText, download, showNotice }) => {
+window.chartrecLogs = ({ element, callRun, runText, download, showNotice, setFile }) => {
     let log = 0; // the WebLog of the run going or just ended, while there is one
 
     function attachLog(kept) {
@@ -48,5 +48,20 @@ window.chartrecLogs = ({ element, callRun, runText, download, showNotice }) => {
         }
     }
 
-    return { attachLog, detachLog, downloadLog, logFault };
+    // A file opened on the page: true when it is one of our logs, kept for the next run (which
+    // `restart` starts) or its fault said; false for the browser to decode.
+    function openedAsLog(name, bytes, restart) {
+        const fault = logFault(bytes);
+        if (fault === null) return false;
+        if (fault) {
+            showNotice(`chartrec: cannot open sample log '${name}': ${fault}`);
+        } else {
+            setFile({ name, log: bytes });
+            restart();
+        }
+        return true;
+    }
+
+    // What the run calls (through chartrecPage), and the opening of files.
+    return { attachLog, detachLog, downloadLog, openedAsLog };
 };

@@ -185,9 +185,17 @@ window.chartrecPage = (() => {
     });
 
     // The roll viewer's wheel and drags, and the roll's downloads: roll.js.
+    // Many files in one download: zip.js.
+    const { storedZip } = window.chartrecZip();
+
     const rollControls = window.chartrecRollControls({
-        canvas, element, callRun, runText, download, showNotice, wakeRun,
+        canvas, element, callRun, runText, download, showNotice, wakeRun, storedZip,
         frontEnd: () => frontEnd,
+    });
+
+    // The roll as pages, to print or to save: rollPages.js.
+    const rollPages = window.chartrecRollPages({
+        element, callRun, download, showNotice, roll: rollControls.currentRoll, storedZip,
     });
 
     // The microphone, for runs that hear it: microphone.js.
@@ -223,23 +231,17 @@ window.chartrecPage = (() => {
     }
 
     // The run's sample log and our logs opened on the page: logs.js.
-    const logs = window.chartrecLogs({ element, callRun, runText, download, showNotice });
+    const logs = window.chartrecLogs({
+        element, callRun, runText, download, showNotice,
+        setFile: (opened) => { window.chartrecPage.file = opened; },
+    });
 
     // Our logs are read by the run itself; other files are mixed to mono and scaled as audio
     // files are: 128 + 128 x level, rounded, clamped.
     async function openFile(file) {
         try {
             const bytes = new Uint8Array(await file.arrayBuffer());
-            const fault = logs.logFault(bytes);
-            if (fault) {
-                showNotice(`chartrec: cannot open sample log '${file.name}': ${fault}`);
-                return;
-            }
-            if (fault === '') {
-                window.chartrecPage.file = { name: file.name, log: bytes };
-                restart();
-                return;
-            }
+            if (logs.openedAsLog(file.name, bytes, restart)) return;
             const decoder = new OfflineAudioContext(1, 1, 48000);
             const decoded = await decoder.decodeAudioData(bytes.buffer);
             const channels = [];
@@ -295,8 +297,7 @@ window.chartrecPage = (() => {
         text,
         attach, detach, present, setTitle: (title) => { document.title = title; },
         toggleFullScreen, downloadScreenshot, sleep, showError, showInput, showNotice, showEnd,
-        ...rollControls, attachLog: logs.attachLog, detachLog: logs.detachLog,
-        downloadLog: logs.downloadLog,
+        ...rollControls, ...rollPages, ...logs,
         openMicrophone, closeMicrophone, nextRun, microphoneFault: '', file: null,
     };
 })();
