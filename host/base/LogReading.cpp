@@ -138,8 +138,11 @@ bool startsCsvLog(std::string_view start) {
 }
 
 bool startsWavLog(std::string_view start) {
-    return start.size() >= 40 && startsWith(start, "RIFF") && start.substr(8, 8) == "WAVEfmt " &&
-           start.substr(20 + little32(start, 16), 4) == "cRec";
+    if (start.size() < 40 || !startsWith(start, "RIFF") || start.substr(8, 8) != "WAVEfmt ")
+        return false;
+    // Counted in 64 bits: a size near 2^32 must not wrap where size_t has 32 (the page's).
+    const uint64_t next = 20 + uint64_t(little32(start, 16));
+    return next + 4 <= start.size() && start.substr(size_t(next), 4) == "cRec";
 }
 
 std::optional<ReadLog> readCsvLog(std::istream& text, std::string& error, bool keepSamples) {
@@ -178,7 +181,10 @@ std::optional<ReadLog> readWavLog(std::string_view bytes, std::string& error) {
         } else if (id == "data") {
             data = body;
         }
-        at += 8 + size + (size & 1);
+        // A chunk that says it runs past the end ends the walk (a cut data chunk is taken).
+        const uint64_t next = uint64_t(at) + 8 + size + (size & 1);
+        if (next > bytes.size()) break;
+        at = size_t(next);
     }
     if (!formatSeen || !data) return error = "it is not a whole WAV file", std::nullopt;
     if (!formatRight) return error = "its samples are not 8-bit mono, as a log's are", std::nullopt;

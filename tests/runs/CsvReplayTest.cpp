@@ -46,6 +46,23 @@ TEST(CsvReplay, AReplayedCsvLogDrawsTheSameChartAndLogsTheSameRun) {
     EXPECT_EQ(readPpm(scratch / "piped.ppm").pixels, a.pixels);
 }
 
+// An unpaced run's CSV log, timed by the wall clock in its rows, replays sample by sample too.
+TEST(CsvReplay, AnUnpacedRunsCsvLogDrawsTheSameChart) {
+    ScratchFolder scratch;
+    const std::string keys = " --keys '500:B 1200:] 2000:F' ";
+    const auto first = runCommand(varn + "--input noise:0.8 --rate max --samples 3000" + keys +
+                                      "--record '" + (scratch / "log.csv").string() +
+                                      "' --screenshot '" + (scratch / "first.ppm").string() + "'",
+                                  scratch);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const auto replay =
+        runCommand(varn + "--input file:'" + (scratch / "log.csv").string() + "'" + keys +
+                       "--screenshot '" + (scratch / "replay.ppm").string() + "'",
+                   scratch);
+    ASSERT_EQ(replay.exitCode, 0) << replay.err;
+    EXPECT_EQ(readPpm(scratch / "first.ppm").pixels, readPpm(scratch / "replay.ppm").pixels);
+}
+
 // A long CSV log replays in the memory a short one takes: its rows are read as the run goes.
 TEST(CsvReplay, ALongLogReplaysInConstantMemory) {
     ScratchFolder scratch;

@@ -120,12 +120,16 @@ TEST(LogReading, WavFaultsSayWhatIsWrong) {
         {changed(44, "chartrec sample log 2"), "its metadata chunk cannot be read"},
         {changed(36, "JUNK"), "it is not a chartrec sample log"},
         {wav.substr(0, check.dataOffset), "it holds no samples"},
+        // A chunk before the samples that says it is 4 GB long.
+        {changed(40, std::string("\xF8\xFF\xFF\xFF", 4)), "it is not a whole WAV file"},
     };
     for (const Case& fault : cases) {
         std::string error;
         EXPECT_FALSE(readWavLog(fault.bytes, error)) << fault.fault;
         EXPECT_EQ(error.substr(0, fault.fault.size()), fault.fault);
     }
+    // A format chunk that says it is 4 GB long: not ours, whatever the bytes after it.
+    EXPECT_FALSE(startsWavLog(changed(16, std::string("\xFF\xFF\xFF\xFF", 4))));
     // A data chunk that says more than the file holds (a copy cut short) is read to its end.
     std::string error;
     const auto cut = readWavLog(wav.substr(0, check.dataOffset + 10), error);
