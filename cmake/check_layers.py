@@ -25,8 +25,8 @@ ALLOWED = {
     "host/roll": ["host/options", "host/base", "platform"],
     "host": ["host/sources", "host/publish", "host/output", "host/frontend", "host/roll", "host/options",
              "host/base", "app", "input", "display", "common", "platform"],
-    "host/web": ["host", "host/sources", "host/frontend", "host/roll", "host/options", "host/base",
-                 "app", "input", "display", "common", "platform"],
+    "host/web": ["host", "host/sources", "host/output", "host/frontend", "host/roll",
+                 "host/options", "host/base", "app", "input", "display", "common", "platform"],
     "launcher": ["host/options", "host/base", "platform"],
 }
 # Single headers a folder may include beside its layers: the roll reads the screen where the

@@ -30,6 +30,44 @@ std::string rateText(double samplesPerSecond) {
     return text;
 }
 
+std::string shortestText(double value) {
+    // The fewest significant digits that read back as the value, correctly rounded: the closest
+    // of that many digits, as to_chars picks.
+    char scientific[40];
+    int digits = 1;
+    for (; digits <= 17; ++digits) {
+        std::snprintf(scientific, sizeof scientific, "%.*e", digits - 1, value);
+        if (std::strtod(scientific, nullptr) == value) break;
+    }
+    const bool negative = scientific[0] == '-';
+    std::string mantissa;
+    const char* at = scientific + (negative ? 1 : 0);
+    for (; *at != 'e'; ++at)
+        if (*at != '.') mantissa += *at;
+    while (mantissa.size() > 1 && mantissa.back() == '0')
+        mantissa.pop_back();
+    const int exponent = std::atoi(at + 1);
+    const int count = int(mantissa.size());
+    std::string fixed;
+    if (exponent >= count - 1) {
+        // A whole number: its exact digits, as to_chars gives them past the shortest.
+        char whole[400];
+        std::snprintf(whole, sizeof whole, "%.0f", negative ? -value : value);
+        fixed = whole;
+    } else if (exponent >= 0)
+        fixed =
+            mantissa.substr(0, size_t(exponent + 1)) + "." + mantissa.substr(size_t(exponent + 1));
+    else
+        fixed = "0." + std::string(size_t(-exponent - 1), '0') + mantissa;
+    char power[16];
+    std::snprintf(power, sizeof power, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    const std::string exponential =
+        mantissa.substr(0, 1) + (count > 1 ? "." + mantissa.substr(1) : "") + power;
+    // The shorter of the two, fixed on a tie.
+    const std::string& shorter = exponential.size() < fixed.size() ? exponential : fixed;
+    return (negative ? "-" : "") + shorter;
+}
+
 std::string formatLogMetadata(const RunFacts& metadata) {
     std::string text(magic);
     text += "\nrate " + rateText(metadata.samplesPerSecond) + "\n";

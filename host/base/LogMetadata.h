@@ -46,3 +46,6 @@ std::string isoUtcMicroseconds(double epochSeconds);
 
 // A rate as the logs write it: the shortest text that reads back as the same double.
 std::string rateText(double samplesPerSecond);
+// A finite number as std::to_chars writes it where a library has the floating one: the fewest
+// digits that read back as the same double, fixed or with an exponent whichever is shorter.
+std::string shortestText(double value);

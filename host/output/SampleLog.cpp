@@ -120,11 +120,20 @@ private:
         char row[64];
         char* end = std::to_chars(row, row + 24, sample).ptr;
         *end++ = ',';
-        end = wallClock ? putNanoseconds(end, seconds) : std::to_chars(end, end + 32, seconds).ptr;
+        end = wallClock ? putNanoseconds(end, seconds) : putShortest(end, seconds);
         *end++ = ',';
         end = std::to_chars(end, end + 4, raw).ptr;
         *end++ = '\n';
         return file.append(row, size_t(end - row));
+    }
+    static char* putShortest(char* at, double seconds) {
+#if __cpp_lib_to_chars >= 201611L
+        return std::to_chars(at, at + 32, seconds).ptr;
+#else
+        // A library without the floating to_chars (the page's): the same text, more slowly.
+        const std::string text = shortestText(seconds);
+        return std::copy(text.begin(), text.end(), at);
+#endif
     }
     static char* putNanoseconds(char* at, double seconds) {
         const auto nanoseconds = uint64_t(std::llround(std::clamp(seconds, 0.0, 9e9) * 1e9));
@@ -332,6 +341,15 @@ std::unique_ptr<SampleLog> openSampleLog(const std::string& path, double samples
     RunFacts metadata;
     metadata.samplesPerSecond = samplesPerSecond;
     metadata.start = isoLocalTime(start);
+    return openSampleLog(path, metadata, times, error, creation, exists);
+}
+
+std::unique_ptr<SampleLog> openSampleLog(const std::string& path, const RunFacts& start,
+                                         LogTimes times, std::string& error, LogCreation creation,
+                                         bool* exists) {
+    RunFacts metadata;
+    metadata.samplesPerSecond = start.samplesPerSecond;
+    metadata.start = start.start;
     const std::string extension = lowerExtension(path);
     if (extension == ".csv") {
         auto log = std::make_unique<CsvLog>();

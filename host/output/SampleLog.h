@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/base/Pass.h"
+#include "host/base/RunFacts.h"
 #include "host/base/TimeAnchors.h"
 
 #include <cstdint>
@@ -65,5 +66,11 @@ enum class LogCreation { Replace, New };
 // LogCreation::New, `exists` says whether that was because the name is taken).
 std::unique_ptr<SampleLog> openSampleLog(const std::string& path, double samplesPerSecond,
                                          std::time_t start, LogTimes times, std::string& error,
+                                         LogCreation creation = LogCreation::Replace,
+                                         bool* exists = nullptr);
+// The same with the start as the log writes it, and the rate (the facts' changes, marks and
+// times are not written: the log is told them as the run goes).
+std::unique_ptr<SampleLog> openSampleLog(const std::string& path, const RunFacts& start,
+                                         LogTimes times, std::string& error,
                                          LogCreation creation = LogCreation::Replace,
                                          bool* exists = nullptr);

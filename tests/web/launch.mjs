@@ -131,9 +131,9 @@ export async function launchBrowser({ microphoneTones } = {}) {
 // The page tests of one file: `body({ server, plain, scratch })` declares them, with the built
 // page served at `server.url`, the browser `plain.browser` started with nothing of its own, and
 // a scratch folder, all there from the first test on and gone after the last. Named with the
-// browser, skipped with the reason where it cannot run.
-export function describeInBrowser(title, body) {
-    const why = reasonToSkip();
+// browser, skipped with the reason where it cannot run, or where `why` gives one of the file's own.
+export function describeInBrowser(title, body, { why: ownReason = null } = {}) {
+    const why = reasonToSkip() ?? ownReason;
     if (why) console.log(`# skipped: ${why}`);
     describe(`${title} in ${browserName}`, { skip: why ?? false }, () => {
         const server = { url: '' };

@@ -10,6 +10,7 @@ import {
     canvasDigest, coloursAt, downloadInto, newDownload, openPage, stripImage, wait, waitForState,
 } from './browser.mjs';
 import { describeInBrowser } from './launch.mjs';
+import { storedZipEntries } from './logFiles.mjs';
 import {
     backgroundPoint, colour, measuredRate, paperPoint, rollPng, rollState, running, viewer,
     viewerStrips,
@@ -182,6 +183,18 @@ describeInBrowser('the page\'s roll', ({ server, plain, scratch }) => {
             const strip = await stripImage(page, fs.readFileSync(path.join(folder, name)));
             assert.deepEqual([strip.width, strip.height], [width, 73], `part ${value}`);
             assert.equal(strip.columnsWithoutInk, 0, `part ${value}`);
+        }
+        // Every part with one click, in one zip: each the PNG its own download gives.
+        await page.click('#roll-parts');
+        const zip = await newDownload(folder, /^chartrec-roll-\d{8}-\d{6}-parts\.zip$/);
+        const entries = storedZipEntries(fs.readFileSync(path.join(folder, zip)));
+        assert.deepEqual(entries.map((entry) => entry.name),
+            parts.map((part) => downloads[0].replace(/-001\.png$/,
+                `-${String(part.value).padStart(3, '0')}.png`)));
+        assert.deepEqual(entries[0].bytes, fs.readFileSync(path.join(folder, downloads[0])));
+        for (const entry of entries) {
+            const strip = await stripImage(page, entry.bytes);
+            assert.equal(strip.height, 73, entry.name);
         }
         await page.close();
     });
