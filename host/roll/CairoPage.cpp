@@ -41,7 +41,7 @@ double CairoTextWidth::operator()(const std::string& text, double size, bool bol
 
 namespace {
 
-void setColour(cairo_t* cr, Rgb colour) {
+void setColour(cairo_t* cr, InkColour colour) {
     cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
 }
 

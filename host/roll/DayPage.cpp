@@ -14,7 +14,7 @@ namespace {
 using namespace sheet;
 
 constexpr double footerRoom = 24;
-constexpr Rgb updateColour{0.9, 0.45, 0.0};
+constexpr InkColour updateColour{0.9, 0.45, 0.0};
 
 // The clock of the day's page: UTC from its midnight.
 RollClock utcClock(int64_t midnight) {

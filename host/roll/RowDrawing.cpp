@@ -33,7 +33,7 @@ bool standApart(std::vector<ScaleTick> ticks) {
     return true;
 }
 
-Rgb colourOf(const std::optional<RowEvent::Kind>& kind) {
+InkColour colourOf(const std::optional<RowEvent::Kind>& kind) {
     if (!kind) return mixedColour;
     return *kind == RowEvent::Kind::Mark         ? markColour
            : *kind == RowEvent::Kind::PaperSpeed ? speedColour
@@ -113,7 +113,7 @@ void drawEvents(PageSketch& sketch, const RowEvents& events, double top) {
     for (const EventAlong& event : events.along)
         sketch.line(event.x, paperTop - 1, event.x, paperTop, 0.6, colourOf(event.event.kind));
     for (const RowLabel& label : events.labelling.labels) {
-        const Rgb colour = colourOf(label.kind);
+        const InkColour colour = colourOf(label.kind);
         const double from = laneTop(top, label.set.lane);
         if (label.counted == 0) {
             sketch.line(label.x, from, label.x, paperBottom, 0.5, colour);

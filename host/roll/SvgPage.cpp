@@ -19,7 +19,7 @@ std::string number(double value) {
     return written == "-0" ? "0" : written;
 }
 
-std::string colour(Rgb rgb) {
+std::string colour(InkColour rgb) {
     char text[8];
     std::snprintf(text, sizeof text, "#%02x%02x%02x", int(std::lround(rgb.r * 255)),
                   int(std::lround(rgb.g * 255)), int(std::lround(rgb.b * 255)));
