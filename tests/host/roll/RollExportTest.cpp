@@ -3,6 +3,7 @@
 #include "host/roll/RollExport.h"
 
 #include "host/roll/RollStrip.h"
+#include "support/SlowPaper.h"
 #include "support/StripFiles.h"
 
 #include <chrono>
@@ -18,23 +19,9 @@ bool inkAt(uint64_t column, int row) {
     return (column * 7 + uint64_t(row) * 3) % 13 == 0 || column % 997 == 0;
 }
 
-// A store of slow paper at 200 samples a second, `columns` columns of the pattern.
-struct MadeRoll {
-    explicit MadeRoll(uint64_t columns) {
-        std::string error;
-        EXPECT_TRUE(store.open(scratch.path.string(), error)) << error;
-        for (uint64_t c = 0; c < columns; c += 2) {
-            RollRowBits bits{};
-            for (int row = 0; row < rollRows; ++row)
-                bits[size_t(row)] = uint8_t(inkAt(c, row) << 7 | inkAt(c + 1, row) << 6);
-            store.append(bits, 2);
-        }
-        facts.columns = store.columns();
-        facts.segments = {{0, Pass::numbered(5), 2}};
-    }
-    ScratchFolder scratch;
-    RollStore store;
-    RollFacts facts;
+// Slow paper of `columns` columns of the pattern.
+struct MadeRoll : SlowPaper {
+    explicit MadeRoll(uint64_t columns) : SlowPaper(columns, inkAt) {}
 };
 
 // Counts what an export tells it, and stops it after `stopAfter` parts, once it has been asked

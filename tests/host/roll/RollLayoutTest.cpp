@@ -1,32 +1,21 @@
 // How rows of pages lay the roll out.
 #include "host/roll/RollLayout.h"
 
-#include "support/Programs.h"
+#include "support/SlowPaper.h"
 #include "support/TwoSegments.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace {
 
-// A store of slow paper, `columns` columns, with ink only where `ink` says.
-struct MadeRoll {
-    MadeRoll(uint64_t columns, const std::vector<std::pair<uint64_t, int>>& ink) {
-        std::string error;
-        EXPECT_TRUE(store.open(scratch.path.string(), error)) << error;
-        for (uint64_t c = 0; c < columns; c += 2) {
-            RollRowBits bits{};
-            for (const auto& [column, row] : ink)
-                if (column == c || column == c + 1)
-                    bits[size_t(row)] |= uint8_t(0x80 >> (column - c));
-            store.append(bits, 2);
-        }
-        facts.columns = store.columns();
-        facts.segments = {{0, Pass::numbered(5), 2}};
-    }
-    ScratchFolder scratch;
-    RollStore store;
-    RollFacts facts;
+// Slow paper of `columns` columns, with ink only where `ink` says.
+struct MadeRoll : SlowPaper {
+    MadeRoll(uint64_t columns, const std::vector<std::pair<uint64_t, int>>& ink)
+        : SlowPaper(columns, [&ink](uint64_t column, int row) {
+              return std::find(ink.begin(), ink.end(), std::pair{column, row}) != ink.end();
+          }) {}
 };
 
 TEST(RollLayout, RowsKeepEveryColumnsInkAndFillTheirGaps) {

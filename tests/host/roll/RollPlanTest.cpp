@@ -4,6 +4,7 @@
 #include "host/roll/RollPlan.h"
 
 #include "support/Programs.h"
+#include "support/SlowPaper.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -18,27 +19,16 @@ double fixedWidth(const std::string& text, double size, bool bold) {
     return double(characters) * size * (bold ? 0.66 : 0.6);
 }
 
-// A store of `columns` columns of slow paper at 200 samples a second, a line of ink along it,
-// with a start, a scale and the marks asked for.
-struct MadeRoll {
-    MadeRoll(uint64_t columns, const std::vector<RunMark>& marks) {
-        std::string error;
-        EXPECT_TRUE(store.open(scratch.path.string(), error)) << error;
-        for (uint64_t c = 0; c < columns; c += 2) {
-            RollRowBits bits{};
-            bits[36] = 0xC0;
-            store.append(bits, 2);
-        }
-        facts.columns = store.columns();
-        facts.segments = {{0, Pass::numbered(5), 2}};
+// Slow paper of `columns` columns, a line of ink along it, with a start, a scale and the marks
+// asked for.
+struct MadeRoll : SlowPaper {
+    MadeRoll(uint64_t columns, const std::vector<RunMark>& marks)
+        : SlowPaper(columns, [](uint64_t, int row) { return row == 36; }) {
         facts.run.start = "2026-03-29T01:30:00+01:00";
         facts.run.marks = marks;
         for (int step = -20; step <= 20; ++step)
             facts.scale.push_back({step / 20.0, 36 + step * 32 / 20, true});
     }
-    ScratchFolder scratch;
-    RollStore store;
-    RollFacts facts;
 };
 
 std::vector<RunMark> marksEvery(int count, uint64_t firstPass, uint64_t apart,
