@@ -2,6 +2,7 @@
 
 #include "host/RunSetup.h"
 #include "host/base/Quoting.h"
+#include "host/base/Signals.h"
 #include "host/sources/RecordFolder.h"
 
 #include <chrono>
@@ -71,6 +72,8 @@ std::optional<EarlierPaper> replayEarlierPaper(const MachineOptions& options, st
                                             .out = &moduleOutput,
                                             .notices = &notices});
     const ModuleRun run = setup.run(nullptr, paper.roll.get(), true);
+    // A stop asked for meanwhile is the new run's to honour, at its first check.
+    if (pendingStopSignal() != 0) return std::nullopt;
     if (paper.roll->failed()) return failed(paper.roll->store().failure());
     if (paper.roll->facts().columns == 0)
         return failed("its record " + inQuotes(folder) + " left no paper");

@@ -65,6 +65,8 @@ TEST(StationPages, TheDaysPageAfterARestartHoldsThePaperBeforeTheCutTheGapAndAft
             (date.substr(0, 4) + "-" + date.substr(5, 2) + "-" + date.substr(8, 2) + ".pdf");
         const auto pages = pdfWords(page, scratch);
         ASSERT_EQ(pages.size(), 1u);
+        // Both papers' labels are laid out together, none over another.
+        EXPECT_EQ(overlappingWords(pages[0]), std::vector<std::string>{});
         // Each mark's label with its time: the killed run's at its start, the gap after it, the
         // restart's at its own start.
         std::vector<std::pair<std::string, double>> labels;
