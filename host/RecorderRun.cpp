@@ -1,6 +1,7 @@
 #include "host/RecorderRun.h"
 
 #include "host/FrontEndChoice.h"
+#include "host/RestartPaper.h"
 #include "host/RunFiles.h"
 #include "host/RunProgress.h"
 #include "host/RunSetup.h"
@@ -147,6 +148,11 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
     // before it starts.
     std::unique_ptr<MqttPublisher> publisher;
     if (options.publish && !(publisher = openPublisher(options, err))) return exitBadSettings;
+    // A station started again draws the day's page with the paper of its record from earlier
+    // that day, replayed before its own run starts, so that the run's start is its own.
+    std::optional<EarlierPaper> earlier;
+    if (!options.pages.folder.empty() && options.segmented && !source->recorded)
+        earlier = replayEarlierPaper(options, std::time(nullptr), commandTail, environment, err);
     RunSetup setup(options, {.input = source->input.get(),
                              .liveInput = source->live,
                              .recorded = source->recorded ? &*source->recorded : nullptr,
@@ -187,6 +193,10 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
         pages.emplace(options.pages,
                       paperClock(options, source->recorded.has_value(), source->live, interactive),
                       err, kind != FrontEndKind::Terminal);
+    if (pages && earlier) {
+        markGapBefore(*earlier, double(setup.started()));
+        pages->drawBefore(std::move(earlier->roll));
+    }
     const ModuleRun run = setup.run(log.get(), roll.get(), !options.roll.empty(),
                                     pages ? &*pages : nullptr, segments.get());
     const int stopRequests = stopRequestCount();

@@ -133,5 +133,8 @@ std::optional<LaunchPlan> planLaunch(int argc, const char* const* argv, std::ost
                                      &machine.record, &machine.roll, &machine.marks})
         if (value->find('\n') != std::string::npos)
             return fail("option values cannot hold line breaks");
+    for (const std::string& value : machine.moreInputs)
+        if (value.find('\n') != std::string::npos)
+            return fail("option values cannot hold line breaks");
     return LaunchPlan{{*commandTail}, machine};
 }

@@ -208,12 +208,17 @@ std::string zshCompletionScript(const std::vector<CompletedOption>& options) {
         case CompletedValue::Input: action = ":input:_varn_input"; break;
         case CompletedValue::File: action = ":file:_files"; break;
         }
-        // Help and version end varn at once: nothing else goes with them.
+        // Help and version end varn at once: nothing else goes with them. An input may be given
+        // again, each a log or folder of one replay.
         const bool alone = option.names.back() == "--help" || option.names.back() == "--version";
+        const bool repeats = option.value == CompletedValue::Input;
         for (const std::string& name : option.names)
-            arguments += " \\\n    " + quoted((alone ? "(- *)" : "") + name +
-                                              (option.value == CompletedValue::None ? "" : "=") +
-                                              "[" + help + "]" + action);
+            arguments +=
+                " \\\n    " + quoted((alone     ? "(- *)"
+                                      : repeats ? "*"
+                                                : "") +
+                                     name + (option.value == CompletedValue::None ? "" : "=") +
+                                     "[" + help + "]" + action);
     }
     std::vector<std::string> open, whole, pathKinds;
     for (const std::string& word : input ? input->words : std::vector<std::string>{})

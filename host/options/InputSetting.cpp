@@ -9,7 +9,9 @@
 
 const char* const inputHelp =
     "the card's input: auto (live capture if a device opens, else a test signal), "
-    "capture[:DEVICE], file:PATH (WAV, FLAC, Ogg, AIFF, ...), raw:PATH (bytes, looped), "
+    "capture[:DEVICE], file:PATH (WAV, FLAC, Ogg, AIFF, ...; a record folder, or --input given "
+    "again with file: for each further log or folder: one run, in the order of their starts), "
+    "raw:PATH (bytes, looped), "
     "sine:HZ, square:HZ, triangle:HZ, noise, dc:LEVEL (-1 to 1), mqtt://HOST:PORT/TOPIC (a "
     "station publishing there, mqtts:// with TLS); a generator takes "
     ",AMPLITUDE,OFFSET after its number, in full-scale units (sine:2,0.5,-0.25; noise:0.3) "
@@ -122,4 +124,30 @@ std::optional<InputSetting> parseInputSetting(std::string_view description, std:
     }
     error = "unknown input " + inQuotes(description) + " (see --help for the inputs)";
     return std::nullopt;
+}
+
+std::optional<InputSetting> joinFileReplays(const InputSetting& first,
+                                            const std::vector<std::string>& more,
+                                            std::string& error) {
+    InputSetting joined = first;
+    std::vector<const InputSetting*> all{&first};
+    std::vector<InputSetting> rest;
+    rest.reserve(more.size());
+    for (const std::string& description : more) {
+        auto setting = parseInputSetting(description, error);
+        if (!setting) return std::nullopt;
+        rest.push_back(std::move(*setting));
+        all.push_back(&rest.back());
+    }
+    for (const InputSetting* setting : all) {
+        if (setting->kind != InputKind::File) {
+            error = "--input " + inQuotes(setting->description) +
+                    " is not a file: replay; --input given more than once names the sample logs "
+                    "and record folders of one replay, each as file:PATH";
+            return std::nullopt;
+        }
+        joined.joinedPaths.push_back(setting->path);
+        if (setting != &first) joined.description += " " + setting->description;
+    }
+    return joined;
 }

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What --input names, read but not opened: opening it (a file, a device) is the run's business.
 enum class InputKind : uint8_t {
@@ -30,6 +31,8 @@ struct InputSetting {
     double amplitude = 1;             // generators: offset + amplitude x wave, full-scale units
     double offset = 0;
     BrokerAddress broker; // mqtt: the station published there
+    // file: given more than once: every path given, the first's too, replayed as one run.
+    std::vector<std::string> joinedPaths;
 };
 
 // What follows an input's word and its colon: "sine:2", "file:chart.wav", "capture" alone.
@@ -55,3 +58,9 @@ extern const char* const inputHelp;
 
 // Reads an --input description; nothing, with the reason in `error`, when it is not one.
 std::optional<InputSetting> parseInputSetting(std::string_view description, std::string& error);
+
+// The input given first and the descriptions of the --input given after it, as one replay of
+// all their files and folders; nothing, with the reason, when one is not a file: replay.
+std::optional<InputSetting> joinFileReplays(const InputSetting& first,
+                                            const std::vector<std::string>& more,
+                                            std::string& error);

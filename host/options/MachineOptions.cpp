@@ -154,8 +154,10 @@ std::span<const MachineOptionSpelling> machineOptionSpellings() {
 
 std::vector<KnownOption> knownMachineOptions(TypedMachineOptions& typed) {
     std::vector<KnownOption> known;
-    for (const MachineOptionSpelling& spelling : spellings)
+    for (const MachineOptionSpelling& spelling : spellings) {
         known.push_back({std::string_view(spelling.option).substr(2), &(typed.*spelling.field)});
+        if (spelling.field == &TypedMachineOptions::input) known.back().repeats = &typed.moreInputs;
+    }
     return known;
 }
 
@@ -186,6 +188,11 @@ std::optional<MachineOptions> checkMachineOptions(const TypedMachineOptions& typ
         auto input = parseInputSetting(typed.input, error);
         if (!input) return std::nullopt;
         options.input = std::move(*input);
+    }
+    if (!typed.moreInputs.empty()) {
+        auto replay = joinFileReplays(options.input, typed.moreInputs, error);
+        if (!replay) return std::nullopt;
+        options.input = std::move(*replay);
     }
     if (typed.rate == "max") {
         options.unpaced = true;
@@ -315,6 +322,9 @@ std::string encodeMachineOptions(const TypedMachineOptions& typed) {
         const std::string& value = typed.*spelling.field;
         if (value.empty()) continue;
         encoded.append(spelling.option).append("\n").append(value).append("\n");
+        if (spelling.field == &TypedMachineOptions::input)
+            for (const std::string& again : typed.moreInputs)
+                encoded.append(spelling.option).append("\n").append(again).append("\n");
     }
     return encoded;
 }

@@ -88,6 +88,7 @@ struct TypedMachineOptions {
         publishCa;
     std::string roll, rollLayout, rollRow, marks;
     std::string pagesDir, pagesEvery, pagesFormat, onPage;
+    std::vector<std::string> moreInputs; // --input given again: replayed with the first
 };
 
 // One machine option's spelling: its name as typed, the field it fills, what its value is (as

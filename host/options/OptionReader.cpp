@@ -92,11 +92,12 @@ bool OptionReader::take(std::string_view typed, std::optional<std::string_view> 
         return false;
     }
     const std::string name = spelled(option->name);
-    if (taken(option->name)) {
+    const bool again = taken(option->name);
+    if (again && !option->repeats) {
         error = "option " + name + " is given twice";
         return false;
     }
-    takenNames.push_back(option->name);
+    if (!again) takenNames.push_back(option->name);
     if (!option->value) {
         if (value) {
             error = "option " + name + " takes no value";
@@ -109,6 +110,9 @@ bool OptionReader::take(std::string_view typed, std::optional<std::string_view> 
         error = "option " + name + " needs a value";
         return false;
     }
-    *option->value = std::string(*value);
+    if (again)
+        option->repeats->emplace_back(*value);
+    else
+        *option->value = std::string(*value);
     return true;
 }

@@ -12,6 +12,8 @@ struct KnownOption {
     std::string* value = nullptr;
     bool* flag = nullptr;
     bool mayBeEmpty = false; // an empty value is one (--tail ""); for others it is a mistake
+    // Where the values of an option that may be given more than once go after its first.
+    std::vector<std::string>* repeats = nullptr;
 };
 
 // How a reader's options are written: varn's "--rate" (or "-h"), the page's "rate".
@@ -19,8 +21,8 @@ enum class OptionStyle { Dashed, Bare };
 
 // Takes options one at a time into the known ones, with the faults that varn, chartrec and the
 // page word alike: an unknown name, with the nearest known one where it looks like a typo of it
-// ("unknown option --inptu; did you mean --input?"); an option given twice; a value missing,
-// empty, or given to a flag.
+// ("unknown option --inptu; did you mean --input?"); an option given twice (unless it repeats);
+// a value missing, empty, or given to a flag.
 class OptionReader {
 public:
     // `unknownHint` follows an unknown name that is near none: "; varn --help lists them".

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -70,14 +71,52 @@ std::optional<double> newestPaperTime(const RollFacts& facts) {
 
 bool drawDayPage(PageDrawing& drawing, const RollStore& store, const RollFacts& facts,
                  const DayPageMoment& moment, const TextWidth& width) {
+    const DayPaper paper{store, facts};
+    return drawDayPage(drawing, std::span(&paper, 1), moment, width);
+}
+
+bool drawDayPage(PageDrawing& drawing, std::span<const DayPaper> papers,
+                 const DayPageMoment& moment, const TextWidth& width) {
     PageSketch sketch(drawing, width);
-    const auto start = parseIsoTime(facts.run.start);
-    const double origin = start ? double(moment.midnight - start->epochSeconds) : 0;
+    const RollFacts& facts = papers.front().facts;
+    const auto originOf = [&](const RollFacts& paper) {
+        const auto start = parseIsoTime(paper.run.start);
+        return start ? double(moment.midnight - start->epochSeconds) : 0;
+    };
+    const double origin = originOf(facts);
     const RowSetting setting{
         facts, moment.rowSeconds, utcClock(moment.midnight), scaleTicks(facts.scale), origin, true};
     const auto rows = uint64_t(std::llround(double(daySeconds) / moment.rowSeconds));
-    for (uint64_t row = 0; row < rows; ++row)
-        if (!drawRow(sketch, store, setting, row, int(row))) return false;
+    std::vector<RowSetting> settings;
+    for (const DayPaper& paper : papers)
+        settings.push_back({paper.facts, moment.rowSeconds, setting.clock,
+                            scaleTicks(paper.facts.scale), originOf(paper.facts), true});
+    // Whether a paper has any of the row: its labels are drawn by the first that has.
+    const auto holds = [&](const RowSetting& paper, uint64_t row) {
+        if (paper.facts.columns == 0) return false;
+        const double start = paper.rowStart(row);
+        return paperSeconds(paper.facts, 0) < start + moment.rowSeconds &&
+               paperSeconds(paper.facts, paper.facts.columns - 1) >= start;
+    };
+    for (uint64_t row = 0; row < rows; ++row) {
+        size_t labelling = 0;
+        while (labelling + 1 < settings.size() && !holds(settings[labelling], row))
+            ++labelling;
+        if (!holds(settings[labelling], row)) labelling = 0;
+        for (size_t i = 0; i < settings.size(); ++i) {
+            settings[i].paperOnly = i != labelling;
+            settings[i].beside.clear();
+            if (i == labelling)
+                for (const RowSetting& other : settings)
+                    if (&other != &settings[i]) settings[i].beside.push_back(&other);
+        }
+        // The papers before the labelling one's labels, so that none is drawn over them.
+        for (size_t i = 0; i < settings.size(); ++i)
+            if (i != labelling && !drawRow(sketch, papers[i].store, settings[i], row, int(row)))
+                return false;
+        if (!drawRow(sketch, papers[labelling].store, settings[labelling], row, int(row)))
+            return false;
+    }
     if (moment.updatedAt) drawUpdate(sketch, setting.clock, moment);
     const std::string date = utcDateOf(moment.midnight);
     const double titleWidth =

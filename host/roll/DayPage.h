@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 // A day's page, as a drum recorder's sheet: the day of UTC from its midnight to the next in rows
@@ -33,6 +34,16 @@ double dayPageHeight(double rowSeconds);
 // empty or its start not known.
 std::optional<double> newestPaperTime(const RollFacts& facts);
 
+// One roll's paper on a day's page.
+struct DayPaper {
+    const RollStore& store;
+    const RollFacts& facts;
+};
+
 // Lays out the day's page; false when the roll cannot be read.
 bool drawDayPage(PageDrawing& drawing, const RollStore& store, const RollFacts& facts,
+                 const DayPageMoment& moment, const TextWidth& width);
+// The same from several rolls' paper on the one page, each at its own times (a station's from
+// before its restart, then its own): the rows' labels, the scale and the footer are the first's.
+bool drawDayPage(PageDrawing& drawing, std::span<const DayPaper> papers,
                  const DayPageMoment& moment, const TextWidth& width);

@@ -14,9 +14,11 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <span>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -40,9 +42,8 @@ bool writeFile(const PageDrawing& drawing, const std::string& extension, double 
 
 // The child: draws the page from its copy of the roll, writes each file, tells, and ends without
 // running anything of its parent's on the way out.
-[[noreturn]] void drawInChild(const RollStore& store, const RollFacts& facts,
-                              const DayPagesSetting& setting, const DayPageMoment& moment,
-                              int channel, pid_t parent) {
+[[noreturn]] void drawInChild(std::span<const DayPaper> papers, const DayPagesSetting& setting,
+                              const DayPageMoment& moment, int channel, pid_t parent) {
     // Ended with its parent, and by it alone: the stop signals are the parent's to act on.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(1);
@@ -53,7 +54,7 @@ bool writeFile(const PageDrawing& drawing, const std::string& extension, double 
         return measure(text, size, bold);
     };
     PageDrawing drawing;
-    const bool readable = drawDayPage(drawing, store, facts, moment, width);
+    const bool readable = drawDayPage(drawing, papers, moment, width);
     const std::string stem = setting.folder + "/" + utcDateOf(moment.midnight);
     for (const std::string& extension : setting.extensions) {
         const std::string path = stem + extension;
@@ -78,6 +79,13 @@ DayPages::~DayPages() {
     if (!child) return;
     ::kill(child->pid, SIGKILL);
     waitForDrawing();
+}
+
+void DayPages::drawBefore(std::unique_ptr<RollRecorder> paper) {
+    const auto newest = newestPaperTime(paper->facts());
+    if (!newest) return;
+    earlier = std::move(paper);
+    earlierDay = utcMidnightOf(*newest);
 }
 
 bool DayPages::knowsStart(const RollFacts& facts) {
@@ -189,10 +197,13 @@ void DayPages::draw(const RollStore& store, const RollFacts& facts, int64_t midn
     }
     const pid_t parent = ::getpid();
     const DayPageMoment moment{midnight, setting.rowSeconds, updatedAt};
+    std::vector<DayPaper> papers;
+    if (earlier && midnight == earlierDay) papers.push_back({earlier->store(), earlier->facts()});
+    papers.push_back({store, facts});
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(channel[0]);
-        drawInChild(store, facts, setting, moment, channel[1], parent);
+        drawInChild(papers, setting, moment, channel[1], parent);
     }
     ::close(channel[1]);
     if (pid < 0) {

@@ -4,9 +4,11 @@
 #include "host/roll/DaySchedule.h"
 #include "host/roll/PageCommand.h"
 #include "host/roll/RollFollower.h"
+#include "host/roll/RollRecorder.h"
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -35,6 +37,10 @@ public:
     ~DayPages();
     DayPages(const DayPages&) = delete;
     DayPages& operator=(const DayPages&) = delete;
+
+    // Paper of the same station from earlier on the day this run begins (a replay of the day's
+    // record after a restart): that day's page draws it before the run's own.
+    void drawBefore(std::unique_ptr<RollRecorder> earlier);
 
     void paperTaken(const RollStore& store, const RollFacts& facts) override;
     // The run has ended: the days still to close and the day's page up to the end are drawn and
@@ -67,6 +73,8 @@ private:
     PageCommand command;
     std::optional<bool> startKnown;
     double startEpoch = 0;
+    std::unique_ptr<RollRecorder> earlier;
+    int64_t earlierDay = 0; // the midnight of its day
     std::optional<Child> child;
     std::deque<int64_t> closes; // days over whose closing drawing is not yet made
     bool updateDue = false;

@@ -186,13 +186,30 @@ bool drawRow(PageSketch& sketch, const RollStore& store, const RowSetting& setti
     sketch.ink(stripLeft, top + stripTop, stripWidth, stripHeight, std::move(image));
     if (paperWidth > 0 || !setting.clockFromOrigin)
         sketch.frame(paperLeft, top + stripTop, paperWidth, stripHeight, 0.4, grey);
-    if (paperWidth > 0 || !setting.clockFromOrigin) drawScaleLabels(sketch, setting.scale, top);
-    drawTimeTicks(sketch, setting, row, top);
-    drawStartTimes(sketch, setting, row, slot, top);
+    if (!setting.paperOnly) {
+        if (paperWidth > 0 || !setting.clockFromOrigin) drawScaleLabels(sketch, setting.scale, top);
+        drawTimeTicks(sketch, setting, row, top);
+        drawStartTimes(sketch, setting, row, slot, top);
+    }
+    if (setting.paperOnly) return true;
+    std::vector<RowEvent> events = eventsBetween(setting.facts, start, start + setting.rowSeconds,
+                                                 setting.clock, setting.clockStart());
+    for (const RowSetting* other : setting.beside) {
+        const double otherStart = other->rowStart(row);
+        for (RowEvent event :
+             eventsBetween(other->facts, otherStart, otherStart + setting.rowSeconds, other->clock,
+                           other->clockStart())) {
+            // Its time from this paper's start, which the row's places count from.
+            event.seconds += start - otherStart;
+            events.push_back(std::move(event));
+        }
+    }
+    if (!setting.beside.empty())
+        std::stable_sort(events.begin(), events.end(), [](const RowEvent& a, const RowEvent& b) {
+            return a.seconds < b.seconds;
+        });
     drawEvents(sketch,
-               rowEvents(eventsBetween(setting.facts, start, start + setting.rowSeconds,
-                                       setting.clock, setting.clockStart()),
-                         start, setting.rowSeconds,
+               rowEvents(std::move(events), start, setting.rowSeconds,
                          [&](const std::string& text, double size, bool bold) {
                              return sketch.width(text, size, bold);
                          }),

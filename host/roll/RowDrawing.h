@@ -45,6 +45,11 @@ struct RowSetting {
     std::vector<ScaleTick> scale;
     double origin = 0;
     bool clockFromOrigin = false;
+    // Several papers on one row (a day's page of a station's paper from before its restart and
+    // after): each draws its paper, and one of them the row's labels and ticks and the events
+    // of all, laid out together. `paperOnly`: another draws them; `beside`: the others.
+    bool paperOnly = false;
+    std::vector<const RowSetting*> beside;
 
     double rowStart(uint64_t row) const { return origin + double(row) * rowSeconds; }
     // Where the clock reads a moment `seconds` from the start of the run.

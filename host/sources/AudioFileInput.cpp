@@ -168,11 +168,11 @@ std::optional<AudioFile> openCsvLog(const std::string& path, bool seekable, bool
     const double rate = log->facts.samplesPerSecond;
     if (!seekable)
         return AudioFile{std::make_unique<LoggedSamples>(std::move(log->samples), rate, stopAtEnd),
-                         std::move(log->facts)};
+                         std::move(log->facts), log->count};
     file->clear();
     file->seekg(0);
     return AudioFile{std::make_unique<CsvLogInput>(std::move(file), rate, stopAtEnd),
-                     std::move(log->facts)};
+                     std::move(log->facts), log->count};
 }
 
 } // namespace
@@ -199,5 +199,7 @@ std::optional<AudioFile> openAudioFile(const std::string& path, bool stopAtEnd,
     const bool ours =
         recorded && info.channels == 1 && (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_U8;
     if (!ours) recorded.reset();
-    return AudioFile{std::make_unique<AudioFileInput>(file, info, stopAtEnd, ours), recorded};
+    const uint64_t samples = ours ? uint64_t(info.frames) : 0;
+    return AudioFile{std::make_unique<AudioFileInput>(file, info, stopAtEnd, ours), recorded,
+                     samples};
 }

@@ -14,6 +14,7 @@
 struct AudioFile {
     std::unique_ptr<AnalogInput> input;
     std::optional<RunFacts> recorded; // a sample log's own account of its run
+    uint64_t samples = 0;             // how many it holds, when it is a sample log of ours
 };
 
 std::optional<AudioFile> openAudioFile(const std::string& path, bool stopAtEnd, std::string& error);

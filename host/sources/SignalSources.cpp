@@ -23,9 +23,11 @@ std::optional<OpenedSource> openSignalSource(const InputSetting& setting,
         return OpenedSource{std::move(input), false, {}};
     }
     case InputKind::File: {
-        // A folder: the record in segments, as one run.
-        auto file = std::filesystem::is_directory(setting.path)
-                        ? openRecordFolder(setting.path, context.stopAtFileEnd, error)
+        // Several files or a folder: the record in segments, as one run.
+        auto file = !setting.joinedPaths.empty()
+                        ? openRecordFiles(setting.joinedPaths, context.stopAtFileEnd, error)
+                    : std::filesystem::is_directory(setting.path)
+                        ? openRecordFiles({setting.path}, context.stopAtFileEnd, error)
                         : openAudioFile(setting.path, context.stopAtFileEnd, error);
         if (!file) return std::nullopt;
         return OpenedSource{std::move(file->input), false, std::move(file->recorded)};

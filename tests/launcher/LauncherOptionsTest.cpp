@@ -42,7 +42,15 @@ TEST(LauncherOptions, ACommandLineThatIsNotOneSaysWhatIsWrong) {
         {{"--frobnicate"}, "unknown option --frobnicate; varn --help lists the options"},
         {{"-x"}, "unknown option -x; varn --help lists the options"},
         {{"--keys", "1:F", "--keys", "2:B"}, "option --keys is given twice"},
-        {{"--input=sine:1", "--input", "dc:0"}, "option --input is given twice"},
+        // Given again, an input names one more file of a replay of several.
+        {{"--input=sine:1", "--input", "dc:0"},
+         "--input 'sine:1' is not a file: replay; --input given more than once names the sample "
+         "logs and record folders of one replay, each as file:PATH"},
+        {{"--input", "file:a,b:c.wav", "--input", "raw:x"},
+         "--input 'raw:x' is not a file: replay; --input given more than once names the sample "
+         "logs and record folders of one replay, each as file:PATH"},
+        {{"--input", "file:a.wav", "--input", "file:"},
+         "unknown input 'file:' (see --help for the inputs)"},
         {{"--rate"}, "option --rate needs a value"},
         {{"--rate", "--samples", "5"}, "option --rate needs a value"},
         {{"--rate="}, "option --rate needs a value"},

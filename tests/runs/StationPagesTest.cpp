@@ -1,0 +1,96 @@
+// A station's day's page after a kill and a restart: drawn again from the day's record, the
+// paper from before the cut, the gap labelled, and the new run's paper after it; a file of the
+// day that cannot be read left out in one line.
+#include "host/base/Durations.h"
+#include "support/PageWords.h"
+#include "support/Processes.h"
+#include "support/RecordFiles.h"
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+const std::string varn = std::string(VARN_PROGRAM) + " --video headless ";
+
+// "21:08:34" as seconds since the UTC midnight.
+double secondsOfDay(const std::string& clock) {
+    return std::stod(clock.substr(0, 2)) * 3600 + std::stod(clock.substr(3, 2)) * 60 +
+           std::stod(clock.substr(6, 2));
+}
+
+TEST(StationPages, TheDaysPageAfterARestartHoldsThePaperBeforeTheCutTheGapAndAfter) {
+    for (const char* format : {"wav", "csv"}) {
+        SCOPED_TRACE(format);
+        ScratchFolder scratch;
+        std::filesystem::create_directory(scratch / "p");
+        const std::string station = varn + "--input sine:1 --rate max --record-dir '" +
+                                    (scratch / "d").string() + "' --segment 1d --record-format " +
+                                    format + " --marks '1000:before' --pages-dir '" +
+                                    (scratch / "p").string() + "' --pages-format pdf,png";
+        {
+            BackgroundProcess run(station + " >/dev/null 2>&1");
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            run.signal(SIGKILL);
+            run.wait();
+        }
+        const auto killed = recordFiles(scratch / "d");
+        ASSERT_EQ(killed.size(), 1u);
+        const std::string before = readWholeFile(killed[0]);
+        // A file of the day that is no log: told and left out, the station going on.
+        const auto junk = killed[0].parent_path() / (std::string("broken.") + format);
+        std::ofstream(junk) << "half a line";
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        const auto restarted = runCommand(station + " --duration 1s", scratch);
+        ASSERT_EQ(restarted.exitCode, 0) << restarted.err;
+        EXPECT_NE(restarted.err.find("'" + junk.string() + "'"), std::string::npos)
+            << restarted.err;
+        EXPECT_NE(restarted.err.find("it is left out\n"), std::string::npos) << restarted.err;
+        EXPECT_EQ(readWholeFile(killed[0]), before);
+        const auto files = recordFiles(scratch / "d");
+        // The killed run's, the restart's, the junk.
+        ASSERT_EQ(files.size(), 3u);
+        ASSERT_EQ(files[0], killed[0]);
+        const int64_t cut = namedTime(files[0].filename().string());
+        const int64_t restart = namedTime(files[1].filename().string());
+        ASSERT_GT(restart, cut + 2);
+
+        const std::string date =
+            files[0].parent_path().string().substr(files[0].parent_path().string().size() - 10);
+        const auto page =
+            scratch / "p" /
+            (date.substr(0, 4) + "-" + date.substr(5, 2) + "-" + date.substr(8, 2) + ".pdf");
+        const auto pages = pdfWords(page, scratch);
+        ASSERT_EQ(pages.size(), 1u);
+        // Both papers' labels are laid out together, none over another.
+        EXPECT_EQ(overlappingWords(pages[0]), std::vector<std::string>{});
+        // Each mark's label with its time: the killed run's at its start, the gap after it, the
+        // restart's at its own start.
+        std::vector<std::pair<std::string, double>> labels;
+        for (size_t i = 0; i + 1 < pages[0].size(); ++i) {
+            const std::string& word = pages[0][i].text;
+            if (word == "before") labels.push_back({word, secondsOfDay(pages[0][i + 1].text)});
+            if (word == "gap") {
+                const auto gap = parseDuration(pages[0][i + 1].text);
+                ASSERT_TRUE(gap) << pages[0][i + 1].text;
+                EXPECT_GT(*gap, 2.4);
+                EXPECT_LT(*gap, 15);
+                labels.push_back({word, secondsOfDay(pages[0][i + 2].text)});
+            }
+        }
+        ASSERT_EQ(labels.size(), 3u);
+        const double midnight = double(cut - cut % 86400);
+        EXPECT_EQ(labels[0].first, "before");
+        EXPECT_NEAR(labels[0].second, double(cut) - midnight, 1);
+        EXPECT_EQ(labels[1].first, "gap");
+        EXPECT_GT(labels[1].second, labels[0].second);
+        EXPECT_LT(labels[1].second, double(restart) - midnight);
+        EXPECT_EQ(labels[2].first, "before");
+        EXPECT_NEAR(labels[2].second, double(restart) - midnight, 1);
+    }
+}
+
+} // namespace
