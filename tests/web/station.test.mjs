@@ -133,8 +133,8 @@ describeInBrowser('a station watched through the broker', ({ server, plain, scra
             const station = broker.webSocketUrl('lab/r');
             const page = await openPage(plain.browser, `${server.url}?input=${station}`);
             const refused = await waitForState(page, (s) => s.error !== '', 'the refusal');
-            assert.equal(refused.error, `chartrec: input '${station}' refused the connection: ` +
-                'Connection refused: Not authorized');
+            assert.equal(refused.error,
+                `chartrec: input '${station}' refused the connection: Not authorized`);
             // The panel shows the station the address holds; its login goes with the run.
             await page.click('#settings summary');
             assert.equal(await page.$eval('#setting-input', (input) => input.value), 'station');

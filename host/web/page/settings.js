@@ -1,11 +1,12 @@
 'use strict';
 // The settings panel: the run's input (the microphone and which one, a test signal and its
-// numbers, an audio file, a station on a broker and the broker's login), range, rate, length and the other options the address takes. Start
-// writes them into the page's address, as varn's options without their dashes, and starts the run
-// that address asks for: the run reads the address as it reads any (host/web/PageOptions.cpp is
-// the one reader), so a copied link starts the same run. Options the panel does not show stay in
-// the address as they were. The microphone chosen is the browser's own name for it, kept for this
-// tab only: it means nothing in another browser, and stays out of the address.
+// numbers, an audio file, a station on a broker), range, rate, length and the other options the
+// address takes. Start writes them into the page's address, as varn's options without their
+// dashes, and starts the run that address asks for: the run reads the address as it reads any
+// (host/web/PageOptions.cpp is the one reader), so a copied link starts the same run. Options the
+// panel does not show stay in the address as they were. The microphone chosen is the browser's
+// own name for it, kept for this tab only: it means nothing in another browser, and stays out of
+// the address. So do a broker's user and password (station.js reads them when it connects).
 
 window.chartrecSettings = ({ element, openFile, restart, forgetFile }) => {
     const field = (name) => element(`setting-${name}`);

@@ -64,7 +64,7 @@ window.chartrecStation = (() => {
             if (state === states.connected) state = states.lost;
         }));
         opened.on('error', ours((error) => {
-            fault = error.message || 'the connection failed';
+            fault = (error.message || 'the connection failed').replace(/^Connection refused: /, '');
             // A refusal in the broker's answer (a user it does not know, for one) is final.
             if (typeof error.code === 'number' && error.code > 0 && error.code < 128) {
                 state = states.refused;
