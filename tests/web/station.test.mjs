@@ -52,6 +52,12 @@ describeInBrowser('a station watched through the broker', ({ server, plain, scra
             await downloadInto(page, folder);
             await waitForState(page, (s) => s.input.endsWith(', waiting for the station'),
                 'the wait for the station');
+            // The page and its MQTT client come whole from where the page is served.
+            const loaded = await page.evaluate(() =>
+                performance.getEntriesByType('resource').map((entry) => entry.name));
+            assert.ok(loaded.includes(`${server.url}mqtt.min.js`), loaded.join(' '));
+            assert.deepEqual(loaded.filter((name) => !name.startsWith(server.url)
+                && !name.startsWith('blob:')), []);
             // Subscribed before the station starts, so that the chart starts with its run.
             await waitUntil(() => broker.subscribed('lab/p'), 'the page\'s subscription');
             runVarn(folder, ['--input', 'file:station.csv', '--publish',
