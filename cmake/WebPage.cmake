@@ -1,11 +1,12 @@
 # The page: the recorder built to WebAssembly with emscripten, and the files served beside it.
 # build/<preset>/ then holds index.html, page.js, turns.js, runCalls.js, microphone.js, roll.js,
-# touchKeys.js, settings.js, logs.js, rollPages.js, zip.js, page.css, chartrec.js and
-# chartrec.wasm: any static file server can serve that folder as it is.
+# touchKeys.js, settings.js, logs.js, rollPages.js, zip.js, station.js, page.css, chartrec.js,
+# chartrec.wasm, and the MQTT client mqtt.min.js with its licence, mqtt.LICENSE.md: any static file
+# server can serve that folder as it is.
 
 chartrec_layer(chartrec_host_web SOURCES ${host_web_rules}
     host/web/EndedRun.cpp host/web/WebFrontEnd.cpp host/web/WebLog.cpp host/web/WebRoll.cpp
-    host/web/WebRollPages.cpp host/web/WebRun.cpp
+    host/web/PageStation.cpp host/web/WebRollPages.cpp host/web/WebRun.cpp
     LINKS chartrec_host chartrec_config)
 
 add_executable(chartrec_page host/web/web_main.cpp)
@@ -23,7 +24,7 @@ _chartrec_page_wheel,_chartrec_page_drag,_chartrec_page_roll_describe,_chartrec_
 _chartrec_page_log_save,_chartrec_page_log_fault,_chartrec_page_roll_pages")
 
 set(page_files index.html page.js turns.js runCalls.js microphone.js roll.js touchKeys.js settings.js
-    logs.js rollPages.js zip.js
+    logs.js rollPages.js zip.js station.js
     page.css)
 foreach(file IN LISTS page_files)
     add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${file}
@@ -31,6 +32,22 @@ foreach(file IN LISTS page_files)
                 ${CMAKE_BINARY_DIR}/${file}
         DEPENDS ${CMAKE_SOURCE_DIR}/host/web/page/${file} VERBATIM)
     list(APPEND page_outputs ${CMAKE_BINARY_DIR}/${file})
+endforeach()
+# The page's MQTT client, for a station watched through a broker's WebSocket listener: MQTT.js's
+# browser bundle as npm ships it (tests/web/package.json pins it; scripts/setup.sh web installs
+# it), self-contained, with its MIT licence beside it.
+set(mqtt_client ${CMAKE_SOURCE_DIR}/tests/web/node_modules/mqtt)
+if(NOT EXISTS ${mqtt_client}/dist/mqtt.min.js)
+    message(FATAL_ERROR "The page's MQTT client is not in ${mqtt_client}: run scripts/setup.sh web")
+endif()
+foreach(pair "dist/mqtt.min.js:mqtt.min.js" "LICENSE.md:mqtt.LICENSE.md")
+    string(REPLACE ":" ";" pair ${pair})
+    list(GET pair 0 from)
+    list(GET pair 1 to)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${to}
+        COMMAND ${CMAKE_COMMAND} -E copy ${mqtt_client}/${from} ${CMAKE_BINARY_DIR}/${to}
+        DEPENDS ${mqtt_client}/${from} VERBATIM)
+    list(APPEND page_outputs ${CMAKE_BINARY_DIR}/${to})
 endforeach()
 add_custom_target(chartrec_page_files ALL DEPENDS ${page_outputs})
 add_dependencies(chartrec_page chartrec_page_files)

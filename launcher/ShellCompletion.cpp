@@ -53,6 +53,7 @@ void addInputWords(CompletedOption& option) {
             break;
         case InputArgument::Numbers: option.words.push_back(word + ":"); break;
         case InputArgument::Broker: option.words.push_back(word + "://"); break;
+        case InputArgument::PageBroker: break; // varn reaches no WebSocket listener
         }
     }
 }

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, where they are missing.
 # Usage: scripts/setup.sh [build|web|test]
 #   build  the desktop programs, their man pages and icons, and their Debian package
-#   web    also the web page (emscripten, node)
+#   web    also the web page (emscripten, node, and its MQTT client from npm)
 #   test   everything the tests use: the above, the test tools, Chromium and Firefox ESR, and the
 #          page tests' npm packages (into tests/web/node_modules)
 set -euo pipefail
@@ -23,7 +23,7 @@ if [ "$mode" = web ] || [ "$mode" = test ]; then wanted+=("${web_packages[@]}");
 if [ "$mode" = test ]; then wanted+=("${test_packages[@]}"); fi
 # Node and npm as Debian has them, unless the machine has its own.
 if [ "$mode" != build ] && ! command -v node >/dev/null; then wanted+=(nodejs); fi
-if [ "$mode" = test ] && ! command -v npm >/dev/null; then wanted+=(npm); fi
+if [ "$mode" != build ] && ! command -v npm >/dev/null; then wanted+=(npm); fi
 
 missing=()
 for package in "${wanted[@]}"; do
@@ -41,8 +41,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The page tests drive Chromium and Firefox with puppeteer-core, kept in the project (never a
-# browser of its own: it uses the system's).
-if [ "$mode" = test ] && [ ! -d tests/web/node_modules/puppeteer-core ]; then
+# browser of its own: it uses the system's); the page itself takes its MQTT client from there.
+if [ "$mode" != build ] && { [ ! -d tests/web/node_modules/puppeteer-core ] ||
+    [ ! -f tests/web/node_modules/mqtt/dist/mqtt.min.js ]; }; then
     echo "Installing the page tests' npm packages into tests/web/node_modules" >&2
     (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 fi

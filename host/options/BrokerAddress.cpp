@@ -3,11 +3,38 @@
 #include "host/base/Parsing.h"
 #include "host/base/Quoting.h"
 
-std::string brokerUrl(const BrokerAddress& address) {
+#include <algorithm>
+#include <array>
+
+namespace {
+
+struct Scheme {
+    std::string_view prefix;
+    bool tls, webSocket;
+    uint16_t port;
+};
+constexpr std::array<Scheme, 4> schemes{{{"mqtt://", false, false, 1883},
+                                         {"mqtts://", true, false, 8883},
+                                         {"mqtt+ws://", false, true, 80},
+                                         {"mqtt+wss://", true, true, 443}}};
+
+std::string hostAndPort(const BrokerAddress& address) {
     const bool bracketed = address.host.find(':') != std::string::npos; // an IPv6 address
-    return std::string(address.tls ? "mqtts://" : "mqtt://") + (bracketed ? "[" : "") +
-           address.host + (bracketed ? "]:" : ":") + std::to_string(address.port) + "/" +
-           address.topic;
+    return (bracketed ? "[" : "") + address.host + (bracketed ? "]:" : ":") +
+           std::to_string(address.port);
+}
+
+} // namespace
+
+std::string brokerUrl(const BrokerAddress& address) {
+    for (const Scheme& scheme : schemes)
+        if (scheme.tls == address.tls && scheme.webSocket == address.webSocket)
+            return std::string(scheme.prefix) + hostAndPort(address) + "/" + address.topic;
+    return {};
+}
+
+std::string webSocketUrl(const BrokerAddress& address) {
+    return std::string(address.tls ? "wss://" : "ws://") + hostAndPort(address) + "/mqtt";
 }
 
 std::optional<BrokerAddress> parseBrokerAddress(std::string_view url, std::string& error) {
@@ -16,24 +43,27 @@ std::optional<BrokerAddress> parseBrokerAddress(std::string_view url, std::strin
         return std::nullopt;
     };
     BrokerAddress address;
-    std::string_view rest;
-    if (url.starts_with("mqtt://")) {
-        rest = url.substr(7);
-    } else if (url.starts_with("mqtts://")) {
-        address.tls = true;
-        address.port = 8883;
-        rest = url.substr(8);
-    } else {
-        return fail("is not mqtt://HOST:PORT/TOPIC or mqtts://HOST:PORT/TOPIC");
-    }
+    const auto scheme = std::find_if(schemes.begin(), schemes.end(), [&](const Scheme& known) {
+        return url.starts_with(known.prefix);
+    });
+    if (scheme == schemes.end())
+        return fail("is not mqtt://HOST:PORT/TOPIC or mqtts://HOST:PORT/TOPIC (mqtt+ws:// or "
+                    "mqtt+wss:// for a WebSocket listener)");
+    address.tls = scheme->tls;
+    address.webSocket = scheme->webSocket;
+    address.port = scheme->port;
+    std::string_view rest = url.substr(scheme->prefix.size());
     const size_t slash = rest.find('/');
     if (slash == std::string_view::npos || slash + 1 == rest.size())
         return fail("names no topic after the broker (mqtt://HOST:PORT/TOPIC)");
     std::string_view where = rest.substr(0, slash);
     address.topic = std::string(rest.substr(slash + 1));
     if (where.find('@') != std::string_view::npos)
-        return fail("holds credentials: give them with --publish-credentials FILE or the "
-                    "environment, never on the command line");
+        return fail(address.webSocket
+                        ? "holds credentials: give them in the page's broker fields, never in "
+                          "the address"
+                        : "holds credentials: give them with --publish-credentials FILE or the "
+                          "environment, never on the command line");
     std::string_view port;
     if (where.starts_with("[")) { // [IPv6]:PORT
         const size_t close = where.find(']');

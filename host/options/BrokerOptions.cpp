@@ -1,5 +1,7 @@
 #include "host/options/BrokerOptions.h"
 
+#include "host/base/Quoting.h"
+
 std::optional<BrokerOptions> checkBrokerOptions(const std::string& publish,
                                                 const std::string& credentials,
                                                 const std::string& caFile,
@@ -9,6 +11,12 @@ std::optional<BrokerOptions> checkBrokerOptions(const std::string& publish,
         checked.publish = parseBrokerAddress(publish, error);
         if (!checked.publish) {
             error = "--publish " + error;
+            return std::nullopt;
+        }
+        if (checked.publish->webSocket) {
+            error = "--publish " + inQuotes(publish) +
+                    " is a WebSocket listener, which only the web page reaches: publish to the "
+                    "broker's mqtt:// or mqtts:// address";
             return std::nullopt;
         }
     }

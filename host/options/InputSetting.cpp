@@ -71,7 +71,7 @@ bool readGenerator(InputSetting& setting, std::string_view kind, std::string_vie
 } // namespace
 
 std::span<const InputWord> inputWords() {
-    static constexpr std::array<InputWord, 11> words{{
+    static constexpr std::array<InputWord, 13> words{{
         {"auto", InputKind::Auto, InputArgument::None},
         {"capture", InputKind::Capture, InputArgument::OptionalDevice},
         {"file", InputKind::File, InputArgument::Path},
@@ -83,6 +83,8 @@ std::span<const InputWord> inputWords() {
         {"dc", InputKind::Dc, InputArgument::Numbers},
         {"mqtt", InputKind::Mqtt, InputArgument::Broker},
         {"mqtts", InputKind::Mqtt, InputArgument::Broker},
+        {"mqtt+ws", InputKind::Mqtt, InputArgument::PageBroker},
+        {"mqtt+wss", InputKind::Mqtt, InputArgument::PageBroker},
     }};
     return words;
 }
@@ -110,7 +112,8 @@ std::optional<InputSetting> parseInputSetting(std::string_view description, std:
         case InputArgument::OptionalNumbers:
             if (!readGenerator(setting, word, argument, error)) return std::nullopt;
             return setting;
-        case InputArgument::Broker: {
+        case InputArgument::Broker:
+        case InputArgument::PageBroker: {
             auto broker = parseBrokerAddress(description, error);
             if (!broker) {
                 error = "input " + error;

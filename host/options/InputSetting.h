@@ -43,6 +43,7 @@ enum class InputArgument : uint8_t {
     Numbers,         // NUMBER[,AMPLITUDE[,OFFSET]]
     OptionalNumbers, // [AMPLITUDE[,OFFSET]], the colon left out when none is given
     Broker,          // //HOST[:PORT]/TOPIC: the word is the URL's scheme
+    PageBroker,      // the same through a broker's WebSocket listener, as the web page reaches it
 };
 
 // The word that names each kind of input, as parseInputSetting reads it.

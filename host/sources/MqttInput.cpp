@@ -1,16 +1,15 @@
 #include "host/sources/MqttInput.h"
 
 #include "host/base/ExitCodes.h"
-#include "host/base/LogMetadata.h"
 #include "host/base/Quoting.h"
 #include "host/base/Signals.h"
 #include "host/publish/BrokerLink.h"
 #include "host/publish/StationMessages.h"
 #include "host/sources/Level.h"
+#include "host/sources/StationFeed.h"
 #include "platform/MachineHost.h"
 
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -22,13 +21,6 @@ constexpr auto firstSecondWait = std::chrono::seconds(60);
 // A connection that fails past libmosquitto's retrying (a TLS check, for one) says nothing.
 constexpr auto connectionWait = std::chrono::seconds(10);
 constexpr auto checkEvery = std::chrono::milliseconds(100); // for a stop, while waiting
-
-// A mark or a change of rate, by the pass of this run it is due at.
-struct DueEvent {
-    Pass pass;
-    std::string mark;
-    double rate = 0; // 0: a mark
-};
 
 class MqttInput final : public AnalogInput {
 public:
@@ -80,45 +72,28 @@ public:
                                              : "no station published on " + url + " within 60 s";
             return false;
         }
-        first = seconds.front();
-        origin = first.first;
-        runStart = first.start;
+        feed.emplace(std::move(seconds.front()));
+        seconds.pop_front();
         return true;
     }
 
-    // The station's account of its run from the first second heard.
-    RunFacts facts() const {
-        RunFacts facts;
-        facts.samplesPerSecond = first.samplesPerSecond;
-        facts.start = isoLocalTime(std::time_t(std::floor(first.time)));
-        return facts;
-    }
+    RunFacts facts() const { return feed->facts(); }
 
     uint8_t convert(double) override { return zeroLevel; }
     uint8_t convertNumbered(Pass pass, double) override {
-        const uint64_t index = origin + pass.sampleIndex();
-        while (!current || index >= current->first + current->samples.size()) {
-            if (current && current->end) {
+        for (;;) {
+            const StationFeed::Heard heard = feed->sampleOf(pass);
+            if (heard.what == StationFeed::Heard::What::Sample) return heard.raw;
+            if (heard.what == StationFeed::Heard::What::Ended) {
                 if (stopAtEnd) throw MachineHalt{0, {}};
                 return zeroLevel;
             }
-            takeNextSecond();
+            feed->take(nextSecond());
         }
-        // Seconds the broker lost leave the level at zero until the next that came.
-        if (index < current->first) return zeroLevel;
-        return current->samples[size_t(index - current->first)];
     }
 
     bool bringsEvents() const override { return true; }
-    void eventsDue(Pass pass, InputEvents& due) override {
-        while (!events.empty() && events.front().pass <= pass) {
-            if (events.front().rate > 0)
-                due.rates.push_back(events.front().rate);
-            else
-                due.marks.push_back(std::move(events.front().mark));
-            events.pop_front();
-        }
-    }
+    void eventsDue(Pass pass, InputEvents& due) override { feed->eventsDue(pass, due); }
 
 private:
     // Called on libmosquitto's thread.
@@ -127,53 +102,32 @@ private:
         auto second = decodeStationSecond(payload, error);
         if (!second) return; // not a station's: passed over
         std::lock_guard hold(lock);
-        // Another run of the station (it started again) is not the one charted.
-        if (runStart && second->start != *runStart) return;
         seconds.push_back(std::move(*second));
         arrived.notify_all();
     }
 
-    // The next second after the current one, waited for; a stop ends the run.
-    void takeNextSecond() {
+    // The next second that arrived, waited for; a stop ends the run.
+    StationSecond nextSecond() {
         std::unique_lock hold(lock);
-        while (true) {
-            while (!seconds.empty()) {
-                StationSecond second = std::move(seconds.front());
-                seconds.pop_front();
-                const uint64_t end = second.first + second.samples.size();
-                const uint64_t reached = current ? current->first + current->samples.size() : 0;
-                // A second sent again after a reconnection is passed over.
-                if (current && end <= reached && !second.end) continue;
-                for (const PublishedMark& mark : second.marks)
-                    if (mark.after >= origin)
-                        events.push_back({Pass::takingSample(mark.after - origin), mark.text, 0});
-                for (const PublishedRate& change : second.rates)
-                    if (change.from > origin)
-                        events.push_back({Pass::lastBeforeSample(change.from - origin),
-                                          {},
-                                          change.samplesPerSecond});
-                current = std::move(second);
-                return;
-            }
+        while (seconds.empty()) {
             if (const int signal = pendingStopSignal())
                 throw MachineHalt{exitSignalBase + signal, {}};
             arrived.wait_for(hold, checkEvery);
         }
+        StationSecond second = std::move(seconds.front());
+        seconds.pop_front();
+        return second;
     }
 
     bool stopAtEnd;
     std::unique_ptr<BrokerLink> link;
-    StationSecond first;
-    uint64_t origin = 0; // the station's number of this run's first sample
-    std::optional<StationSecond> current;
-    std::deque<DueEvent> events;
+    std::optional<StationFeed> feed; // from the first second heard
 
     std::mutex lock; // guards what follows, shared with libmosquitto's thread
     std::condition_variable arrived;
     std::deque<StationSecond> seconds;
     std::string refusal;
     bool connected = false;
-    std::optional<double> runStart; // the start of the run charted, once one is
 };
 
 } // namespace

@@ -39,6 +39,12 @@ std::optional<OpenedSource> openSignalSource(const InputSetting& setting,
         return OpenedSource{std::move(input), true, {}};
     }
     case InputKind::Mqtt: {
+        if (setting.broker.webSocket) {
+            error = "input " + inQuotes(setting.description) +
+                    " is a WebSocket listener, which the web page reaches; give varn the "
+                    "broker's mqtt:// or mqtts:// address";
+            return std::nullopt;
+        }
         auto station = openMqttInput(setting, context.stopAtFileEnd, context.brokerCredentials,
                                      context.brokerCa, error);
         if (!station) return std::nullopt;

@@ -101,8 +101,10 @@ bool pageCanOpen(const InputSetting& input, std::string& error) {
     if (readsPath)
         error = "--input '" + input.description +
                 "': the page reads no paths; open an audio file on the page, or drop one on it";
-    else if (input.kind == InputKind::Mqtt)
-        error = "--input '" + input.description + "': the page reaches no broker";
+    else if (input.kind == InputKind::Mqtt && !input.broker.webSocket)
+        error = "--input '" + input.description +
+                "': the page reaches a broker through its WebSocket listener only: "
+                "mqtt+ws://HOST:PORT/TOPIC, or mqtt+wss:// for TLS";
     else if (input.kind == InputKind::Capture && !input.path.empty())
         error = "--input '" + input.description +
                 "': the page hears the microphone the browser gives it; give capture alone";

@@ -11,6 +11,7 @@
 #include "host/web/EndedRun.h"
 #include "host/web/PageInputs.h"
 #include "host/web/PageOptions.h"
+#include "host/web/PageStation.h"
 #include "host/web/WebFrontEnd.h"
 #include "host/web/WebLog.h"
 #include "host/web/WebRoll.h"
@@ -141,6 +142,16 @@ std::optional<PageInput> openPageInput(const InputSetting& asked, std::string& e
         pageCopyFile(levels.data());
         pageShowInput(("input: file:" + takeText(pageText("fileName"))).c_str());
         opened.input = std::make_unique<DecodedAudioInput>(std::move(levels), pageFileRate());
+        return opened;
+    }
+    if (asked.kind == InputKind::Mqtt) {
+        pageShowInput(("input: " + asked.description + ", waiting for the station").c_str());
+        auto station = openPageStation(asked.broker, error);
+        if (!station) return std::nullopt;
+        pageShowInput(("input: " + asked.description + ", a station charted live").c_str());
+        opened.input = std::move(station->input);
+        opened.recorded = std::move(station->facts);
+        opened.live = true;
         return opened;
     }
     bool heard = false;

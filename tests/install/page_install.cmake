@@ -1,5 +1,6 @@
 # `cmake --install` of a web build: the whole page, every file of host/web/page/ and the
-# WebAssembly with its loader, as the build made them, in share/chartrec/web/ and nothing else.
+# WebAssembly with its loader and the MQTT client with its licence, as the build made them, in
+# share/chartrec/web/ and nothing else.
 # cmake -DBUILD=<web build folder> -DSOURCE=<source tree> -P page_install.cmake
 set(prefix ${BUILD}/page-install-test)
 file(REMOVE_RECURSE ${prefix})
@@ -9,7 +10,7 @@ if(failed)
     message(FATAL_ERROR "cmake --install ${BUILD} failed")
 endif()
 file(GLOB page RELATIVE ${SOURCE}/host/web/page ${SOURCE}/host/web/page/*)
-list(APPEND page chartrec.js chartrec.wasm)
+list(APPEND page chartrec.js chartrec.wasm mqtt.min.js mqtt.LICENSE.md)
 file(GLOB_RECURSE installed RELATIVE ${prefix} ${prefix}/*)
 foreach(file IN LISTS page)
     list(REMOVE_ITEM installed share/chartrec/web/${file})

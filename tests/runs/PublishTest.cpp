@@ -322,6 +322,13 @@ TEST(Publish, SettingsThatCannotReachABrokerAreRefused) {
          "chartrec: --publish: --publish-ca '/nonexistent/ca.pem' cannot be read as "
          "certificates"},
         {"--input " + closed, "chartrec: input '" + closed + "' cannot be reached: "},
+        // A WebSocket listener is the page's way to a broker, not varn's.
+        {"--input mqtt+ws://127.0.0.1:1/lab",
+         "chartrec: input 'mqtt+ws://127.0.0.1:1/lab' is a WebSocket listener, which the web "
+         "page reaches; give varn the broker's mqtt:// or mqtts:// address"},
+        {sine + "--publish mqtt+wss://localhost/lab",
+         "varn: --publish 'mqtt+wss://localhost/lab' is a WebSocket listener, which only the web "
+         "page reaches"},
     };
     for (const Case& run : cases) {
         const auto result = runCommand(varn + "--samples 10 " + run.options, scratch);

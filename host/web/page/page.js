@@ -88,7 +88,11 @@ window.chartrecPage = (() => {
         element('input-line').hidden = true;
         enableRunControls(false, false);
     }
-    const showInput = (text) => showLine('input-line', text);
+    // A run's input said: the last run's error is past.
+    function showInput(text) {
+        element('error').hidden = true;
+        showLine('input-line', text);
+    }
     const showNotice = (text) => showLine('notice', text);
     function showEnd(text) {
         showLine('ended', text);
@@ -303,6 +307,7 @@ window.chartrecPage = (() => {
         toggleFullScreen, downloadScreenshot, sleep, showError, showInput, showNotice, showEnd,
         ...rollControls, ...rollPages, ...logs,
         openMicrophone, closeMicrophone, nextRun, microphoneFault: '', file: null,
+        stopping: () => restartPending,
     };
 })();
 

@@ -1,11 +1,12 @@
 'use strict';
 // The settings panel: the run's input (the microphone and which one, a test signal and its
-// numbers, an audio file), range, rate, length and the other options the address takes. Start
-// writes them into the page's address, as varn's options without their dashes, and starts the run
-// that address asks for: the run reads the address as it reads any (host/web/PageOptions.cpp is
-// the one reader), so a copied link starts the same run. Options the panel does not show stay in
-// the address as they were. The microphone chosen is the browser's own name for it, kept for this
-// tab only: it means nothing in another browser, and stays out of the address.
+// numbers, an audio file, a station on a broker), range, rate, length and the other options the
+// address takes. Start writes them into the page's address, as varn's options without their
+// dashes, and starts the run that address asks for: the run reads the address as it reads any
+// (host/web/PageOptions.cpp is the one reader), so a copied link starts the same run. Options the
+// panel does not show stay in the address as they were. The microphone chosen is the browser's
+// own name for it, kept for this tab only: it means nothing in another browser, and stays out of
+// the address. So do a broker's user and password (station.js reads them when it connects).
 
 window.chartrecSettings = ({ element, openFile, restart, forgetFile }) => {
     const field = (name) => element(`setting-${name}`);
@@ -45,6 +46,11 @@ window.chartrecSettings = ({ element, openFile, restart, forgetFile }) => {
         const [first = '', amplitude = '', offset = ''] = numbers.split(',');
         const known = Array.from(field('input').options, (option) => option.value);
         field('input').value = known.includes(kind) ? kind : 'auto';
+        // A station's address, whole; its broker's login is never in the address.
+        if (kind === 'mqtt+ws' || kind === 'mqtt+wss') {
+            field('input').value = 'station';
+            field('station').value = given.get('input');
+        }
         if (kind === 'dc') field('level').value = first;
         else if (kind === 'noise') {
             field('amplitude').value = first;
@@ -65,6 +71,8 @@ window.chartrecSettings = ({ element, openFile, restart, forgetFile }) => {
     // The input's value from its fields: a generator's numbers, trailing empty ones left out.
     function inputValue(kind) {
         if (kind === 'dc') return `dc:${field('level').value.trim() || '0'}`;
+        // Empty, it is still a station's: the run says what the address lacks.
+        if (kind === 'station') return field('station').value.trim() || 'mqtt+ws://';
         if (!generators.includes(kind)) return kind;
         const numbers = kind === 'noise' ? [] : [field('frequency').value.trim() || '1'];
         // An offset needs the amplitude before it: full scale, the generators' own.

@@ -16,6 +16,10 @@ TEST(BrokerAddress, ReadsTheBrokerAndTheTopic) {
         {"mqtts://broker.example.org/lab/seismo", {true, "broker.example.org", 8883, "lab/seismo"}},
         {"mqtt://127.0.0.1:18830/a/b/c", {false, "127.0.0.1", 18830, "a/b/c"}},
         {"mqtts://[::1]:8884/lab", {true, "::1", 8884, "lab"}},
+        // A WebSocket listener: its ports as a WebSocket's address has them.
+        {"mqtt+ws://localhost/lab", {false, "localhost", 80, "lab", true}},
+        {"mqtt+wss://broker.example.org/lab", {true, "broker.example.org", 443, "lab", true}},
+        {"mqtt+ws://127.0.0.1:9001/a/b", {false, "127.0.0.1", 9001, "a/b", true}},
     };
     for (const Case& given : cases) {
         std::string error;
@@ -43,6 +47,9 @@ TEST(BrokerAddress, RefusesWhatIsNotOne) {
         {"mqtt://station:secret@localhost/lab", "holds credentials"},
         {"mqtt://localhost/lab/#", "has a wildcard"},
         {"mqtt://localhost/+/seismo", "has a wildcard"},
+        {"ws://localhost:9001/lab", "is not mqtt://HOST:PORT/TOPIC"},
+        {"mqtt+ws://localhost:9001", "names no topic"},
+        {"mqtt+wss://u:p@localhost/lab", "holds credentials: give them in the page's broker"},
     };
     for (const auto& [url, said] : cases) {
         std::string error;
@@ -61,6 +68,10 @@ TEST(BrokerAddress, IsAnInput) {
     EXPECT_FALSE(parseInputSetting("mqtt://broker", error));
     EXPECT_EQ(error, "input 'mqtt://broker' names no topic after the broker "
                      "(mqtt://HOST:PORT/TOPIC)");
+    const auto listener = parseInputSetting("mqtt+wss://broker:8081/lab", error);
+    ASSERT_TRUE(listener) << error;
+    EXPECT_EQ(listener->kind, InputKind::Mqtt);
+    EXPECT_EQ(webSocketUrl(listener->broker), "wss://broker:8081/mqtt");
 }
 
 } // namespace

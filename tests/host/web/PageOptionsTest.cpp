@@ -28,6 +28,14 @@ TEST(PageOptions, TakeVarnsOptionsWithoutTheirDashes) {
     EXPECT_EQ(plan.options.keys[1].key, keystroke(0, ']'));
 }
 
+// A station on a broker, through its WebSocket listener; a + stays a plus sign there too.
+TEST(PageOptions, TakeABrokersWebSocketListener) {
+    const PagePlan plan = planned("input=mqtt+ws://127.0.0.1:9001/lab/seismo");
+    EXPECT_EQ(plan.options.input.kind, InputKind::Mqtt);
+    EXPECT_EQ(plan.options.input.broker,
+              (BrokerAddress{false, "127.0.0.1", 9001, "lab/seismo", true}));
+}
+
 TEST(PageOptions, DefaultToVarnsRun) {
     for (const char* query : {"", "?", "?&&"}) {
         const PagePlan plan = planned(query);
@@ -77,7 +85,12 @@ TEST(PageOptions, RefuseWhatDoesNotMakeARun) {
         {"input=file:/etc/passwd", "the page reads no paths"},
         {"input=raw:signal.u8", "the page reads no paths"},
         {"input=capture:hw:0", "give capture alone"},
-        {"input=mqtt://localhost/lab", "the page reaches no broker"},
+        {"input=mqtt://localhost/lab", "the page reaches a broker through its WebSocket listener "
+                                       "only: mqtt+ws://HOST:PORT/TOPIC, or mqtt+wss://"},
+        {"input=mqtts://localhost/lab", "through its WebSocket listener only"},
+        {"input=mqtt%2Bws://station:pw@localhost/lab",
+         "holds credentials: give them in the page's broker fields, never in the address"},
+        {"input=mqtt%2Bws://localhost:9001/lab/%23", "has a wildcard"},
         {"publish=mqtt://localhost/lab", "option 'publish' is not for the page"},
         {"video=window", "option 'video' is not for the page"},
         {"screenshot=a.png", "option 'screenshot' is not for the page"},
