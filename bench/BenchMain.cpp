@@ -1,9 +1,12 @@
 // Runs the benchmarks, then prints every figure with its target beside it, met or missed:
-//   the recorder, unpaced and headless, against the memmove floor measured in the same run
+//   the recorder, unpaced and headless, against the strict floor measured in the same run
+//   varn as a user runs it on noise, with and without --rate max, against the same floor
+//   the recorder against the memmove floor of the benchmarks' own build
 //   the same with the window's conversion of frames to RGB, 60 a second of emulated time
 //   wall time and peak memory of a 10-million-sample headless run of varn on noise
 //   allocations while the recorder runs, and the cost of a frame taken at any moment
 //   the recorder's own host without and with the roll, and making a day's roll from its log
+//   (varn with the roll as a strip, its export included, for comparison)
 #include "BenchRecorder.h"
 #include "support/CountedAllocations.h"
 
@@ -71,9 +74,36 @@ VarnRun timeVarnWith(std::vector<std::string> arguments) {
     return run;
 }
 
-// varn, headless, 10 million samples of noise.
-VarnRun timeVarn() {
-    return timeVarnWith({"--video", "headless", "--input", "noise", "--samples", "10000000"});
+constexpr double varnSamples = 1e7;
+
+// varn, headless, 10 million samples of noise, with these arguments besides.
+VarnRun timeVarn(std::vector<std::string> more = {}) {
+    std::vector<std::string> arguments{"--video", "headless",  "--input",
+                                       "noise",   "--samples", "10000000"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return timeVarnWith(arguments);
+}
+
+// The best of a few runs of varn: the least disturbed.
+VarnRun bestVarn(const std::vector<std::string>& more = {}) {
+    VarnRun best;
+    for (int run = 0; run < 3; ++run) {
+        const VarnRun next = timeVarn(more);
+        if (next.exitCode != 0) return next;
+        if (best.exitCode != 0 || next.seconds < best.seconds) best = next;
+    }
+    return best;
+}
+
+// The same with the roll kept as a strip, in a folder of our own.
+VarnRun bestVarnWithRoll() {
+    char folder[] = "/tmp/chartrec-bench-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) return {};
+    const std::string roll = std::string(folder) + "/strip.pbm";
+    const VarnRun run = bestVarn({"--roll", roll, "--roll-layout", "strip"});
+    std::remove(roll.c_str());
+    ::rmdir(folder);
+    return run;
 }
 
 // A day's roll from its log: the log made first (a day of a slow sine at 200 samples/s) in a
@@ -147,12 +177,17 @@ int main(int argc, char** argv) {
     const auto rate = [&](const char* name) { return best.rate[name]; };
     const auto seconds = [&](const char* name) { return best.secondsEach[name]; };
     const double recorder = rate("BM_RecorderUnpaced"), floor = rate("BM_BandMemmoveFloor");
+    const double strict = rate("BM_StrictFloor");
     const double withFrames = rate("BM_RecorderWithFrames");
     const double plain = rate("BM_RecorderPlaneAlone");
     const double frame = seconds("BM_FrameAtAnyMoment");
     const double columns = seconds("BM_PartNewestColumns"), settle = seconds("BM_PartSettle");
     const double host = rate("BM_HostUnpaced"), withRoll = rate("BM_HostWithRoll");
-    const VarnRun varn = timeVarn();
+    const VarnRun varn = bestVarn(), varnMax = bestVarn({"--rate", "max"});
+    const VarnRun varnRoll = bestVarnWithRoll();
+    const auto varnRate = [](const VarnRun& run) {
+        return run.exitCode == 0 && run.seconds > 0 ? varnSamples / run.seconds : 0.0;
+    };
     const uint64_t allocated = allocationsWhileRecording();
     const VarnRun day = timeDayRoll();
 
@@ -161,10 +196,19 @@ int main(int argc, char** argv) {
     printLine("figure", "measured", "target", "");
     // A figure whose benchmarks were left out (a filter) is not judged.
     const auto judged = [](bool measured, bool met) { return measured ? verdict(met) : "not run"; };
-    printLine("recorder, unpaced, headless, vs the floor",
-              format("%.2fx (%.1f against %.1f M samples/s)", recorder / floor, recorder / 1e6,
-                     floor / 1e6),
-              ">= 1.0x, aiming at 1.5x", judged(recorder > 0 && floor > 0, recorder >= floor));
+    const auto againstStrict = [&](const char* figure, double measured) {
+        printLine(figure,
+                  format("%.2fx (%.1f against %.1f M samples/s)", measured / strict, measured / 1e6,
+                         strict / 1e6),
+                  ">= 1.0x, aiming at 1.5x",
+                  judged(measured > 0 && strict > 0, measured >= strict));
+    };
+    againstStrict("recorder, unpaced, headless, vs strict floor", recorder);
+    againstStrict("varn, noise, 10 M samples, vs strict floor", varnRate(varn));
+    againstStrict("the same with --rate max", varnRate(varnMax));
+    printLine("the recorder vs the benchmarks' memmove floor",
+              format("%.2fx (%.1f M samples/s)", recorder / floor, floor / 1e6), ">= 1.0x",
+              judged(recorder > 0 && floor > 0, recorder >= floor));
     printLine("the same, frames to RGB at 60/s",
               format("%.2fx (%.1f M samples/s)", withFrames / floor, withFrames / 1e6), ">= 1.0x",
               judged(withFrames > 0 && floor > 0, withFrames >= floor));
@@ -173,6 +217,11 @@ int main(int argc, char** argv) {
               format("the shortcuts %.1f times it", recorder / plain), "");
     printLine("varn, headless, 10 million samples of noise", format("%.2f s", varn.seconds),
               "< 1 s", verdict(varn.exitCode == 0 && varn.seconds < 1));
+    // For comparison: the whole run, with the strip's export at its end.
+    printLine(
+        "the same with the roll as a strip, exported",
+        format("%.2f s (%.2f times without)", varnRoll.seconds, varnRoll.seconds / varn.seconds),
+        "", varnRoll.exitCode == 0 ? "" : "FAILED");
     printLine("peak memory of that run", format("%.1f MB", varn.peakMegabytes), "< 20 MB",
               verdict(varn.exitCode == 0 && varn.peakMegabytes < 20));
     printLine("allocations over 999,000 samples",
@@ -187,10 +236,11 @@ int main(int argc, char** argv) {
     printLine(
         "the recorder's host with the roll, vs without",
         format("%.3f (%.1f against %.1f M samples/s)", withRoll / host, withRoll / 1e6, host / 1e6),
-        ">= 0.9", judged(host > 0 && withRoll > 0, withRoll >= 0.9 * host));
+        ">= 0.91 (a tenth more time at most)",
+        judged(host > 0 && withRoll > 0, withRoll * 1.1 >= host));
     printLine("a day's roll (PDF) from its WAV log",
-              format("%.1f s, %.1f MB", day.seconds, day.peakMegabytes), "< 60 s, < 20 MB",
-              verdict(day.exitCode == 0 && day.seconds < 60 && day.peakMegabytes < 20));
+              format("%.1f s, %.1f MB", day.seconds, day.peakMegabytes), "< 5 s, < 20 MB",
+              verdict(day.exitCode == 0 && day.seconds < 5 && day.peakMegabytes < 20));
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Bytes per second the terminal front end sends: runs varn in a pseudo-terminal of a given size
-for a while, reading everything it writes, and prints the rate after the first second.
+for a while, reading everything it writes, and prints the rate after the first second and the
+processor time varn and chartrec took, as a share of the run's wall time.
 Usage: terminal_bytes.py VARN COLUMNS ROWS SECONDS [COLORTERM|sixel] [-- varn options...]
 With sixel it answers the device attributes question as a terminal that draws sixels does, with
 10x20-pixel cells."""
@@ -41,8 +42,10 @@ def main():
             if time.monotonic() - start >= 1.0:
                 counted += len(chunk)
     os.kill(pid, signal.SIGTERM)
-    os.waitpid(pid, 0)
-    print(f"{columns}x{rows} {colorterm or '256'}: {counted / (seconds - 1.0):.0f} bytes/s")
+    _, _, usage = os.wait4(pid, 0)
+    cpu = (usage.ru_utime + usage.ru_stime) / (time.monotonic() - start)
+    print(f"{columns}x{rows} {colorterm or '256'}: {counted / (seconds - 1.0):.0f} bytes/s,"
+          f" {100 * cpu:.1f}% of a processor")
 
 
 if __name__ == "__main__":

@@ -12,17 +12,16 @@
 
 namespace {
 
-// A kept line's rows 0 .. lastRow, from its first pixel's word on: both of a row's words in one
-// store (the second is the next row's first, or a guard word, when the line stays in one word;
-// its mask is 0 then).
-template <bool set>
-void replayLine(PlaneWords word, ptrdiff_t rowStep, const LineRuns::RowMasks* masks, int lastRow) {
-    int row = 0;
-    for (; row < lastRow; row += 2, word += 2 * rowStep) {
-        word.applyPair<set>(masks[row]);
-        (word + rowStep).applyPair<set>(masks[row + 1]);
-    }
-    if (row == lastRow) word.applyPair<set>(masks[row]);
+// A line's two ends along one axis, the lower first, without a branch on which is which: for
+// the pen's bar and arm the sample decides, and a random sample mispredicts a branch half the
+// time. Ends are 16-bit, so that the difference fits.
+struct Ends {
+    int low, high;
+};
+Ends inOrder(int a, int b) {
+    const int difference = b - a;
+    const int below = difference & (difference >> 31); // the difference when b < a, else 0
+    return {a + below, b - below};
 }
 
 } // namespace
@@ -87,7 +86,7 @@ void DisplaySurface::drawLine(float x1, float y1, float x2, float y2, int colour
     if (ax != bx) return drawSlopedLine(ax, ay, bx, by, attribute);
     // Vertical, as the pen's columns are: one fill of the column's rows on the screen, straight
     // into the band where it is kept.
-    const int top = std::min(ay, by), bottom = std::max(ay, by);
+    const auto [top, bottom] = inOrder(ay, by);
     if (memory.fillKeptColumn(ax, top, bottom, attribute)) return;
     if (ax < 0 || ax >= mode.width) return;
     const int onTop = std::max(top, 0), onBottom = std::min(bottom, mode.height - 1);
@@ -101,16 +100,20 @@ void DisplaySurface::drawLine(float x1, float y1, float x2, float y2, int colour
         std::swap(ax, bx);
         std::swap(ay, by);
     }
+    // The pen arm's next erase or draw, among the lines held: held with them.
+    if (heldLines.addToHeld(ax, ay, bx, by, attribute != 0)) return;
     const int dx = bx - ax;
-    const int dy = std::abs(by - ay);
+    const auto [topY, bottomY] = inOrder(ay, by);
+    const int dy = bottomY - topY;
     const int yStep = by > ay ? 1 : -1;
     const VideoMode& mode = video.mode();
-    const int topY = std::min(ay, by), bottomY = std::max(ay, by);
     if (mode.bitsPerPixel == 1 && dx >= dy && video.shortcuts().replayLines &&
         LineRuns::keeps(ax & 63, dx, dy) && ax >= 0 && bx < mode.width && topY >= 0 &&
         bottomY < mode.height) {
         // A wide line wholly on the screen, drawn before most likely (the pen arm has 65 tips):
-        // the masks of its rows again.
+        // held back where it can be, as the arm is between advances, or the masks of its rows
+        // again.
+        if (heldLines.add(ax, ay, bx, by, attribute != 0)) return;
         const PlaneWriter plane = memory.write({ax, topY, bx, bottomY});
         const ptrdiff_t rowStep = ptrdiff_t(plane.rowWords()) * yStep;
         const LineRuns::RowMasks* masks = lineRuns.masksOf(ax & 63, dx, dy);
@@ -141,7 +144,7 @@ void DisplaySurface::drawLineBits(int x, int y, bool xMajor, int major, int mino
     const int width = video.mode().width, height = video.mode().height;
     const int lastY = y + (xMajor ? minor : major) * yStep;
     const int lastX = x + (xMajor ? major : minor);
-    const int topY = std::min(y, lastY), bottomY = std::max(y, lastY);
+    const auto [topY, bottomY] = inOrder(y, lastY);
     const PlaneWriter plane = memory.write({x, topY, lastX, bottomY});
     LineWalk walk(major, minor);
     if (xMajor && x >= 0 && lastX < width && topY >= 0 && bottomY < height) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/CaptureBuffer.h"
+#include "common/HeldLines.h"
 #include "common/LineRuns.h"
 #include "platform/video/VideoAdapter.h"
 
@@ -75,4 +76,5 @@ private:
     GraphicsMemory& memory;
     ScreenState noted;
     LineRuns lineRuns;
+    HeldLines heldLines{memory, lineRuns};
 };

@@ -43,3 +43,16 @@ private:
 
     std::vector<Line> lines;
 };
+
+// A kept line's rows 0 .. lastRow, from its first pixel's word on, `rowStep` words a row: both
+// of a row's words in one store (the second is the next row's first, or a guard word, when the
+// line stays in one word; its mask is 0 then).
+template <bool set>
+void replayLine(PlaneWords word, ptrdiff_t rowStep, const LineRuns::RowMasks* masks, int lastRow) {
+    int row = 0;
+    for (; row < lastRow; row += 2, word += 2 * rowStep) {
+        word.applyPair<set>(masks[row]);
+        (word + rowStep).applyPair<set>(masks[row + 1]);
+    }
+    if (row == lastRow) word.applyPair<set>(masks[row]);
+}

@@ -8,19 +8,36 @@ constexpr double logPeriod = 1.0; // the most wall time a log keeps in memory
 
 } // namespace
 
-LogKeeper::LogKeeper(SampleLog* sampleLog, std::ostream* noticeStream, double now)
-    : log(sampleLog), notices(noticeStream), writtenAt(now) {}
+LogKeeper::LogKeeper(SampleLog* sampleLog, SampleLog* segmentLog, std::ostream* noticeStream,
+                     double now, SamplePublisher* runPublisher)
+    : log(sampleLog), segments(segmentLog), notices(noticeStream), publisher(runPublisher),
+      writtenAt(now) {}
 
 void LogKeeper::mark(Pass pass, const std::string& text) {
-    if (!log || log->marked(pass, text) || roomReported) return;
+    if (publisher) publisher->marked(text);
+    bool kept = true;
+    each([&](SampleLog& to) { kept = to.marked(pass, text) && kept; });
+    if (kept || roomReported) return;
     roomReported = true;
     if (notices)
         *notices << "chartrec: the sample log has no room for more marks; mark " << inQuotes(text)
                  << " and those after it are on the roll only\n";
 }
 
+void LogKeeper::clocksRead(uint64_t sample, double monotonic, double utc) {
+    if (!log && !segments) return;
+    for (const TimeAnchor& anchor : watch.read(sample, monotonic, utc))
+        each([&](SampleLog& to) { to.utcAnchored(anchor); });
+    if (segments) segments->clockRead(sample, utc);
+}
+
+void LogKeeper::keepLastReading() {
+    if (const auto last = watch.unkept()) each([&](SampleLog& to) { to.utcAnchored(*last); });
+}
+
 void LogKeeper::keepCurrent(double now) {
-    if (!log || now - writtenAt < logPeriod) return;
-    log->writeThrough();
+    if (publisher) publisher->keepCurrent(notices);
+    if ((!log && !segments) || now - writtenAt < logPeriod) return;
+    each([](SampleLog& to) { to.writeThrough(); });
     writtenAt = now;
 }

@@ -10,6 +10,8 @@ namespace {
 
 constexpr uint64_t headlessInterval = 4096; // unpaced headless: signals and keys only
 constexpr uint64_t windowInterval = 256;    // unpaced live: events and frames
+// Wall time between two headless polls below which the interval grows, above which it shrinks.
+constexpr double quickPollSeconds = 0.05, slowPollSeconds = 0.2;
 
 uint64_t pacedInterval(double rate) {
     // About a thousand visits a second of wall time.
@@ -18,6 +20,7 @@ uint64_t pacedInterval(double rate) {
 
 RunParts withClock(RunParts parts) {
     if (!parts.clock) parts.clock = monotonicSeconds;
+    if (!parts.utcClock) parts.utcClock = utcSeconds;
     return parts;
 }
 
@@ -26,16 +29,25 @@ RunParts withClock(RunParts parts) {
 RecorderHost::RecorderHost(Machine& pc, RunParts runParts)
     : machine(pc), parts(withClock(std::move(runParts))),
       frontEnd(parts.frontEnd ? *parts.frontEnd : headless), startTime(now()),
-      log(parts.log, parts.notices, startTime),
-      roll(parts.roll, parts.state, parts.rollRequired, parts.rollTimesGiven, parts.notices),
+      log(parts.log, parts.segments, parts.notices, startTime, parts.publisher),
+      roll(parts.roll, parts.state, parts.rollRequired, parts.rollTimesGiven, parts.notices,
+           parts.rollFollower),
       loop(machine, frontEnd, parts.pacer, roll, log, *this, parts.notices, parts.clock),
-      pollInterval(parts.pacer              ? pacedInterval(parts.pacer->rate())
+      inputBringsEvents(parts.input && parts.input->bringsEvents()),
+      // An input that brings marks and changes of rate is asked at every pass.
+      pollInterval(inputBringsEvents        ? 1
+                   : parts.pacer            ? pacedInterval(parts.pacer->rate())
                    : frontEnd.interactive() ? windowInterval
-                                            : headlessInterval) {
+                                            : 1),
+      lastPoll(startTime), heard(parts.clock),
+      inputHearsTime(parts.input && parts.input->hearsTime()) {
+    if (parts.publisher) parts.publisher->started(machine.clock.samplesPerSecond());
     machine.setHost(*this);
 }
 
 RecorderHost::~RecorderHost() {
+    // The last reading first, among the rows a CSV still holds back for the last times.
+    log.keepLastReading();
     anchorLastConversion();
     machine.resetHost();
 }
@@ -48,12 +60,13 @@ uint8_t RecorderHost::convert(uint64_t conversion, double seconds) {
     const Pass pass = Pass::numbered(conversion);
     double heardAt = seconds;
     if (parts.wallClock) {
-        heardAt = now() - startTime;
-        lastConversion = TimeAnchor{pass.sampleIndex(), heardAt};
+        lastConversion = LastConversion{pass.sampleIndex(), std::nullopt};
+        if (inputHearsTime)
+            lastConversion->heardAt = heardAt = heard.at(pass.sampleIndex()) - startTime;
     }
     const uint8_t raw =
         parts.input ? parts.input->convertNumbered(pass, heardAt) : MachineHost::convert(0, 0);
-    log.add(pass, seconds, raw);
+    log.add(pass, seconds, heardAt, raw);
     return raw;
 }
 
@@ -74,8 +87,12 @@ uint64_t RecorderHost::beforeKeyPoll(uint64_t sample) {
         addMark(pass, mark.text);
     for (const RateChange& change : due.rateChanges)
         setRate(change.samplesPerSecond);
+    if (inputBringsEvents) takeInputEvents(pass);
     const double time = now();
     anchor(pass.sampleIndex(), time);
+    heard.measured(pass.sampleIndex(), time);
+    // Taken in real time, the samples have the wall clock's times.
+    if (parts.pacer || parts.wallClock) log.clocksRead(pass.sampleIndex(), time, parts.utcClock());
     log.keepCurrent(time);
     if (parts.progress)
         parts.progress->update(machine.clock.samples(),
@@ -84,10 +101,24 @@ uint64_t RecorderHost::beforeKeyPoll(uint64_t sample) {
     if (live()) {
         const double dueAt = parts.pacer ? time + parts.pacer->delayBefore(sample) : time;
         // The next sample is taken when the loop lets the program go on: after a pause too.
-        anchor((pass + 1).sampleIndex(), loop.serviceUntil(HostState::Running, dueAt, false));
+        const double resumed = loop.serviceUntil(HostState::Running, dueAt, false);
+        anchor((pass + 1).sampleIndex(), resumed);
+        heard.resumed((pass + 1).sampleIndex(), resumed);
     }
+    if (!live() && !inputBringsEvents) adaptPollInterval(time);
     nextCall = std::min(pass + pollInterval, parts.script.next().value_or(Pass::never()));
     return std::min(nextCall, roll.nextLook()).number();
+}
+
+// A headless run goes as fast as its input gives samples: polled every 4,096 at speed, more
+// often while a stream feeds it slowly, so that its log and a stop keep up with the wall clock.
+void RecorderHost::adaptPollInterval(double time) {
+    const double since = time - lastPoll;
+    lastPoll = time;
+    if (since < quickPollSeconds)
+        pollInterval = std::min(headlessInterval, pollInterval * 2);
+    else if (since > slowPollSeconds)
+        pollInterval = std::max<uint64_t>(1, pollInterval / 2);
 }
 
 void RecorderHost::waitForKey() {
@@ -128,7 +159,12 @@ void RecorderHost::anchor(uint64_t sample, double time) {
 }
 
 void RecorderHost::anchorLastConversion() {
-    if (lastConversion) anchor(lastConversion->sample, lastConversion->seconds + startTime);
+    if (!lastConversion) return;
+    // The conversion was just now: an input deaf to time was not timed as it heard, and the
+    // time one was heard at, spread from the last poll, may have run ahead of the clock.
+    const double time = now();
+    anchor(lastConversion->sample,
+           lastConversion->heardAt ? std::min(*lastConversion->heardAt + startTime, time) : time);
 }
 
 // A mark at the key poll of `pass`: after its sample in the log, at its column on the roll.
@@ -136,6 +172,16 @@ void RecorderHost::addMark(Pass pass, const std::string& text) {
     ++marksMade;
     roll.mark(pass, text);
     log.mark(pass, text);
+}
+
+void RecorderHost::takeInputEvents(Pass pass) {
+    parts.input->eventsDue(pass, inputEvents);
+    for (const std::string& text : inputEvents.marks)
+        addMark(pass, text);
+    for (const double rate : inputEvents.rates)
+        setRate(rate);
+    inputEvents.marks.clear();
+    inputEvents.rates.clear();
 }
 
 void RecorderHost::markNow(const std::string& typed) {
@@ -155,7 +201,7 @@ void RecorderHost::setRate(double samplesPerSecond) {
     machine.clock.setSamplesPerSecond(samplesPerSecond);
     if (parts.pacer) {
         parts.pacer->setRate(samplesPerSecond, sample);
-        pollInterval = pacedInterval(samplesPerSecond);
+        pollInterval = inputBringsEvents ? 1 : pacedInterval(samplesPerSecond);
     }
     log.rateChanged(sample, samplesPerSecond);
     roll.rateChanged(sample, samplesPerSecond);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/RecorderState.h"
+#include "host/HeardTimes.h"
 #include "host/LiveLoop.h"
 #include "host/LogKeeper.h"
 #include "host/Pacer.h"
@@ -24,6 +25,8 @@
 struct RunParts {
     AnalogInput* input = nullptr;         // what the card hears; nothing: silence
     SampleLog* log = nullptr;             // every conversion, when recording
+    SamplePublisher* publisher = nullptr; // the same, sent on as the run goes
+    SampleLog* segments = nullptr;        // the same in files cut by the wall clock
     FrontEnd* frontEnd = nullptr;         // nothing: headless
     Pacer* pacer = nullptr;               // nothing: unpaced
     bool wallClock = false;               // unpaced (--rate max): heard and timed in wall time
@@ -32,11 +35,15 @@ struct RunParts {
     RunScript script;                     // keys, marks and changes of rate due at their passes
     RollRecorder* roll = nullptr;         // the roll, when one is kept
     bool rollRequired = false;            // asked for (--roll): losing it stops the run
+    RollFollower* rollFollower = nullptr; // told of the roll's paper as it comes (day's pages)
     const RecorderState* state = nullptr; // the module's variables: the pen, for the roll
     std::ostream* out = nullptr;          // what the program writes to its standard output
     std::ostream* notices = nullptr;      // the host's own notices
     RunProgress* progress = nullptr;      // shown how far the run is; nothing: not shown
     std::function<double()> clock; // wall time in seconds; the monotonic clock when not given
+    // The wall clock, UTC seconds since the epoch, which may be stepped (by NTP); the system's
+    // when not given. Read at the polls of a run taken in real time, for the logs' UTC anchors.
+    std::function<double()> utcClock;
     // Keeps the screen where the user finds it, when the front end asks for a screenshot: a file
     // in the current folder, a download in a page. Nothing: the request is ignored.
     std::function<void(const RgbFrame&)> saveScreenshot;
@@ -68,11 +75,15 @@ private:
     void setRate(double samplesPerSecond) override;
     void saveScreenshot() override;
     void addMark(Pass pass, const std::string& text);
+    // What the input brought with its samples for `pass`: a published station's marks and
+    // changes of rate, made here as the station made them.
+    void takeInputEvents(Pass pass);
     // Sample `sample` taken at wall time `time`, for a run timed by the wall clock.
     void anchor(uint64_t sample, double time);
     // The last conversion's time: its log rows written before a wait, and at the end.
     void anchorLastConversion();
     bool live() const;
+    void adaptPollInterval(double time);
     double now() const { return parts.clock(); }
 
     Machine& machine;
@@ -84,8 +95,19 @@ private:
     RollKeeper roll;
     LiveLoop loop;
     Pass nextCall; // when the host has more than the roll to do
+    bool inputBringsEvents;
     uint64_t pollInterval;
+    double lastPoll; // the wall time of the last poll, headless
     uint64_t marksMade = 0;
+    InputEvents inputEvents; // taken at a pass, made, and cleared
     bool outputClosed = false;
-    std::optional<TimeAnchor> lastConversion; // when the input last heard the wall clock
+    // Sampling timed by the wall clock: when the input hears each conversion, for an input that
+    // hears time, and the last conversion, whose time is read when needed for one that does not.
+    HeardTimes heard;
+    bool inputHearsTime;
+    struct LastConversion {
+        uint64_t sample;
+        std::optional<double> heardAt;
+    };
+    std::optional<LastConversion> lastConversion;
 };

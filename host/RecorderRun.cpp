@@ -9,8 +9,11 @@
 #include "host/base/FileNames.h"
 #include "host/base/Quoting.h"
 #include "host/base/Signals.h"
+#include "host/output/RecordSegments.h"
 #include "host/output/SampleLog.h"
 #include "host/output/Screenshot.h"
+#include "host/publish/MqttPublisher.h"
+#include "host/roll/DayPages.h"
 #include "host/roll/ExportWatch.h"
 #include "host/roll/RollExport.h"
 #include "host/sources/SignalSources.h"
@@ -24,21 +27,25 @@
 
 namespace {
 
-// The roll: asked for, or kept for an interactive front end's viewer, in the roll's folder or
-// the temporary one. False when one was asked for and cannot be kept.
+// The roll: asked for, drawn on the day's pages, or kept for an interactive front end's viewer,
+// in the roll's folder, the pages' (a station's days of it are better on its disk than in a
+// temporary folder in memory) or the temporary one. False when one was asked for and cannot be
+// kept.
 bool openRoll(const MachineOptions& options, bool interactive, std::unique_ptr<RollRecorder>& roll,
               std::ostream& err) {
-    if (options.roll.empty() && !interactive) return true;
+    const bool pages = !options.pages.folder.empty();
+    if (options.roll.empty() && !pages && !interactive) return true;
     roll = std::make_unique<RollRecorder>();
     const char* temporary = std::getenv("TMPDIR");
     const std::string folder = !options.roll.empty()     ? folderOf(options.roll)
+                               : pages                   ? options.pages.folder
                                : temporary && *temporary ? temporary
                                                          : "/tmp";
     std::string error;
     if (roll->open(folder, error)) return true;
     err << "chartrec: " << error << '\n';
-    roll.reset(); // without --roll, only the viewer goes without
-    return options.roll.empty();
+    roll.reset(); // without --roll or the pages, only the viewer goes without
+    return options.roll.empty() && !pages;
 }
 
 // Writes the roll asked for and says in one line what came of it; a stop asked for after the
@@ -73,6 +80,30 @@ void writeRoll(const RollRecorder& roll, const MachineOptions& options, int requ
     if (outcome == ExportOutcome::Failed && exitCode == 0) exitCode = exitHostFailure;
 }
 
+// The clock the roll's times keep: a replayed log's own, or the wall's through the time anchors
+// of a run timed by the wall clock, at the wall's pace where the run is paced, and otherwise
+// ahead of any clock.
+PaperClock paperClock(const MachineOptions& options, bool replayed, bool live, bool interactive) {
+    const bool paced = !options.unpaced && (live || interactive);
+    if (!replayed && options.unpaced) return PaperClock::Anchored;
+    return paced ? PaperClock::Paced : PaperClock::Emulated;
+}
+
+constexpr double publishEndWaitSeconds = 10; // for the broker to take what still waits
+
+// The publisher of --publish, with the broker's credentials from their file or the environment;
+// nothing, with the reason on `err`, when they or the broker's settings cannot be used.
+std::unique_ptr<MqttPublisher> openPublisher(const MachineOptions& options, std::ostream& err) {
+    BrokerSettings settings{
+        .address = *options.publish, .credentials = {}, .caFile = options.brokerCa};
+    std::string error;
+    std::unique_ptr<MqttPublisher> publisher;
+    if (readBrokerCredentials(options.brokerCredentials, std::getenv, settings.credentials, error))
+        publisher = MqttPublisher::open(settings, error);
+    if (!publisher) err << "chartrec: --publish: " << error << '\n';
+    return publisher;
+}
+
 // The terminal's width in columns where standard error is one; 0 when it is not, or says none.
 size_t errTerminalColumns() {
     winsize size{};
@@ -101,7 +132,10 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
         progress.emplace(held.err(), options.length, errTerminalColumns());
     std::ostream& err = progress ? progress->notices() : held.err();
     std::string error;
-    SourceContext context{.stopAtFileEnd = !interactive && !options.length, .notices = &err};
+    SourceContext context{.stopAtFileEnd = !interactive && !options.length,
+                          .notices = &err,
+                          .brokerCredentials = options.brokerCredentials,
+                          .brokerCa = options.brokerCa};
     auto source = openSignalSource(options.input, context, error);
     if (!source) {
         err << "chartrec: " << error << '\n';
@@ -109,9 +143,14 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
     }
     err << headlessNotice;
 
+    // Made before the run, as the input is: a broker's settings that cannot be used stop it
+    // before it starts.
+    std::unique_ptr<MqttPublisher> publisher;
+    if (options.publish && !(publisher = openPublisher(options, err))) return exitBadSettings;
     RunSetup setup(options, {.input = source->input.get(),
                              .liveInput = source->live,
                              .recorded = source->recorded ? &*source->recorded : nullptr,
+                             .publisher = publisher.get(),
                              .frontEnd = frontEnd,
                              .commandTail = commandTail,
                              .environment = environment,
@@ -131,9 +170,25 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
             return exitBadSettings;
         }
     }
+    std::unique_ptr<RecordSegments> segments;
+    if (options.segmented) {
+        segments = RecordSegments::open(*options.segmented, setup.samplesPerSecond(),
+                                        double(setup.started()), setup.logTimes(),
+                                        setup.takenInRealTime(), error);
+        if (!segments) {
+            err << "chartrec: " << error << '\n';
+            return exitBadSettings;
+        }
+    }
     std::unique_ptr<RollRecorder> roll;
     if (!openRoll(options, interactive, roll, err)) return exitBadSettings;
-    const ModuleRun run = setup.run(log.get(), roll.get(), !options.roll.empty());
+    std::optional<DayPages> pages;
+    if (!options.pages.folder.empty())
+        pages.emplace(options.pages,
+                      paperClock(options, source->recorded.has_value(), source->live, interactive),
+                      err, kind != FrontEndKind::Terminal);
+    const ModuleRun run = setup.run(log.get(), roll.get(), !options.roll.empty(),
+                                    pages ? &*pages : nullptr, segments.get());
     const int stopRequests = stopRequestCount();
     if (progress) progress->clear();
     held.release();
@@ -142,6 +197,7 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
     if (!run.reason.empty() && !rollCutShort) realErr << "chartrec: " << run.reason << '\n';
     int exitCode = run.exitCode;
     out.flush();
+    if (publisher) publisher->finish(realErr, publishEndWaitSeconds);
     const auto failed = [&](const std::string& message) {
         if (!message.empty()) realErr << "chartrec: " << message << '\n';
         if (exitCode == 0) exitCode = exitHostFailure;
@@ -155,6 +211,16 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
                 << (extent.samples == 1 ? " sample, " : " samples, ")
                 << durationText(extent.seconds) << '\n';
     }
+    if (segments && !segments->finish(error)) {
+        failed(error);
+    } else if (segments) {
+        const SegmentsWritten written = segments->written();
+        realErr << "chartrec: record written: " << inQuotes(options.segmented->folder) << ", "
+                << written.files << (written.files == 1 ? " file, " : " files, ")
+                << written.extent.samples
+                << (written.extent.samples == 1 ? " sample, " : " samples, ")
+                << durationText(written.extent.seconds) << '\n';
+    }
     if (!options.screenshot.empty()) {
         RgbFrame frame;
         setup.machine().video.render(frame);
@@ -164,6 +230,7 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
             realErr << "chartrec: screenshot written: " << inQuotes(options.screenshot) << ", "
                     << frame.width << "x" << frame.height << '\n';
     }
+    if (pages && !pages->finish(roll->store(), roll->facts(), realErr)) failed({});
     // Last, as it may take longest: the roll, however the run ended.
     if (roll && !options.roll.empty())
         writeRoll(*roll, options, stopRequests, run.reason, realErr, exitCode);

@@ -45,9 +45,9 @@ std::vector<ScaleLevel> inputScale(const RecorderState& state) {
 } // namespace
 
 RollKeeper::RollKeeper(RollRecorder* kept, const RecorderState* moduleState, bool asked,
-                       bool withTimes, std::ostream* noticeStream)
+                       bool withTimes, std::ostream* noticeStream, RollFollower* told)
     : roll(kept), state(moduleState), required(asked), timesGiven(withTimes), notices(noticeStream),
-      lookAt(kept && moduleState ? Pass::numbered(1) : Pass::never()) {}
+      follower(told), lookAt(kept && moduleState ? Pass::numbered(1) : Pass::never()) {}
 
 void RollKeeper::look(Pass pass, const VideoAdapter& video) {
     RollFacts& facts = roll->facts();
@@ -55,13 +55,18 @@ void RollKeeper::look(Pass pass, const VideoAdapter& video) {
         facts.range = rangeText(*state);
         facts.scale = inputScale(*state);
     }
+    const uint64_t columnsBefore = facts.columns;
     lookAt = roll->look(pass, state->penX, state->scrollStep, video);
+    if (follower && facts.columns != columnsBefore) follower->paperTaken(roll->store(), facts);
     if (!roll->failed() || failureReported) return;
     failureReported = true;
     lookAt = Pass::never();
     const std::string why = "keeping the roll failed: " + roll->store().failure();
     if (required) throw MachineHalt{exitHostFailure, why + "; the roll ends there"};
-    if (notices) *notices << "chartrec: " << why << "; the viewer shows what came before\n";
+    if (notices)
+        *notices << "chartrec: " << why
+                 << (follower ? "; the day's pages end there\n"
+                              : "; the viewer shows what came before\n");
 }
 
 bool RollKeeper::toggleViewer() {

@@ -3,6 +3,7 @@
 #include "common/RecorderState.h"
 #include "host/base/Pass.h"
 #include "host/frontend/FrontEnd.h"
+#include "host/roll/RollFollower.h"
 #include "host/roll/RollRecorder.h"
 #include "host/roll/RollViewer.h"
 #include "platform/video/VideoAdapter.h"
@@ -19,8 +20,9 @@ class RollKeeper {
 public:
     // `state`: the module's variables, where the pen is; `required`: asked for (--roll);
     // `timesGiven`: the roll came with its times (a replayed log's), and keeps them.
+    // `follower`: told of each advance taken (the day's pages); nothing: none.
     RollKeeper(RollRecorder* roll, const RecorderState* state, bool required, bool timesGiven,
-               std::ostream* notices);
+               std::ostream* notices, RollFollower* follower = nullptr);
 
     // The pass at whose key poll the roll is next looked at; never without a roll.
     Pass nextLook() const { return lookAt; }
@@ -55,6 +57,7 @@ private:
     bool required;
     bool timesGiven;
     std::ostream* notices;
+    RollFollower* follower;
     Pass lookAt;
     bool failureReported = false;
     bool shown = false;

@@ -17,14 +17,18 @@ RunSetup::RunSetup(const MachineOptions& runOptions, RunSide runSide)
     pc->dos.setRedirection(!interactive(), !interactive());
 }
 
-ModuleRun RunSetup::run(SampleLog* log, RollRecorder* roll, bool rollRequired) {
+ModuleRun RunSetup::run(SampleLog* log, RollRecorder* roll, bool rollRequired,
+                        RollFollower* follower, SampleLog* segments) {
     if (roll) {
         RunFacts& facts = roll->facts().run;
         facts.samplesPerSecond = rate;
         // A replayed log's roll is the roll of its run: its start, its marks and its times.
         facts.start = side.recorded && !side.recorded->start.empty() ? side.recorded->start
                                                                      : isoLocalTime(startedAt);
-        if (side.recorded) facts.times = side.recorded->times;
+        // A log taken in real time is timed by the wall clock it kept.
+        if (side.recorded)
+            facts.times = side.recorded->times.empty() ? wallClockRunTimes(*side.recorded)
+                                                       : side.recorded->times;
     }
     std::vector<ScriptedMark> marks = options.marks;
     if (side.recorded)
@@ -49,6 +53,8 @@ ModuleRun RunSetup::run(SampleLog* log, RollRecorder* roll, bool rollRequired) {
     auto module = std::make_unique<Module>(*pc);
     RecorderHost host(*pc, {.input = side.input,
                             .log = log,
+                            .publisher = side.publisher,
+                            .segments = segments,
                             .frontEnd = side.frontEnd,
                             .pacer = pacer.get(),
                             .wallClock = options.unpaced,
@@ -57,6 +63,7 @@ ModuleRun RunSetup::run(SampleLog* log, RollRecorder* roll, bool rollRequired) {
                             .script = RunScript(options.keys, std::move(marks), rateChanges),
                             .roll = roll,
                             .rollRequired = rollRequired,
+                            .rollFollower = follower,
                             .state = &module->state,
                             .out = side.out,
                             .notices = side.notices,

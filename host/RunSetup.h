@@ -6,6 +6,8 @@
 #include "host/frontend/FrontEnd.h"
 #include "host/options/MachineOptions.h"
 #include "host/output/SampleLog.h"
+#include "host/publish/SamplePublisher.h"
+#include "host/roll/RollFollower.h"
 #include "host/roll/RollRecorder.h"
 #include "host/sources/AnalogInput.h"
 #include "platform/Machine.h"
@@ -20,10 +22,11 @@
 // What one side of a run gives it, the desktop or the page: its input, its front end, the
 // module's command tail and environment, where text goes and how a screenshot is kept.
 struct RunSide {
-    AnalogInput* input = nullptr;       // nothing: silence
-    bool liveInput = false;             // hears the real world: paced to real time
-    const RunFacts* recorded = nullptr; // a replayed log's account of its run
-    FrontEnd* frontEnd = nullptr;       // nothing: headless
+    AnalogInput* input = nullptr;         // nothing: silence
+    bool liveInput = false;               // hears the real world: paced to real time
+    const RunFacts* recorded = nullptr;   // a replayed log's account of its run
+    SamplePublisher* publisher = nullptr; // where the samples are sent as they are taken
+    FrontEnd* frontEnd = nullptr;         // nothing: headless
     std::string commandTail;
     std::vector<std::string> environment;
     std::ostream* out = nullptr;     // what the module writes to its standard output
@@ -47,9 +50,14 @@ public:
     std::time_t started() const { return startedAt; }
     // How its log is timed: unpaced (--rate max), by the wall clock.
     LogTimes logTimes() const { return options.unpaced ? LogTimes::WallClock : LogTimes::Emulated; }
+    // Whether its samples are taken in real time (unpaced, or paced to a front end or live
+    // capture), and so timed by the wall clock's readings.
+    bool takenInRealTime() const { return options.unpaced || interactive() || side.liveInput; }
     // Runs the module until it ends. The log and the roll, where the side keeps them (nothing:
-    // none), follow the run; losing a `rollRequired` roll stops it.
-    ModuleRun run(SampleLog* log, RollRecorder* roll, bool rollRequired);
+    // none), follow the run; losing a `rollRequired` roll stops it. `follower` is told of the
+    // roll's paper as it comes; `segments`, the log in files cut by the wall clock.
+    ModuleRun run(SampleLog* log, RollRecorder* roll, bool rollRequired,
+                  RollFollower* follower = nullptr, SampleLog* segments = nullptr);
     // The emulated PC, as the run left it.
     const Machine& machine() const { return *pc; }
 

@@ -48,7 +48,11 @@ std::string moduleProgramBeside(const std::string& launcherPath, std::string& er
 bool headlessProgramSuffices(const TypedMachineOptions& machine,
                              const std::vector<std::string>& arguments) {
     if (machine.video != "headless" || !machine.screenshot.empty() || !machine.roll.empty() ||
-        !machine.keys.empty())
+        !machine.keys.empty() || !machine.publish.empty() || !machine.pagesDir.empty())
+        return false;
+    // miniSEED segments are libmseed's, so chartrec's; CSV and WAV segments are written headless.
+    if (!machine.recordDir.empty() && machine.recordFormat != "" && machine.recordFormat != "wav" &&
+        machine.recordFormat != "csv")
         return false;
     if (arguments.size() == 1 && arguments[0] == "--list-inputs") return false;
     std::string error;
@@ -63,6 +67,7 @@ bool headlessProgramSuffices(const TypedMachineOptions& machine,
     case InputKind::Raw: return true;
     case InputKind::File:
     case InputKind::Capture:
+    case InputKind::Mqtt:
     case InputKind::Auto: break;
     }
     return false;

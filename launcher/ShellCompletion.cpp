@@ -14,10 +14,13 @@ namespace {
 // The options whose value is not one of a few words nor an input: whatever is typed, or the
 // name of a file a run writes. Every option that takes a value is one of these or has words;
 // a new one stops the completion from being made until it is placed here.
-constexpr std::array<std::string_view, 10> textOptions{
-    "--port",    "--range", "--tail",     "--card",  "--rate",
-    "--samples", "--keys",  "--roll-row", "--marks", "--duration"};
-constexpr std::array<std::string_view, 3> fileOptions{"--record", "--roll", "--screenshot"};
+constexpr std::array<std::string_view, 16> textOptions{
+    "--port",        "--range",        "--tail",    "--card",     "--rate",    "--samples",
+    "--keys",        "--roll-row",     "--marks",   "--duration", "--segment", "--station",
+    "--pages-every", "--pages-format", "--on-page", "--publish"};
+constexpr std::array<std::string_view, 7> fileOptions{
+    "--record",    "--record-dir",          "--roll",      "--screenshot",
+    "--pages-dir", "--publish-credentials", "--publish-ca"};
 
 bool among(std::string_view name, std::span<const std::string_view> names) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -49,6 +52,7 @@ void addInputWords(CompletedOption& option) {
             option.pathPrefixes.push_back(word + ":");
             break;
         case InputArgument::Numbers: option.words.push_back(word + ":"); break;
+        case InputArgument::Broker: option.words.push_back(word + "://"); break;
         }
     }
 }

@@ -21,6 +21,7 @@ public:
         rate = samplesPerSecond;
         if (timeLimit) limitByTime();
     }
+    double samplesPerSecond() const { return rate; }
     // Samples started so far.
     uint64_t samples() const { return count; }
     double seconds() const { return baseSeconds + double(count - baseCount) / rate; }

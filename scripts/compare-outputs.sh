@@ -65,7 +65,8 @@ run() {
     if ! diff -r "$work/old/$name" "$work/new/$name" >/dev/null; then
         different=$((different + 1))
         echo "differs: $name: $*"
-        diff -rq "$work/old/$name" "$work/new/$name" | sed 's/^/    /' | head -5
+        # diff says 1 for files that differ, and head may close the pipe: the runs go on.
+        { diff -rq "$work/old/$name" "$work/new/$name" || true; } | sed 's/^/    /' | head -5 || true
     fi
 }
 

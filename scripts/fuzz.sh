@@ -8,7 +8,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$(nproc)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for target in command_line launcher_options raw_source audio_file page_options; do
+for target in command_line launcher_options raw_source audio_file page_options sample_log; do
     mkdir -p "$work/$target"
     cp tests/fuzz/corpus/"$target"/* "$work/$target"/
     echo "fuzzing $target for ${seconds}s"

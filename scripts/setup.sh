@@ -3,19 +3,20 @@
 # Usage: scripts/setup.sh [build|web|test]
 #   build  the desktop programs, their man pages and icons, and their Debian package
 #   web    also the web page (emscripten, node)
-#   test   everything the tests use: the above, the test tools, Chromium, and the page tests'
-#          npm packages (into tests/web/node_modules)
+#   test   everything the tests use: the above, the test tools, Chromium and Firefox ESR, and the
+#          page tests' npm packages (into tests/web/node_modules)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-build}
 
 build_packages=(cmake g++ make pkg-config python3 libgtest-dev libbenchmark-dev libpng-dev libcli11-dev
-                libsdl2-dev libsndfile1-dev libchafa-dev libcairo2-dev fonts-dejavu-core
-                help2man librsvg2-bin dpkg-dev file time)
+                libsdl2-dev libsndfile1-dev libchafa-dev libcairo2-dev libmseed-dev fonts-dejavu-core
+                help2man librsvg2-bin dpkg-dev file libmosquitto-dev nlohmann-json3-dev time)
 web_packages=(emscripten googletest)
 test_packages=(xvfb xdotool imagemagick pulseaudio pulseaudio-utils clang
-               libclang-rt-dev python3-pyte chromium poppler-utils libxml2-utils tzdata
-               desktop-file-utils systemd bash-completion zsh man-db bsdextrautils)
+               libclang-rt-dev python3-pyte chromium firefox-esr poppler-utils libxml2-utils tzdata
+               desktop-file-utils systemd bash-completion zsh man-db bsdextrautils mosquitto
+               openssl mseed2sac)
 
 wanted=("${build_packages[@]}")
 if [ "$mode" = web ] || [ "$mode" = test ]; then wanted+=("${web_packages[@]}"); fi
@@ -39,8 +40,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# The page tests drive Chromium with puppeteer-core, kept in the project (never a browser of its
-# own: it uses the system's).
+# The page tests drive Chromium and Firefox with puppeteer-core, kept in the project (never a
+# browser of its own: it uses the system's).
 if [ "$mode" = test ] && [ ! -d tests/web/node_modules/puppeteer-core ]; then
     echo "Installing the page tests' npm packages into tests/web/node_modules" >&2
     (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the suite with warnings as errors,
 # the Debian package as the README makes it, the web page's build with the module's tests under
-# node and the page in headless Chromium, the suite under AddressSanitizer and
+# node and the page in headless Chromium and Firefox, the suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the fuzz targets briefly on their starting corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -30,6 +30,44 @@ std::string rateText(double samplesPerSecond) {
     return text;
 }
 
+std::string shortestText(double value) {
+    // The fewest significant digits that read back as the value, correctly rounded: the closest
+    // of that many digits, as to_chars picks.
+    char scientific[40];
+    int digits = 1;
+    for (; digits <= 17; ++digits) {
+        std::snprintf(scientific, sizeof scientific, "%.*e", digits - 1, value);
+        if (std::strtod(scientific, nullptr) == value) break;
+    }
+    const bool negative = scientific[0] == '-';
+    std::string mantissa;
+    const char* at = scientific + (negative ? 1 : 0);
+    for (; *at != 'e'; ++at)
+        if (*at != '.') mantissa += *at;
+    while (mantissa.size() > 1 && mantissa.back() == '0')
+        mantissa.pop_back();
+    const int exponent = std::atoi(at + 1);
+    const int count = int(mantissa.size());
+    std::string fixed;
+    if (exponent >= count - 1) {
+        // A whole number: its exact digits, as to_chars gives them past the shortest.
+        char whole[400];
+        std::snprintf(whole, sizeof whole, "%.0f", negative ? -value : value);
+        fixed = whole;
+    } else if (exponent >= 0)
+        fixed =
+            mantissa.substr(0, size_t(exponent + 1)) + "." + mantissa.substr(size_t(exponent + 1));
+    else
+        fixed = "0." + std::string(size_t(-exponent - 1), '0') + mantissa;
+    char power[16];
+    std::snprintf(power, sizeof power, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    const std::string exponential =
+        mantissa.substr(0, 1) + (count > 1 ? "." + mantissa.substr(1) : "") + power;
+    // The shorter of the two, fixed on a tie.
+    const std::string& shorter = exponential.size() < fixed.size() ? exponential : fixed;
+    return (negative ? "-" : "") + shorter;
+}
+
 std::string formatLogMetadata(const RunFacts& metadata) {
     std::string text(magic);
     text += "\nrate " + rateText(metadata.samplesPerSecond) + "\n";
@@ -42,6 +80,11 @@ std::string formatLogMetadata(const RunFacts& metadata) {
         char seconds[40];
         std::snprintf(seconds, sizeof seconds, "%.6f", anchor.seconds);
         text += "time " + std::to_string(anchor.sample) + " " + seconds + "\n";
+    }
+    for (const TimeAnchor& anchor : metadata.utcTimes.list()) {
+        char seconds[40];
+        std::snprintf(seconds, sizeof seconds, "%.6f", anchor.seconds);
+        text += "utc " + std::to_string(anchor.sample) + " " + seconds + "\n";
     }
     for (const RunMark& mark : metadata.marks)
         text += "mark " + std::to_string(mark.pass.sampleIndex()) + " " + mark.text + "\n";
@@ -74,6 +117,14 @@ std::optional<RunFacts> parseLogMetadata(std::string_view text) {
                 (!list.empty() && (*at <= list.back().sample || *seconds < list.back().seconds)))
                 return std::nullopt;
             metadata.times.add({*at, *seconds});
+        } else if (key == "utc") {
+            const auto at = parseCount(value);
+            const auto seconds = parseNumber(from);
+            const auto& list = metadata.utcTimes.list();
+            if (!at || !seconds || !(*seconds >= 0) || !sample.empty() ||
+                (!list.empty() && *at <= list.back().sample))
+                return std::nullopt;
+            metadata.utcTimes.add({*at, *seconds});
         } else if (key == "rate") {
             const auto rate = parseNumber(value);
             if (!rate || *rate <= 0) return std::nullopt;
@@ -149,4 +200,44 @@ std::string clockText(const IsoMoment& moment, double seconds, bool withDate) {
     std::snprintf(zone, sizeof zone, " %c%02d:%02d", moment.offsetSeconds < 0 ? '-' : '+',
                   minutes / 60, minutes % 60);
     return text + std::string(zone);
+}
+
+std::optional<double> utcAtSample(const RunFacts& facts, uint64_t index) {
+    const auto& anchors = facts.utcTimes.list();
+    if (!anchors.empty()) {
+        // Between two anchors on the line between them; past either end, by the run's own times
+        // from the nearest.
+        if (index > anchors.front().sample && index < anchors.back().sample)
+            return facts.utcTimes.secondsAt(double(index), facts.samplesPerSecond);
+        const TimeAnchor& nearest =
+            index <= anchors.front().sample ? anchors.front() : anchors.back();
+        return nearest.seconds + runSecondsAtSample(facts, index) -
+               runSecondsAtSample(facts, nearest.sample);
+    }
+    const auto start = parseIsoTime(facts.start);
+    if (!start) return std::nullopt;
+    return double(start->epochSeconds) + runSecondsAtSample(facts, index);
+}
+
+TimeAnchors wallClockRunTimes(const RunFacts& facts) {
+    TimeAnchors times;
+    const auto start = parseIsoTime(facts.start);
+    if (!start || facts.utcTimes.list().size() < 2) return times;
+    for (const TimeAnchor& anchor : facts.utcTimes.list())
+        times.add({anchor.sample, std::max(0.0, anchor.seconds - double(start->epochSeconds))});
+    return times;
+}
+
+std::string isoUtcMicroseconds(double epochSeconds) {
+    const double whole = std::floor(epochSeconds);
+    auto micros = std::llround((epochSeconds - whole) * 1e6);
+    auto seconds = std::time_t(whole);
+    if (micros >= 1000000) micros -= 1000000, ++seconds;
+    std::tm fields{};
+    gmtime_r(&seconds, &fields);
+    char text[64];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &fields);
+    char fraction[32];
+    std::snprintf(fraction, sizeof fraction, ".%06lldZ", static_cast<long long>(micros));
+    return text + std::string(fraction);
 }

@@ -35,6 +35,9 @@ struct RunFacts {
     std::vector<RunMark> marks;
     // Empty: the samples' times are emulated time at the rate and its changes.
     TimeAnchors times;
+    // The wall clock's UTC time of samples (seconds since the epoch), read while the run was
+    // taken in real time: every minute and on both sides of every step of the clock.
+    TimeAnchors utcTimes{TimeSteps::Both};
 };
 
 // Seconds from the start to sample `index` (from 0), by the facts: their time anchors where the

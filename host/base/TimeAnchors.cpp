@@ -16,7 +16,8 @@ std::optional<double> meanRate(const TimeAnchor& first, const TimeAnchor& last) 
 
 void TimeAnchors::add(const TimeAnchor& anchor) {
     if (!anchors.empty() &&
-        (anchor.sample <= anchors.back().sample || anchor.seconds < anchors.back().seconds))
+        (anchor.sample <= anchors.back().sample ||
+         (steps == TimeSteps::Forward && anchor.seconds < anchors.back().seconds)))
         return;
     append(anchor);
     if (anchors.size() > maxAnchors) thinTo(maxAnchors / 2);
@@ -64,7 +65,9 @@ std::optional<double> TimeAnchors::meanRate() const {
 
 double TimeAnchors::secondsAt(double index, double rate) const {
     if (anchors.empty()) return std::max(0.0, index / rate);
-    const double mean = meanRate().value_or(rate);
+    // Stepped back, the anchors' mean says nothing of the rate.
+    const std::optional<double> measured = meanRate();
+    const double mean = measured && *measured > 0 ? *measured : rate;
     const TimeAnchor& first = anchors.front();
     const TimeAnchor& last = anchors.back();
     if (index <= double(first.sample))

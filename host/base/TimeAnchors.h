@@ -26,13 +26,20 @@ std::optional<double> meanRate(const TimeAnchor& first, const TimeAnchor& last);
 // keeps its first and last anchors whatever its length, one that paused keeps both sides of each
 // pause. Past `maxAnchors` the tolerance is doubled and the list thinned again, so that it stays
 // bounded however long the run. The first and the last anchor are always kept.
+// Which way the times go: a monotonic clock's only forward; the wall clock's back too, where it
+// was stepped back (by NTP).
+enum class TimeSteps { Forward, Both };
+
 class TimeAnchors {
 public:
     static constexpr double toleranceSeconds = 0.005;
     static constexpr size_t maxAnchors = size_t(1) << 16;
 
-    // An anchor no later in samples than the last, or earlier in time, is ignored: a sample has
-    // one time, and time does not go backwards.
+    TimeAnchors() = default;
+    explicit TimeAnchors(TimeSteps steps) : steps(steps) {}
+
+    // An anchor no later in samples than the last is ignored, a sample having one time; so is
+    // one earlier in time, unless the times may step back.
     void add(const TimeAnchor& anchor);
     // Gives up anchors, doubling the tolerance each time, until at most `most` are left (never
     // fewer than the first and the last).
@@ -44,7 +51,8 @@ public:
     // between them; before the first and after the last at the mean rate they measure, or at
     // `rate` while they measure none. Never before 0.
     double secondsAt(double index, double rate) const;
-    // The sample index (with fractions) at `seconds`: the inverse of secondsAt, never below 0.
+    // The sample index (with fractions) at `seconds`: the inverse of secondsAt, never below 0;
+    // for times that only go forward.
     double sampleAt(double seconds, double rate) const;
     // Samples a second from the first anchor to the last; nothing while they span no time.
     std::optional<double> meanRate() const;
@@ -52,6 +60,7 @@ public:
 private:
     void append(const TimeAnchor& anchor);
 
+    TimeSteps steps = TimeSteps::Forward;
     std::vector<TimeAnchor> anchors;
     double tolerance = toleranceSeconds;
     // The slopes (seconds a sample) from the next to last anchor that keep every anchor given up

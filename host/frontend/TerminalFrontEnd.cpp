@@ -122,7 +122,8 @@ void TerminalFrontEnd::service(double seconds, std::vector<FrontEndEvent>& event
     drawIfDue(now);
     double until = now + std::clamp(seconds, 0.0, 3600.0);
     if (pending && terminal->unsent() == 0)
-        until = std::min(until, std::max(now, lastFrame + framePeriod(layout.graphics)));
+        until = std::min(until,
+                         std::max(now, lastFrame + framePeriod(layout.graphics) + drawingPause()));
     if (const auto expiry = decoder.expiresAt()) until = std::min(until, std::max(now, *expiry));
     terminal->wait(until - now);
     now = monotonicSeconds();
@@ -163,12 +164,18 @@ void TerminalFrontEnd::checkSize(double now) {
     if (terminal->readSize()) pending = true;
 }
 
+double TerminalFrontEnd::drawingPause() const {
+    return std::max(0.0, 3 * lastDrawing - framePeriod(layout.graphics));
+}
+
 void TerminalFrontEnd::drawIfDue(double now) {
-    if (terminal->gone() || !frameDue(pending, now, lastFrame, layout.graphics, terminal->unsent()))
+    if (terminal->gone() ||
+        !frameDue(pending, now - drawingPause(), lastFrame, layout.graphics, terminal->unsent()))
         return;
     if (snapshot.text || snapshot.hostScreen || !snapshot.frame.pixels.empty()) draw();
     pending = false;
     lastFrame = now;
+    lastDrawing = monotonicSeconds() - now;
     terminal->flush();
 }
 

@@ -82,6 +82,11 @@ private:
     bool pending = false;    // presented but not yet drawn
     bool hangUpTold = false; // the host was asked to quit when the terminal hung up
     double lastFrame = -1e9, lastSizeCheck = 0;
+    // How long the last frame took to draw. Where drawing is slow (a small machine, or a build
+    // that checks every access), the next frame waits longer than the frame period, so that
+    // drawing takes at most a third of the time and the recorder keeps the rest.
+    double lastDrawing = 0;
+    double drawingPause() const;
     Layout layout;
     bool layoutKnown = false;
     std::vector<TerminalCell> shown, next;

@@ -1,5 +1,7 @@
 #include "host/frontend/TerminalPicture.h"
 
+#include "host/frontend/ThinInk.h"
+
 #include <algorithm>
 #include <chafa.h>
 #include <cstdio>
@@ -81,10 +83,18 @@ void TerminalPicture::symbols(const RgbFrame& frame, const CellArea& area, const
             cell.foreground = uint32_t(std::max(foreground, 0));
             cell.background = uint32_t(std::max(background, 0));
             snapToPalette(cell, palette, paletteSize);
-            if (colours == TerminalColours::Indexed240) {
-                cell.foreground = nearestIndexed240(unpacked(cell.foreground));
-                cell.background = nearestIndexed240(unpacked(cell.background));
-            }
+        }
+    // The chart draws its ink (the trace, the time marks, the arm) in the screen's colour 0, its
+    // words in the other; a band of the viewer's paper has no palette, and each of its colours is
+    // held to.
+    std::optional<uint32_t> ink;
+    if (palette && paletteSize > 0)
+        ink = uint32_t(palette[0].r) << 16 | uint32_t(palette[0].g) << 8 | palette[0].b;
+    keepThinInk(frame, area, ink, cells);
+    if (colours == TerminalColours::Indexed240)
+        for (TerminalCell& cell : cells) {
+            cell.foreground = nearestIndexed240(unpacked(cell.foreground));
+            cell.background = nearestIndexed240(unpacked(cell.background));
         }
 }
 

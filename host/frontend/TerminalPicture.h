@@ -27,7 +27,8 @@ public:
 
     // `frame` in block symbols over `area`, a cell each in `cells` (rows top to bottom), their
     // colours put on the screen's `palette` of `paletteSize` colours (none for a frame with
-    // colours of its own) and then in the terminal's `colours`.
+    // colours of its own) and then in the terminal's `colours`. A cell that would lose a thin
+    // line or mark of the ink (the palette's first colour) is drawn so that it shows.
     void symbols(const RgbFrame& frame, const CellArea& area, const Rgb* palette, int paletteSize,
                  TerminalColours colours, std::vector<TerminalCell>& cells);
     // `frame` as one sixel or kitty image over `area`, for cells of `cellWidth` x `cellHeight`

@@ -10,7 +10,8 @@
 const char* const inputHelp =
     "the card's input: auto (live capture if a device opens, else a test signal), "
     "capture[:DEVICE], file:PATH (WAV, FLAC, Ogg, AIFF, ...), raw:PATH (bytes, looped), "
-    "sine:HZ, square:HZ, triangle:HZ, noise, dc:LEVEL (-1 to 1); a generator takes "
+    "sine:HZ, square:HZ, triangle:HZ, noise, dc:LEVEL (-1 to 1), mqtt://HOST:PORT/TOPIC (a "
+    "station publishing there, mqtts:// with TLS); a generator takes "
     ",AMPLITUDE,OFFSET after its number, in full-scale units (sine:2,0.5,-0.25; noise:0.3) "
     "[auto]";
 
@@ -68,7 +69,7 @@ bool readGenerator(InputSetting& setting, std::string_view kind, std::string_vie
 } // namespace
 
 std::span<const InputWord> inputWords() {
-    static constexpr std::array<InputWord, 9> words{{
+    static constexpr std::array<InputWord, 11> words{{
         {"auto", InputKind::Auto, InputArgument::None},
         {"capture", InputKind::Capture, InputArgument::OptionalDevice},
         {"file", InputKind::File, InputArgument::Path},
@@ -78,6 +79,8 @@ std::span<const InputWord> inputWords() {
         {"triangle", InputKind::Triangle, InputArgument::Numbers},
         {"noise", InputKind::Noise, InputArgument::OptionalNumbers},
         {"dc", InputKind::Dc, InputArgument::Numbers},
+        {"mqtt", InputKind::Mqtt, InputArgument::Broker},
+        {"mqtts", InputKind::Mqtt, InputArgument::Broker},
     }};
     return words;
 }
@@ -105,6 +108,15 @@ std::optional<InputSetting> parseInputSetting(std::string_view description, std:
         case InputArgument::OptionalNumbers:
             if (!readGenerator(setting, word, argument, error)) return std::nullopt;
             return setting;
+        case InputArgument::Broker: {
+            auto broker = parseBrokerAddress(description, error);
+            if (!broker) {
+                error = "input " + error;
+                return std::nullopt;
+            }
+            setting.broker = std::move(*broker);
+            return setting;
+        }
         }
         break;
     }

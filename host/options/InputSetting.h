@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/options/BrokerAddress.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -7,7 +9,18 @@
 #include <string_view>
 
 // What --input names, read but not opened: opening it (a file, a device) is the run's business.
-enum class InputKind : uint8_t { Auto, Capture, File, Raw, Sine, Square, Triangle, Noise, Dc };
+enum class InputKind : uint8_t {
+    Auto,
+    Capture,
+    File,
+    Raw,
+    Sine,
+    Square,
+    Triangle,
+    Noise,
+    Dc,
+    Mqtt
+};
 
 struct InputSetting {
     InputKind kind = InputKind::Auto;
@@ -16,6 +29,7 @@ struct InputSetting {
     double number = 0;                // a periodic wave's frequency, or dc's level
     double amplitude = 1;             // generators: offset + amplitude x wave, full-scale units
     double offset = 0;
+    BrokerAddress broker; // mqtt: the station published there
 };
 
 // What follows an input's word and its colon: "sine:2", "file:chart.wav", "capture" alone.
@@ -25,6 +39,7 @@ enum class InputArgument : uint8_t {
     Path,            // a file's path after the colon
     Numbers,         // NUMBER[,AMPLITUDE[,OFFSET]]
     OptionalNumbers, // [AMPLITUDE[,OFFSET]], the colon left out when none is given
+    Broker,          // //HOST[:PORT]/TOPIC: the word is the URL's scheme
 };
 
 // The word that names each kind of input, as parseInputSetting reads it.

@@ -4,6 +4,7 @@
 #include "host/base/FileNames.h"
 #include "host/base/Parsing.h"
 #include "host/base/Quoting.h"
+#include "host/options/BrokerOptions.h"
 #include "host/options/OutputPlace.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@
 
 namespace {
 
-const std::array<MachineOptionSpelling, 15> spellings{{
+const std::array<MachineOptionSpelling, 26> spellings{{
     {"--card", &TypedMachineOptions::card, "ADDR|none",
      "where the emulated sound card sits (0x220, 220h or decimal; none: no card) [0x220]"},
     {"--input", &TypedMachineOptions::input, "SOURCE", inputHelp},
@@ -39,6 +40,24 @@ const std::array<MachineOptionSpelling, 15> spellings{{
     {"--adapter", &TypedMachineOptions::adapter, "vga|ega|mcga|cga|mono", "display adapter [vga]"},
     {"--record", &TypedMachineOptions::record, "FILE",
      "log every conversion to FILE: .csv (sample, seconds, raw byte) or .wav (8-bit mono)"},
+    {"--record-dir", &TypedMachineOptions::recordDir, "DIR",
+     "log every conversion in files of a --segment each, cut at the wall clock's boundaries "
+     "(UTC), in DIR/YYYY/MM/DD/; a restart adds files beside them"},
+    {"--segment", &TypedMachineOptions::segment, "TIME",
+     "the wall-clock time in each file of --record-dir: whole minutes a day divides into (10m, "
+     "1h, 1d) [1h]"},
+    {"--record-format", &TypedMachineOptions::recordFormat, "wav|csv|mseed",
+     "the format of --record-dir's files: 8-bit mono WAV, CSV, or Steim-2 miniSEED [wav]"},
+    {"--station", &TypedMachineOptions::station, "NET.STA.LOC.CHA",
+     "the miniSEED records' network, station, location and channel [XX.CHART..BHZ]"},
+    {"--publish", &TypedMachineOptions::publish, "URL",
+     "send the samples, a message a second, and the marks and changes of rate to an MQTT "
+     "broker as the run goes: mqtt://HOST[:PORT]/TOPIC, or mqtts:// for TLS"},
+    {"--publish-credentials", &TypedMachineOptions::publishCredentials, "FILE",
+     "the broker's user name and password, on the file's first two lines (a file others "
+     "cannot read) [CHARTREC_MQTT_USERNAME and CHARTREC_MQTT_PASSWORD]"},
+    {"--publish-ca", &TypedMachineOptions::publishCa, "FILE",
+     "the certificates (PEM) an mqtts:// broker is checked against [the system's]"},
     {"--roll", &TypedMachineOptions::roll, "FILE",
      "when the run ends, write the paper of the whole run to FILE: pages as .pdf, or as "
      "numbered .svg or .png files, or the strip as .pbm or .png"},
@@ -46,10 +65,21 @@ const std::array<MachineOptionSpelling, 15> spellings{{
      "pages: rows of --roll-row seconds on pages, for people; strip: one pixel column per "
      "column of paper, for tools [pages]"},
     {"--roll-row", &TypedMachineOptions::rollRow, "SECONDS",
-     "seconds of paper in a row of the roll's pages, 1 to 86400 [60]"},
+     "seconds of paper in a row of the roll's pages, 1 to 86400 [60]; of the day's page too, "
+     "where a day is 1 to 48 rows [3600]"},
     {"--marks", &TypedMachineOptions::marks, "SCRIPT",
      "event marks as PASS:TEXT words, e.g. '1200:start 5000:\"valve open\"' (a TEXT with "
      "blanks in double quotes): kept in the log and drawn on the roll"},
+    {"--pages-dir", &TypedMachineOptions::pagesDir, "DIR",
+     "draw the day's page (a day of UTC in rows of --roll-row, an hour by default) into DIR as "
+     "the run goes, named by its date (2026-12-25.pdf), and keep it when the day ends"},
+    {"--pages-every", &TypedMachineOptions::pagesEvery, "TIME",
+     "how often the day's page is drawn again, by the run's clock, 1s to 1d [5m]"},
+    {"--pages-format", &TypedMachineOptions::pagesFormat, "LIST",
+     "the day's page as pdf, png or svg files, comma-separated [pdf,png]"},
+    {"--on-page", &TypedMachineOptions::onPage, "PROGRAM",
+     "run PROGRAM (a path or a name on PATH, without arguments) with each day's page file as "
+     "its one argument once it is written"},
 }};
 
 template <typename Choice, size_t count>
@@ -104,6 +134,7 @@ std::vector<std::string_view> machineOptionChoices(std::string_view option) {
     if (option == "--screen") return namesOf(startScreens);
     if (option == "--roll-layout") return namesOf(rollForms);
     if (option == "--adapter") return namesOf(adapterKinds);
+    if (option == "--record-format") return {"wav", "csv", "mseed"};
     return {};
 }
 
@@ -217,6 +248,15 @@ std::optional<MachineOptions> checkMachineOptions(const TypedMachineOptions& typ
                         OutputWriting::InPlace);
         if (!fault.empty()) return fail(fault);
     }
+    auto broker = checkBrokerOptions(typed.publish, typed.publishCredentials, typed.publishCa,
+                                     options.input, error);
+    if (!broker) return std::nullopt;
+    options.publish = std::move(broker->publish);
+    options.brokerCredentials = std::move(broker->credentials);
+    options.brokerCa = std::move(broker->caFile);
+    options.segmented = checkSegmentedRecord(typed.recordDir, typed.segment, typed.recordFormat,
+                                             typed.station, error);
+    if (!error.empty()) return std::nullopt;
     if (!typed.rollLayout.empty()) {
         const auto form = choiceNamed(rollForms, typed.rollLayout);
         if (!form)
@@ -228,7 +268,7 @@ std::optional<MachineOptions> checkMachineOptions(const TypedMachineOptions& typ
         if (!seconds || *seconds < 1 || *seconds > 86400)
             return fail("--roll-row " + inQuotes(typed.rollRow) +
                         " is not a number of seconds from 1 to 86400");
-        if (options.rollForm == RollForm::Strip)
+        if (options.rollForm == RollForm::Strip && typed.pagesDir.empty())
             return fail("--roll-row sets the rows of --roll-layout pages; the strip has none");
         options.rollRowSeconds = *seconds;
     }
@@ -241,10 +281,14 @@ std::optional<MachineOptions> checkMachineOptions(const TypedMachineOptions& typ
                         pages && lowerExtension(options.roll) != ".pdf" ? OutputWriting::Numbered
                                                                         : OutputWriting::Replaced);
         if (!fault.empty()) return fail(fault);
-    } else if (!typed.rollLayout.empty() || !typed.rollRow.empty()) {
+    } else if (!typed.rollLayout.empty() || (!typed.rollRow.empty() && typed.pagesDir.empty())) {
         return fail(std::string(typed.rollLayout.empty() ? "--roll-row" : "--roll-layout") +
                     " says how to write --roll, which is not given");
     }
+    const TypedDayPages pages{typed.pagesDir, typed.pagesEvery, typed.pagesFormat,
+                              typed.onPage,   typed.rollRow,    options.rollRowSeconds};
+    if (const std::string fault = checkDayPages(pages, options.pages); !fault.empty())
+        return fail(fault);
     if (!typed.marks.empty()) {
         auto marks = parseMarkScript(typed.marks, error);
         if (!marks) return std::nullopt;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "host/base/RunFacts.h"
+#include "host/options/BrokerAddress.h"
 #include "host/options/InputSetting.h"
 #include "host/options/KeyScript.h"
 #include "host/options/MarkScript.h"
 #include "host/options/OptionReader.h"
+#include "host/options/PageOptions.h"
+#include "host/options/RecordOptions.h"
 #include "platform/video/VideoModes.h"
 
 #include <cstdint>
@@ -61,8 +64,12 @@ struct MachineOptions {
     bool rateGiven = false; // --rate was given; otherwise a replayed log's own rate is taken
     bool unpaced = false;   // --rate max: as fast as the machine runs, emulated time = wall time
     VideoChoice video = VideoChoice::Auto;
-    std::string record;              // sample log, .csv or .wav
-    std::optional<RunLength> length; // nothing: until the module or the user ends it
+    std::string record;                       // sample log, .csv or .wav
+    std::optional<SegmentedRecord> segmented; // the log in files cut by the wall clock
+    std::optional<BrokerAddress> publish;     // the samples sent to a broker as the run goes
+    std::string brokerCredentials;            // the broker's user name and password: a file's
+    std::string brokerCa;                     // the certificates a TLS broker is checked against
+    std::optional<RunLength> length;          // nothing: until the module or the user ends it
     std::vector<ScriptedKey> keys;
     std::string screenshot;
     StartScreen screen = StartScreen::Text;
@@ -71,13 +78,16 @@ struct MachineOptions {
     RollForm rollForm = RollForm::Pages;
     double rollRowSeconds = 60;
     std::vector<ScriptedMark> marks;
+    DayPagesSetting pages;
 };
 
 // The options as typed, before they are checked; empty means not given.
 struct TypedMachineOptions {
     std::string card, input, rate, video, samples, duration, keys, screenshot, screen, adapter;
-    std::string record;
+    std::string record, recordDir, segment, recordFormat, station, publish, publishCredentials,
+        publishCa;
     std::string roll, rollLayout, rollRow, marks;
+    std::string pagesDir, pagesEvery, pagesFormat, onPage;
 };
 
 // One machine option's spelling: its name as typed, the field it fills, what its value is (as
@@ -90,8 +100,9 @@ struct MachineOptionSpelling {
 };
 
 // --card, --input, --rate, --video, --samples, --duration, --keys, --screenshot, --screen,
-// --adapter, --record, --roll, --roll-layout, --roll-row, --marks, in the order --help lists
-// them.
+// --adapter, --record, --record-dir, --segment, --record-format, --station, --publish,
+// --publish-credentials, --publish-ca, --roll, --roll-layout, --roll-row, --marks, --pages-dir,
+// --pages-every, --pages-format, --on-page, in the order --help lists them.
 std::span<const MachineOptionSpelling> machineOptionSpellings();
 
 // The machine options as a reader knows them, filling `typed` (which must outlive them).

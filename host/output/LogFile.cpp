@@ -11,10 +11,15 @@ LogFile::~LogFile() {
     if (fd >= 0) ::close(fd);
 }
 
-bool LogFile::open(const std::string& name, std::string& error) {
+bool LogFile::open(const std::string& name, bool mustBeNew, std::string& error) {
     path = name;
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) error = "cannot write sample log " + inQuotes(name) + ": " + std::strerror(errno);
+    fd =
+        ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (mustBeNew ? O_EXCL : O_TRUNC), 0644);
+    if (fd < 0) {
+        const int cause = errno;
+        error = "cannot write sample log " + inQuotes(name) + ": " + std::strerror(cause);
+        errno = cause;
+    }
     return fd >= 0;
 }
 

@@ -17,7 +17,8 @@ public:
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
 
-    bool open(const std::string& name, std::string& error);
+    // `mustBeNew`: fails where a file of that name exists, never replacing it.
+    bool open(const std::string& name, bool mustBeNew, std::string& error);
     // Appends a whole record; it never straddles two writes. False once writing has failed.
     bool append(const void* data, size_t size);
     // Writes what is buffered at the end of the file; false when the disk refused it.

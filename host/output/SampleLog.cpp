@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -23,11 +24,12 @@ namespace {
 
 class CsvLog final : public SampleLog {
 public:
-    bool open(const std::string& path, const RunFacts& start, LogTimes times, std::string& error) {
+    bool open(const std::string& path, const RunFacts& start, LogTimes times, LogCreation creation,
+              std::string& error) {
         wallClock = times == LogTimes::WallClock;
         nominalRate = start.samplesPerSecond;
         rate = start.samplesPerSecond;
-        if (!file.open(path, error)) return false;
+        if (!file.open(path, creation == LogCreation::New, error)) return false;
         const std::string rate = wallClock
                                      ? "max: unpaced, the seconds by the wall clock since the start"
                                      : rateText(start.samplesPerSecond);
@@ -54,6 +56,22 @@ public:
     bool marked(Pass pass, const std::string& text) override {
         note("# mark " + std::to_string(pass.sampleIndex()) + " " + text + "\n");
         return true;
+    }
+    // After the row of its sample; a failed write stops the run at the next write through.
+    void utcAnchored(const TimeAnchor& anchor) override {
+        const std::string row = "# utc " + std::to_string(anchor.sample) + " " +
+                                isoUtcMicroseconds(anchor.seconds) + "\n";
+        if (waiting.empty() || anchor.sample < firstWaiting) {
+            file.append(row.data(), row.size());
+            return;
+        }
+        // Among the waiting rows, after its sample's.
+        const size_t after =
+            size_t(std::min<uint64_t>(waiting.size(), anchor.sample + 1 - firstWaiting));
+        const auto at =
+            std::upper_bound(notes.begin(), notes.end(), after,
+                             [](size_t rows, const Note& note) { return rows < note.rowsBefore; });
+        notes.insert(at, Note{after, row});
     }
     void timeAnchored(const TimeAnchor& anchor) override {
         if (!wallClock ||
@@ -102,11 +120,20 @@ private:
         char row[64];
         char* end = std::to_chars(row, row + 24, sample).ptr;
         *end++ = ',';
-        end = wallClock ? putNanoseconds(end, seconds) : std::to_chars(end, end + 32, seconds).ptr;
+        end = wallClock ? putNanoseconds(end, seconds) : putShortest(end, seconds);
         *end++ = ',';
         end = std::to_chars(end, end + 4, raw).ptr;
         *end++ = '\n';
         return file.append(row, size_t(end - row));
+    }
+    static char* putShortest(char* at, double seconds) {
+#if __cpp_lib_to_chars >= 201611L
+        return std::to_chars(at, at + 32, seconds).ptr;
+#else
+        // A library without the floating to_chars (the page's): the same text, more slowly.
+        const std::string text = shortestText(seconds);
+        return std::copy(text.begin(), text.end(), at);
+#endif
     }
     static char* putNanoseconds(char* at, double seconds) {
         const auto nanoseconds = uint64_t(std::llround(std::clamp(seconds, 0.0, 9e9) * 1e9));
@@ -178,9 +205,10 @@ private:
 // valid file.
 class WavLog final : public SampleLog {
 public:
-    bool open(const std::string& path, const RunFacts& start, LogTimes times, std::string& error) {
+    bool open(const std::string& path, const RunFacts& start, LogTimes times, LogCreation creation,
+              std::string& error) {
         wallClock = times == LogTimes::WallClock;
-        if (!file.open(path, error)) return false;
+        if (!file.open(path, creation == LogCreation::New, error)) return false;
         metadata = start;
         const auto header = wavHeader(start.samplesPerSecond, 0);
         const std::string region = metadataRegion(metadata);
@@ -210,14 +238,14 @@ public:
     void timeAnchored(const TimeAnchor& anchor) override {
         if (wallClock) metadata.times.add(anchor); // to the file at the next write through
     }
+    void utcAnchored(const TimeAnchor& anchor) override { metadata.utcTimes.add(anchor); }
     void writeThrough() override {
-        if (!file.writeThrough() || !updateSizes() || (wallClock && !writeTimes()) || !file.sync())
-            stopWhole();
+        if (!file.writeThrough() || !updateSizes() || !writeTimes() || !file.sync()) stopWhole();
     }
     bool finish(std::string& error) override {
         file.writeThrough();
         updateSizes(); // after a failed write too: the header must say what the file holds
-        if (wallClock) writeTimes();
+        writeTimes();
         return file.close(error);
     }
     LogExtent extent() const override { return {samples, runSecondsAtSample(metadata, samples)}; }
@@ -231,20 +259,32 @@ private:
         stopOnFailure(file);
     }
 
-    // The region for the metadata as it stands, the time anchors thinned to leave the rest room;
-    // empty when even then it does not fit.
+    // The region for the metadata as it stands, the longer list of time anchors thinned to leave
+    // the rest room; empty when even then it does not fit.
     std::string fittedRegion() {
         std::string region = metadataRegion(metadata);
-        while (region.empty() && metadata.times.list().size() > 2) {
-            metadata.times.thinTo(metadata.times.list().size() / 2);
+        while (region.empty() &&
+               (metadata.times.list().size() > 2 || metadata.utcTimes.list().size() > 2)) {
+            TimeAnchors& longer = metadata.times.list().size() > metadata.utcTimes.list().size()
+                                      ? metadata.times
+                                      : metadata.utcTimes;
+            longer.thinTo(longer.list().size() / 2);
             region = metadataRegion(metadata);
         }
         return region;
     }
 
-    // The region with the time anchors measured so far; false when the write failed (without
-    // room for them the region stays as it was).
+    // The region with the time anchors measured so far, when there are new ones; false when the
+    // write failed (without room for them the region stays as it was).
     bool writeTimes() {
+        const size_t anchors = metadata.times.list().size() + metadata.utcTimes.list().size();
+        if (anchors == anchorsWritten &&
+            (metadata.times.empty() || metadata.times.list().back() == lastTimeWritten) &&
+            (metadata.utcTimes.empty() || metadata.utcTimes.list().back() == lastUtcWritten))
+            return true;
+        anchorsWritten = anchors;
+        if (!metadata.times.empty()) lastTimeWritten = metadata.times.list().back();
+        if (!metadata.utcTimes.empty()) lastUtcWritten = metadata.utcTimes.list().back();
         const std::string region = fittedRegion();
         return region.empty() || file.writeAt(metadataOffset, region.data(), region.size());
     }
@@ -288,24 +328,39 @@ private:
     uint64_t sizedAt = 0;
     uint64_t samples = 0; // as the header says
     std::array<uint8_t, 8> rateInHeader{};
+    // The anchors the file holds, to rewrite the region only when they changed.
+    size_t anchorsWritten = 0;
+    TimeAnchor lastTimeWritten{}, lastUtcWritten{};
 };
 
 } // namespace
 
 std::unique_ptr<SampleLog> openSampleLog(const std::string& path, double samplesPerSecond,
-                                         std::time_t start, LogTimes times, std::string& error) {
+                                         std::time_t start, LogTimes times, std::string& error,
+                                         LogCreation creation, bool* exists) {
     RunFacts metadata;
     metadata.samplesPerSecond = samplesPerSecond;
     metadata.start = isoLocalTime(start);
+    return openSampleLog(path, metadata, times, error, creation, exists);
+}
+
+std::unique_ptr<SampleLog> openSampleLog(const std::string& path, const RunFacts& start,
+                                         LogTimes times, std::string& error, LogCreation creation,
+                                         bool* exists) {
+    RunFacts metadata;
+    metadata.samplesPerSecond = start.samplesPerSecond;
+    metadata.start = start.start;
     const std::string extension = lowerExtension(path);
     if (extension == ".csv") {
         auto log = std::make_unique<CsvLog>();
-        if (log->open(path, metadata, times, error)) return log;
+        if (log->open(path, metadata, times, creation, error)) return log;
     } else if (extension == ".wav") {
         auto log = std::make_unique<WavLog>();
-        if (log->open(path, metadata, times, error)) return log;
+        if (log->open(path, metadata, times, creation, error)) return log;
     } else {
         error = "sample log " + inQuotes(path) + " must end in .csv or .wav";
+        return nullptr;
     }
+    if (exists) *exists = errno == EEXIST;
     return nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/base/Pass.h"
+#include "host/base/RunFacts.h"
 #include "host/base/TimeAnchors.h"
 
 #include <cstdint>
@@ -38,6 +39,12 @@ public:
     // Never stops the run itself (it is also called as the run ends): a write that fails here
     // stops it at the next write through.
     virtual void timeAnchored(const TimeAnchor& anchor) = 0;
+    // Sample `anchor.sample` was taken when the wall clock said `anchor.seconds` (UTC, since the
+    // epoch). Kept in either log; like timeAnchored, it never stops the run itself.
+    virtual void utcAnchored(const TimeAnchor& anchor) = 0;
+    // The wall clock read at a poll, after sample `sample` (UTC seconds since the epoch): for a
+    // log that is cut at the clock's boundaries.
+    virtual void clockRead(uint64_t /*sample*/, double /*utcSeconds*/) {}
     // From sample `fromSample` (from 0) on, the run takes `samplesPerSecond`.
     virtual void rateChanged(uint64_t fromSample, double samplesPerSecond) = 0;
     // An event mark at the key poll of pass `pass`, written after its sample. False when the log
@@ -52,5 +59,18 @@ public:
     virtual LogExtent extent() const = 0;
 };
 
+// Whether a log may replace a file of that name, or must be a new file.
+enum class LogCreation { Replace, New };
+
+// A .csv or .wav log at `path`; nothing, with the reason in `error`, when it cannot be made (with
+// LogCreation::New, `exists` says whether that was because the name is taken).
 std::unique_ptr<SampleLog> openSampleLog(const std::string& path, double samplesPerSecond,
-                                         std::time_t start, LogTimes times, std::string& error);
+                                         std::time_t start, LogTimes times, std::string& error,
+                                         LogCreation creation = LogCreation::Replace,
+                                         bool* exists = nullptr);
+// The same with the start as the log writes it, and the rate (the facts' changes, marks and
+// times are not written: the log is told them as the run goes).
+std::unique_ptr<SampleLog> openSampleLog(const std::string& path, const RunFacts& start,
+                                         LogTimes times, std::string& error,
+                                         LogCreation creation = LogCreation::Replace,
+                                         bool* exists = nullptr);

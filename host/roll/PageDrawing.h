@@ -10,9 +10,10 @@
 // A page of the roll as a list of what is drawn on it, in points from its top left corner and in
 // the order drawn: laid out once, drawn alike by each writer (cairo for PDF and PNG, SVG by
 // hand), so that every page says the same in each.
-struct Rgb {
+// A colour of ink on the page, each part from 0 to 1.
+struct InkColour {
     double r, g, b;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
+    friend bool operator==(const InkColour&, const InkColour&) = default;
 };
 
 // The one typeface of the pages, and its extent above and below the baseline in ems (DejaVu
@@ -26,7 +27,7 @@ using TextWidth = std::function<double(const std::string& text, double size, boo
 struct PageText {
     double x, baseline, size;
     bool bold;
-    Rgb colour;
+    InkColour colour;
     std::string shown;
     std::string full; // what it stands for: the shown text, or all of what was shortened
     double width;     // of the shown text, as measured
@@ -36,13 +37,13 @@ struct PageText {
 
 struct PageLine {
     double x0, y0, x1, y1, width;
-    Rgb colour;
+    InkColour colour;
 };
 
 // An outline.
 struct PageFrame {
     double x, y, width, height, lineWidth;
-    Rgb colour;
+    InkColour colour;
 };
 
 // A row's paper, its ink in black over what is below it.
@@ -65,17 +66,18 @@ public:
 
     // `shown` from `x` on `baseline`, standing for `full` where it was shortened from that;
     // returns its width.
-    double text(double x, double baseline, double size, bool bold, Rgb colour,
+    double text(double x, double baseline, double size, bool bold, InkColour colour,
                 const std::string& shown, const std::string& full = {}) {
         const double width = measure(shown, size, bold);
         page.items.emplace_back(
             PageText{x, baseline, size, bold, colour, shown, full.empty() ? shown : full, width});
         return width;
     }
-    void line(double x0, double y0, double x1, double y1, double width, Rgb colour) {
+    void line(double x0, double y0, double x1, double y1, double width, InkColour colour) {
         page.items.emplace_back(PageLine{x0, y0, x1, y1, width, colour});
     }
-    void frame(double x, double y, double width, double height, double lineWidth, Rgb colour) {
+    void frame(double x, double y, double width, double height, double lineWidth,
+               InkColour colour) {
         page.items.emplace_back(PageFrame{x, y, width, height, lineWidth, colour});
     }
     void ink(double x, double y, double width, double height, RowImage image) {

@@ -20,7 +20,7 @@ inline constexpr double stripTop = 22.5, stripHeight = 36.5;
 inline constexpr double tickLength = 1.2, tickSize = 5.5;
 inline constexpr double scaleSize = 5;
 
-inline constexpr Rgb black{0, 0, 0}, grey{0.55, 0.55, 0.55}, gridColour{0.78, 0.84, 0.93},
+inline constexpr InkColour black{0, 0, 0}, grey{0.55, 0.55, 0.55}, gridColour{0.78, 0.84, 0.93},
     markColour{0.8, 0.05, 0.05}, speedColour{0.05, 0.25, 0.8}, rateColour{0.0, 0.5, 0.2},
     mixedColour{0.35, 0.35, 0.35};
 

@@ -45,8 +45,8 @@ std::string offsetText(long seconds) {
 
 } // namespace
 
-RollClock::RollClock(const std::string& startText) : start(parseIsoTime(startText)) {
-    if (!start) return;
+RollClock::RollClock(const std::string& startText, Rules rules) : start(parseIsoTime(startText)) {
+    if (!start || rules == Rules::Fixed) return;
     std::tm local{};
     const auto moment = std::time_t(start->epochSeconds);
     localRules = localtime_r(&moment, &local) != nullptr && local.tm_gmtoff == start->offsetSeconds;

@@ -18,8 +18,12 @@ struct ClockReading {
 // another zone keeps its own offset throughout, the only rule known for it.
 class RollClock {
 public:
+    // Whose rules the times after the start follow: the local zone's where it gives the start
+    // its offset (Local), or the start's own offset throughout (Fixed: a UTC day's page).
+    enum class Rules : bool { Local, Fixed };
+
     // `start` as the run's facts hold it; an empty or unreadable one is a clock not known.
-    explicit RollClock(const std::string& start);
+    explicit RollClock(const std::string& start, Rules rules = Rules::Local);
 
     bool known() const { return start.has_value(); }
     // The wall clock `seconds` after the start (none before it), to `decimals` places of a

@@ -23,10 +23,14 @@ void setInk(std::vector<uint8_t>& bits, size_t stride, int row, int x) {
 
 bool layOutRow(const RollStore& store, const RollFacts& facts, uint64_t row, double rowSeconds,
                int width, RowImage& image) {
+    return layOutRowFrom(store, facts, double(row) * rowSeconds, rowSeconds, width, image);
+}
+
+bool layOutRowFrom(const RollStore& store, const RollFacts& facts, double start, double rowSeconds,
+                   int width, RowImage& image) {
     image.width = width;
     image.bits.assign(image.stride() * rollRows, 0);
     image.mostPerDot = 0;
-    const double start = double(row) * rowSeconds;
     const uint64_t first = firstColumnFrom(facts, start);
     const uint64_t end = firstColumnFrom(facts, start + rowSeconds);
     image.columns = end - first;
@@ -55,10 +59,19 @@ bool layOutRow(const RollStore& store, const RollFacts& facts, uint64_t row, dou
     // Dots no column fell on show the paper before them: the last column of an earlier dot, or
     // of the row before. The paper ends with the roll's last column.
     const bool lastRow = end == facts.columns;
-    int lastFilled = -1;
+    int lastFilled = -1, firstFilled = -1;
     for (int x = 0; x < width; ++x)
-        if (perDot[size_t(x)] > 0) lastFilled = x;
+        if (perDot[size_t(x)] > 0) {
+            lastFilled = x;
+            if (firstFilled < 0) firstFilled = x;
+        }
     image.paperEnd = lastRow ? lastFilled + 1 : width;
+    // A row from before the run has paper from the roll's first column on, or none.
+    image.paperBegin = 0;
+    if (start < 0 && first == 0) {
+        image.paperBegin = std::max(firstFilled, 0);
+        if (firstFilled < 0) image.paperEnd = 0;
+    }
     std::vector<uint8_t> before(rollRows, 0);
     if (first > 0)
         for (int y = 0; y < rollRows; ++y) {
@@ -66,7 +79,7 @@ bool layOutRow(const RollStore& store, const RollFacts& facts, uint64_t row, dou
             if (!store.readRow(y, first - 1, 1, &bit)) return false;
             before[size_t(y)] = bit >> 7;
         }
-    for (int x = 0; x < image.paperEnd; ++x) {
+    for (int x = image.paperBegin; x < image.paperEnd; ++x) {
         image.mostPerDot = std::max(image.mostPerDot, int(perDot[size_t(x)]));
         if (perDot[size_t(x)] > 0) continue;
         for (int y = 0; y < rollRows; ++y) {
@@ -82,6 +95,11 @@ std::string paperSpeedText(int step) {
 }
 
 std::vector<RowEvent> eventsBetween(const RollFacts& facts, double from, double to) {
+    return eventsBetween(facts, from, to, RollClock(facts.run.start), 0);
+}
+
+std::vector<RowEvent> eventsBetween(const RollFacts& facts, double from, double to,
+                                    const RollClock& clock, double clockStart) {
     std::vector<RowEvent> events;
     const auto inside = [&](double seconds) { return seconds >= from && seconds < to; };
     for (size_t i = 1; i < facts.segments.size(); ++i) {
@@ -96,11 +114,10 @@ std::vector<RowEvent> eventsBetween(const RollFacts& facts, double from, double 
             events.push_back(
                 {RowEvent::Kind::Rate, at, "rate " + rateText(change.samplesPerSecond) + "/s"});
     }
-    const RollClock clock(facts.run.start);
     for (const RunMark& mark : facts.run.marks) {
         const double at = secondsAtSample(facts, double(mark.pass.sampleIndex()));
         if (!inside(at)) continue;
-        const auto reading = clock.at(at);
+        const auto reading = clock.at(at - clockStart);
         events.push_back({RowEvent::Kind::Mark, at,
                           mark.text + " " + (reading ? reading->time : elapsedText(at))});
     }

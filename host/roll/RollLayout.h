@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/roll/RollClock.h"
 #include "host/roll/RollFacts.h"
 #include "host/roll/RollStore.h"
 
@@ -21,6 +22,7 @@ struct RowImage {
     int width = 0;
     std::vector<uint8_t> bits; // rollRows rows of (width + 7) / 8 bytes
     int paperEnd = 0;
+    int paperBegin = 0;   // the first dot with paper: after 0 only where the roll begins in it
     uint64_t columns = 0; // roll columns in the row
     int mostPerDot = 0;   // the most columns that fell on one dot
     bool ink(int x, int row) const {
@@ -32,6 +34,10 @@ struct RowImage {
 // False when the store cannot be read.
 bool layOutRow(const RollStore& store, const RollFacts& facts, uint64_t row, double rowSeconds,
                int width, RowImage& image);
+// The same for a row that starts at `start` seconds from the start of the run (before it, for
+// a day's page whose day began before the run).
+bool layOutRowFrom(const RollStore& store, const RollFacts& facts, double start, double rowSeconds,
+                   int width, RowImage& image);
 
 // Something drawn across a row with its text.
 struct RowEvent {
@@ -45,6 +51,10 @@ struct RowEvent {
 // The events from `from` to before `to`, in time order: marks (their text and wall-clock time,
 // RollClock's), the paper-speed changes (each redraw of the panel) and the rate's changes.
 std::vector<RowEvent> eventsBetween(const RollFacts& facts, double from, double to);
+// The same with the marks' times read on `clock`, whose start is `clockStart` seconds from the
+// start of the run (a day's page's midnight).
+std::vector<RowEvent> eventsBetween(const RollFacts& facts, double from, double to,
+                                    const RollClock& clock, double clockStart);
 
 // "slow paper" or "fast paper" for a step.
 std::string paperSpeedText(int step);

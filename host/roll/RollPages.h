@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/roll/CairoPage.h"
 #include "host/roll/PageDrawing.h"
 #include "host/roll/RollFacts.h"
 #include "host/roll/RollPlan.h"
@@ -37,10 +38,9 @@ public:
     bool writePage(uint64_t page, PageFormat format, std::FILE* file, std::string& error) const;
 
 private:
-    class Measure;
     const RollStore& store;
     const RollFacts& facts;
-    std::unique_ptr<Measure> measure;
+    std::unique_ptr<CairoTextWidth> measure;
     TextWidth width;
     RollPlan plan;
 };

@@ -42,7 +42,8 @@ bool everyMarkWhole(const RollFacts& facts, const RollPlan& plan, const TextWidt
              ++end)
             marked = marked || events[end].kind == RowEvent::Kind::Mark;
         const std::vector<RowEvent> own(events.begin() + long(first), events.begin() + long(end));
-        if (marked && !rowEvents(own, row, plan.rowSeconds, width).labelling.marksWhole)
+        if (marked && !rowEvents(own, double(row) * plan.rowSeconds, plan.rowSeconds, width)
+                           .labelling.marksWhole)
             return false;
     }
     return true;

@@ -27,34 +27,12 @@ std::optional<Pass> nextAdvancePass(Pass pass, float penX) {
     return pass + uint64_t(lastPenColumn + 1 - *pen);
 }
 
-// Eight roll rows at a time: byte i of spread[b] is bit i of b, so a column's eight bits become
-// the eight rows' bytes at once.
-constexpr auto spread = [] {
-    std::array<uint64_t, 256> table{};
-    for (size_t byte = 0; byte < 256; ++byte)
-        for (size_t bit = 0; bit < 8; ++bit)
-            table[byte] |= uint64_t((byte >> bit) & 1) << (8 * bit);
-    return table;
-}();
-
-void readFinalColumns(const VideoAdapter& video, int step, RollRowBits& bits) {
+void readFinalColumns(const VideoAdapter& video, int step, std::span<ColumnBits> columns) {
     // Read where the adapter keeps the band, as bits, without writing the band back.
-    constexpr int lastFinal = penHome - 1, groups = (rollRows + 7) / 8;
-    std::array<ColumnBits, 4> columns{};
+    constexpr int lastFinal = penHome - 1;
     video.graphicsMemory().readColumnBits(
         {lastFinal - step + 1, rollFirstScreenRow, lastFinal, rollFirstScreenRow + rollRows - 1},
-        std::span<ColumnBits>(columns.data(), size_t(step)));
-    std::array<uint64_t, groups> rows{}; // byte i of rows[g]: roll row 8g + i
-    for (int k = 0; k < step; ++k) {
-        const std::array<uint64_t, 2> words{columns[size_t(k)].low, columns[size_t(k)].high};
-        for (int g = 0; g < groups; ++g) {
-            const auto paper = unsigned(words[size_t(g / 8)] >> (8 * (g % 8))) & 0xFF;
-            // Ink is attribute 0; the oldest column takes the highest bit of each row's byte.
-            rows[size_t(g)] |= spread[~paper & 0xFF] << (7 - k);
-        }
-    }
-    for (int row = 0; row < rollRows; ++row)
-        bits[size_t(row)] = uint8_t(rows[size_t(row / 8)] >> (8 * (row % 8)));
+        columns.first(size_t(step)));
 }
 
 bool RollRecorder::open(const std::string& folder, std::string& error, uint64_t keptBlocks) {
@@ -72,9 +50,9 @@ Pass RollRecorder::look(Pass pass, float penX, float scrollStep, const VideoAdap
         if (kept.segments.empty() || kept.segments.back().step != *step ||
             pass != lastAdvance + passesPerAdvance)
             kept.segments.push_back({kept.columns, pass, *step});
-        RollRowBits bits;
-        readFinalColumns(video, *step, bits);
-        columns.append(bits, *step);
+        std::array<ColumnBits, 4> final{};
+        readFinalColumns(video, *step, final);
+        columns.appendColumns(std::span<const ColumnBits>(final).first(size_t(*step)));
         kept.columns = columns.columns();
         lastAdvance = pass;
     }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 // The pass at which the paper next advances, from the pen column `penX` at the key poll of pass
@@ -14,9 +15,9 @@
 // which only postpones the advance: look again then.
 std::optional<Pass> nextAdvancePass(Pass pass, float penX);
 
-// The columns 535 - step .. 534 of the band's rows, the leftmost in the top bit: the one place
-// the roll reads the screen.
-void readFinalColumns(const VideoAdapter& video, int step, RollRowBits& bits);
+// The columns 535 - step .. 534 of the band's rows into the first `step` of `columns`, the
+// leftmost first, as graphics memory keeps them: the one place the roll reads the screen.
+void readFinalColumns(const VideoAdapter& video, int step, std::span<ColumnBits> columns);
 
 // Collects the roll as the run goes: at the key poll that ends a pass that advanced the paper,
 // the columns the advance made final are appended, with the facts to find their passes and

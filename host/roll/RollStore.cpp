@@ -3,6 +3,7 @@
 #include "host/base/Quoting.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -24,42 +25,70 @@ bool RollStore::open(const std::string& folder, std::string& error) {
     return true;
 }
 
-bool RollStore::append(const RollRowBits& bits, int columnsToAdd) {
-    if (!failed.empty()) return false;
-    const auto n = unsigned(columnsToAdd);
-    const auto position = unsigned(count % 64);
-    // The part that fits this word, then, past its end, the rest in a new word.
-    const unsigned first = std::min(n, 64 - position);
-    for (int row = 0; row < rollRows; ++row) {
-        const uint64_t value = bits[size_t(row)] >> (8 - n);
-        filling[size_t(row)] |= (value >> (n - first)) << (64 - position - first);
-    }
-    count += first;
-    if (count % 64 == 0) {
-        storeWords();
-        filling.fill(0);
-        if (count % blockColumns == 0 && !writeBlock()) return false;
-        if (first < n) {
-            for (int row = 0; row < rollRows; ++row) {
-                const uint64_t value = bits[size_t(row)] >> (8 - n);
-                filling[size_t(row)] = value << (64 - (n - first));
-            }
-            count += n - first;
+namespace {
+
+// A square of 64 x 64 bits turned about its diagonal: bit 63 - j of word i becomes bit 63 - i of
+// word j (the recursive swap of blocks of half the size).
+void transpose(std::array<uint64_t, 64>& words) {
+    uint64_t mask = 0x00000000FFFFFFFFULL;
+    for (unsigned width = 32; width != 0; width >>= 1, mask ^= mask << width)
+        for (unsigned k = 0; k < 64; k = ((k | width) + 1) & ~width) {
+            const uint64_t swapped = (words[k] ^ (words[k | width] >> width)) & mask;
+            words[k] ^= swapped;
+            words[k | width] ^= swapped << width;
         }
+}
+
+constexpr uint64_t highRows = (uint64_t{1} << (rollRows - 64)) - 1;
+
+} // namespace
+
+bool RollStore::append(const RollRowBits& bits, int columnsToAdd) {
+    for (int k = 0; k < columnsToAdd; ++k) {
+        ColumnBits ink;
+        for (int row = 0; row < rollRows; ++row) {
+            const uint64_t bit = (bits[size_t(row)] >> (7 - k)) & 1;
+            (row < 64 ? ink.low : ink.high) |= bit << (row % 64);
+        }
+        if (!appendInk(ink)) return false;
     }
     return true;
 }
 
-// The word being filled into its place in the block, most significant byte first; stored again
-// as it fills, so that a read of the block sees it.
+bool RollStore::appendColumns(std::span<const ColumnBits> paper) {
+    for (const ColumnBits& column : paper)
+        if (!appendInk({~column.low, ~column.high & highRows})) return false;
+    return true;
+}
+
+bool RollStore::appendInk(const ColumnBits& ink) {
+    if (!failed.empty()) return false;
+    filling[size_t(count % 64)] = ink;
+    ++count;
+    if (count % 64 != 0) return true;
+    storeWords();
+    return count % blockColumns != 0 || writeBlock();
+}
+
+// The word of columns being filled into its place in the block as rows, most significant byte
+// first; stored again as it fills, so that a read of the block sees it.
 void RollStore::storeWords() const {
-    const size_t word =
-        size_t((count - (count % 64 == 0 && count > 0 ? 64 : 0)) % blockColumns / 64);
-    for (int row = 0; row < rollRows; ++row) {
-        uint8_t* at = block.data() + size_t(row) * blockRowBytes + word * 8;
-        const uint64_t value = filling[size_t(row)];
-        for (int i = 0; i < 8; ++i)
-            at[i] = uint8_t(value >> (56 - 8 * i));
+    const uint64_t filled = count % 64 == 0 && count > 0 ? 64 : count % 64;
+    const size_t word = size_t((count - filled) % blockColumns / 64);
+    for (int half = 0; half < 2; ++half) {
+        // Column p's rows as the word's bit 63 - p of each row, once turned.
+        std::array<uint64_t, 64> rows{};
+        for (size_t p = 0; p < filled; ++p)
+            rows[p] = half == 0 ? filling[p].low : filling[p].high;
+        transpose(rows);
+        for (int r = 0; r < (half == 0 ? 64 : rollRows - 64); ++r) {
+            // Most significant byte first, whatever the machine's order.
+            uint64_t value = rows[size_t(63 - r)];
+            if constexpr (std::endian::native == std::endian::little)
+                value = __builtin_bswap64(value);
+            std::memcpy(block.data() + size_t(half * 64 + r) * blockRowBytes + word * 8, &value,
+                        sizeof value);
+        }
     }
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "display/ChartBand.h"
+#include "platform/video/ColumnStore.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -20,7 +22,9 @@ using RollRowBits = std::array<uint8_t, rollRows>;
 
 // The roll's pixels, appended column by column for a whole run and kept in an unlinked temporary
 // file in row-major blocks of 65,536 columns: only the block being filled is in memory, so a run
-// of any length keeps the same 600 kB, and an export reads the roll back row by row. Nothing is
+// of any length keeps the same 600 kB, and an export reads the roll back row by row. The newest
+// 64 columns are kept as columns, as the screen gives them, and turned into rows when they fill a
+// word or are read. Nothing is
 // left on the disk however the run ends. Where the file itself is memory (a web page's), the
 // store can keep only the newest blocks, each new one over the oldest.
 class RollStore {
@@ -43,6 +47,9 @@ public:
     // ends with that block, which stays readable, the file gives back what it took of it, and
     // the reason is in failure().
     bool append(const RollRowBits& bits, int count);
+    // The same for columns as graphics memory reads them from the band's rows, oldest first
+    // (ColumnBits, bit r: the roll's row r, set for paper).
+    bool appendColumns(std::span<const ColumnBits> paper);
 
     uint64_t columns() const { return count; }
     // The oldest column still kept: 0 until the newest blocks are written over the oldest.
@@ -58,15 +65,17 @@ private:
     // A row's bytes [byte, byte + length) of block `block`, from memory or the file.
     bool readBlockBytes(uint64_t block, int row, size_t byte, size_t length, uint8_t* out) const;
 
-    // The 64 columns being filled, one word a row: appends touch these 584 bytes only, and
-    // each filled word goes to its place in the block.
+    // One column's ink bits, row r in bit r of low (r < 64) or of high (r >= 64).
+    bool appendInk(const ColumnBits& ink);
+    // The 64 columns being filled, as columns: appends touch these 1,024 bytes only, and each
+    // filled word of columns goes to its place in the block as rows.
     void storeWords() const;
     // Where block `block` lies in the file.
     off_t blockOffset(uint64_t block) const;
 
     int fd = -1;
     mutable std::vector<uint8_t> block = std::vector<uint8_t>(blockBytes, 0);
-    std::array<uint64_t, rollRows> filling{};
+    std::array<ColumnBits, 64> filling{};
     mutable std::vector<uint8_t> scratch;
     uint64_t count = 0;
     uint64_t blocksWritten = 0;

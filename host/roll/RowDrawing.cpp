@@ -33,7 +33,7 @@ bool standApart(std::vector<ScaleTick> ticks) {
     return true;
 }
 
-Rgb colourOf(const std::optional<RowEvent::Kind>& kind) {
+InkColour colourOf(const std::optional<RowEvent::Kind>& kind) {
     if (!kind) return mixedColour;
     return *kind == RowEvent::Kind::Mark         ? markColour
            : *kind == RowEvent::Kind::PaperSpeed ? speedColour
@@ -46,9 +46,9 @@ double laneTop(double rowTop, int lane) {
 
 void drawStartTimes(PageSketch& sketch, const RowSetting& setting, uint64_t row, int slot,
                     double top) {
-    const double start = double(row) * setting.rowSeconds;
+    const double start = setting.rowStart(row);
     const int decimals = decimalsOf(setting.rowSeconds);
-    const auto reading = setting.clock.at(start, decimals);
+    const auto reading = setting.clock.at(setting.onClock(start), decimals);
     const double clockBaseline = top + stripTop + typefaceAscent * 10;
     if (!reading) {
         sketch.text(margin, clockBaseline, 10, true, black, elapsedText(start, decimals));
@@ -56,17 +56,18 @@ void drawStartTimes(PageSketch& sketch, const RowSetting& setting, uint64_t row,
     }
     bool dated = slot == 0;
     if (!dated) {
-        const auto before = setting.clock.at(start - setting.rowSeconds, decimals);
+        const auto before = setting.clock.at(setting.onClock(start - setting.rowSeconds), decimals);
         dated = before->date != reading->date || before->offset != reading->offset;
     }
     if (dated)
         sketch.text(margin, top + 14, 6.5, false, black, reading->date + " " + reading->offset);
     sketch.text(margin, clockBaseline, 10, true, black, reading->time);
-    sketch.text(margin, top + 43, 7.5, false, black, elapsedText(start, decimals));
+    if (!setting.clockFromOrigin)
+        sketch.text(margin, top + 43, 7.5, false, black, elapsedText(start, decimals));
 }
 
 void drawTimeTicks(PageSketch& sketch, const RowSetting& setting, uint64_t row, double top) {
-    const double start = double(row) * setting.rowSeconds, rowSeconds = setting.rowSeconds;
+    const double start = setting.rowStart(row), rowSeconds = setting.rowSeconds;
     const double step = rowTickStep(rowSeconds);
     const int decimals = std::max(decimalsOf(rowSeconds), decimalsOf(step));
     const double bottom = top + stripTop + stripHeight;
@@ -75,18 +76,23 @@ void drawTimeTicks(PageSketch& sketch, const RowSetting& setting, uint64_t row, 
         const double at = double(k) * step;
         const double x = stripLeft + stripWidth * at / rowSeconds;
         sketch.line(x, bottom, x, bottom + tickLength, 0.4, grey);
-        if (double(k + 1) * step <= rowSeconds + 1e-9)
-            sketch.text(x + 1.5, labelBaseline, tickSize, false, grey,
-                        elapsedText(start + at, decimals));
+        if (double(k + 1) * step > rowSeconds + 1e-9) continue;
+        // A day's page is ticked by its clock, to the minute where its ticks are minutes apart.
+        const auto reading = setting.clock.at(setting.onClock(start + at), decimals);
+        const std::string label = !setting.clockFromOrigin || !reading
+                                      ? elapsedText(start + at, decimals)
+                                  : std::fmod(step, 60) == 0 ? reading->time.substr(0, 5)
+                                                             : reading->time;
+        sketch.text(x + 1.5, labelBaseline, tickSize, false, grey, label);
     }
 }
 
 void drawScale(PageSketch& sketch, const std::vector<ScaleTick>& scale, double top,
-               double paperWidth) {
+               double paperLeft, double paperWidth) {
     const double dot = stripHeight / rollRows;
     for (const ScaleTick& tick : scale) {
         const double y = top + stripTop + (tick.row + 0.5) * dot;
-        sketch.line(stripLeft, y, stripLeft + paperWidth, y, tick.text == "0" ? 0.5 : 0.3,
+        sketch.line(paperLeft, y, paperLeft + paperWidth, y, tick.text == "0" ? 0.5 : 0.3,
                     gridColour);
     }
 }
@@ -107,7 +113,7 @@ void drawEvents(PageSketch& sketch, const RowEvents& events, double top) {
     for (const EventAlong& event : events.along)
         sketch.line(event.x, paperTop - 1, event.x, paperTop, 0.6, colourOf(event.event.kind));
     for (const RowLabel& label : events.labelling.labels) {
-        const Rgb colour = colourOf(label.kind);
+        const InkColour colour = colourOf(label.kind);
         const double from = laneTop(top, label.set.lane);
         if (label.counted == 0) {
             sketch.line(label.x, from, label.x, paperBottom, 0.5, colour);
@@ -152,9 +158,9 @@ double rowTickStep(double rowSeconds) {
     return std::ceil(rowSeconds / 8 / 3600) * 3600;
 }
 
-RowEvents rowEvents(std::vector<RowEvent> events, uint64_t row, double rowSeconds,
+RowEvents rowEvents(std::vector<RowEvent> events, double rowStart, double rowSeconds,
                     const TextWidth& width) {
-    const double start = double(row) * rowSeconds, step = rowTickStep(rowSeconds);
+    const double start = rowStart, step = rowTickStep(rowSeconds);
     RowEvents labelled;
     for (RowEvent& event : events) {
         const double along = event.seconds - start;
@@ -170,19 +176,23 @@ RowEvents rowEvents(std::vector<RowEvent> events, uint64_t row, double rowSecond
 bool drawRow(PageSketch& sketch, const RollStore& store, const RowSetting& setting, uint64_t row,
              int slot) {
     RowImage image;
-    if (!layOutRow(store, setting.facts, row, setting.rowSeconds, dotsPerRow, image)) return false;
+    const double start = setting.rowStart(row);
+    if (!layOutRowFrom(store, setting.facts, start, setting.rowSeconds, dotsPerRow, image))
+        return false;
     const double top = rowTop(slot);
-    const double paperWidth = stripWidth * image.paperEnd / dotsPerRow;
-    drawScale(sketch, setting.scale, top, paperWidth);
+    const double paperLeft = stripLeft + stripWidth * image.paperBegin / dotsPerRow;
+    const double paperWidth = stripWidth * (image.paperEnd - image.paperBegin) / dotsPerRow;
+    drawScale(sketch, setting.scale, top, paperLeft, paperWidth);
     sketch.ink(stripLeft, top + stripTop, stripWidth, stripHeight, std::move(image));
-    sketch.frame(stripLeft, top + stripTop, paperWidth, stripHeight, 0.4, grey);
-    drawScaleLabels(sketch, setting.scale, top);
+    if (paperWidth > 0 || !setting.clockFromOrigin)
+        sketch.frame(paperLeft, top + stripTop, paperWidth, stripHeight, 0.4, grey);
+    if (paperWidth > 0 || !setting.clockFromOrigin) drawScaleLabels(sketch, setting.scale, top);
     drawTimeTicks(sketch, setting, row, top);
     drawStartTimes(sketch, setting, row, slot, top);
-    const double start = double(row) * setting.rowSeconds;
     drawEvents(sketch,
-               rowEvents(eventsBetween(setting.facts, start, start + setting.rowSeconds), row,
-                         setting.rowSeconds,
+               rowEvents(eventsBetween(setting.facts, start, start + setting.rowSeconds,
+                                       setting.clock, setting.clockStart()),
+                         start, setting.rowSeconds,
                          [&](const std::string& text, double size, bool bold) {
                              return sketch.width(text, size, bold);
                          }),

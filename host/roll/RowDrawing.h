@@ -31,15 +31,25 @@ struct RowEvents {
     std::vector<EventAlong> along;
     RowLabelling labelling;
 };
-RowEvents rowEvents(std::vector<RowEvent> events, uint64_t row, double rowSeconds,
+RowEvents rowEvents(std::vector<RowEvent> events, double rowStart, double rowSeconds,
                     const TextWidth& width);
 
-// What every row of a document is drawn with.
+// What every row of a document is drawn with. The roll's rows run from the start of the run,
+// each labelled by the clock and since the start; a day's page's from its midnight (`origin`
+// seconds from the start of the run, before it where the run began later), labelled and ticked
+// by its clock alone, which starts at that midnight.
 struct RowSetting {
     const RollFacts& facts;
     double rowSeconds;
     RollClock clock;
     std::vector<ScaleTick> scale;
+    double origin = 0;
+    bool clockFromOrigin = false;
+
+    double rowStart(uint64_t row) const { return origin + double(row) * rowSeconds; }
+    // Where the clock reads a moment `seconds` from the start of the run.
+    double clockStart() const { return clockFromOrigin ? origin : 0; }
+    double onClock(double seconds) const { return seconds - clockStart(); }
 };
 
 // Draws roll row `row` in place `slot` (0 to 7) of a page: its start by the wall clock (with the

@@ -1,8 +1,9 @@
 #include "host/roll/SvgPage.h"
 
+#include "host/roll/InkPng.h"
+
 #include <cmath>
 #include <cstdint>
-#include <png.h>
 #include <vector>
 
 namespace {
@@ -18,7 +19,7 @@ std::string number(double value) {
     return written == "-0" ? "0" : written;
 }
 
-std::string colour(Rgb rgb) {
+std::string colour(InkColour rgb) {
     char text[8];
     std::snprintf(text, sizeof text, "#%02x%02x%02x", int(std::lround(rgb.r * 255)),
                   int(std::lround(rgb.g * 255)), int(std::lround(rgb.b * 255)));
@@ -54,37 +55,6 @@ std::string base64(const std::vector<uint8_t>& bytes) {
     return out;
 }
 
-void appendBytes(png_structp png, png_bytep data, png_size_t length) {
-    auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    bytes->insert(bytes->end(), data, data + length);
-}
-
-// The paper as a PNG of one bit a dot: ink black, paper clear, so that the scale shows under it.
-// Empty when libpng fails.
-std::vector<uint8_t> inkPng(const RowImage& image) {
-    std::vector<uint8_t> bytes;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return {};
-    }
-    png_set_write_fn(png, &bytes, appendBytes, nullptr);
-    png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(rollRows), 1,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_color palette[2] = {{255, 255, 255}, {0, 0, 0}};
-    png_set_PLTE(png, info, palette, 2);
-    png_byte alpha[1] = {0};
-    png_set_tRNS(png, info, alpha, 1, nullptr);
-    png_write_info(png, info);
-    for (int y = 0; y < rollRows; ++y)
-        png_write_row(png, const_cast<png_bytep>(image.bits.data() + size_t(y) * image.stride()));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return bytes;
-}
-
 std::string element(const PageItem& item, const std::vector<RowImage>& images) {
     if (const auto* text = std::get_if<PageText>(&item)) {
         const std::string shown = "<text x=\"" + number(text->x) + "\" y=\"" +
@@ -117,8 +87,7 @@ std::string element(const PageItem& item, const std::vector<RowImage>& images) {
 
 } // namespace
 
-bool writeSvgPage(const PageDrawing& drawing, double width, double height, std::FILE* file,
-                  std::string& error) {
+std::string svgPage(const PageDrawing& drawing, double width, double height) {
     const std::string size = number(width) + " " + number(height);
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<svg xmlns=\"http://www.w3.org/2000/svg\" "
@@ -129,13 +98,19 @@ bool writeSvgPage(const PageDrawing& drawing, double width, double height, std::
                       std::string(pageTypeface) + ", sans-serif\">\n";
     for (const PageItem& item : drawing.items) {
         const std::string written = element(item, drawing.images);
-        if (written.empty()) {
-            error = "the paper's image cannot be made";
-            return false;
-        }
+        if (written.empty()) return {};
         svg += written;
     }
-    svg += "</g>\n</svg>\n";
+    return svg + "</g>\n</svg>\n";
+}
+
+bool writeSvgPage(const PageDrawing& drawing, double width, double height, std::FILE* file,
+                  std::string& error) {
+    const std::string svg = svgPage(drawing, width, height);
+    if (svg.empty()) {
+        error = "the paper's image cannot be made";
+        return false;
+    }
     if (std::fwrite(svg.data(), 1, svg.size(), file) != svg.size()) {
         error = "the write failed";
         return false;

@@ -12,3 +12,5 @@
 // fails.
 bool writeSvgPage(const PageDrawing& drawing, double width, double height, std::FILE* file,
                   std::string& error);
+// The same page's text; empty when the paper's image cannot be made.
+std::string svgPage(const PageDrawing& drawing, double width, double height);

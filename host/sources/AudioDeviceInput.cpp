@@ -76,6 +76,8 @@ public:
         }
         return lost ? zeroLevel : latest.load(std::memory_order_relaxed);
     }
+    // The latest level the device gave, whenever asked.
+    bool hearsTime() const override { return false; }
 
 private:
     // SDL stops a device it knows to be gone; one whose sound stops coming is gone as well.

@@ -1,11 +1,17 @@
 #include "host/sources/AudioFileInput.h"
 
+#include "host/base/FileNames.h"
+#include "host/base/LogReading.h"
 #include "host/base/Quoting.h"
 #include "host/sources/Level.h"
+#include "host/sources/LoggedSamples.h"
 #include "platform/MachineHost.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <vector>
@@ -29,6 +35,7 @@ public:
         if (oneAConversion) return frameLevel(double(pass.sampleIndex()));
         return convert(seconds);
     }
+    bool hearsTime() const override { return !oneAConversion; }
 
 private:
     static constexpr sf_count_t blockFrames = 16384;
@@ -95,10 +102,86 @@ std::optional<RunFacts> recordedMetadata(SNDFILE* file) {
     return parseLogMetadata(text);
 }
 
+// Whether the file is a CSV log of ours: by its name, or a file's first line (a pipe is not
+// read before libsndfile reads it).
+bool namesCsvLog(const std::string& path, bool seekable) {
+    if (lowerExtension(path) == ".csv") return true;
+    if (!seekable) return false;
+    std::ifstream file(path, std::ios::binary);
+    std::string start(64, '\0');
+    file.read(start.data(), std::streamsize(start.size()));
+    start.resize(size_t(file.gcount()));
+    return startsCsvLog(start);
+}
+
+// A CSV log's rows played back one a conversion, read as the run goes: a log of any length in
+// constant memory. Its facts were read in a pass before.
+class CsvLogInput final : public AnalogInput {
+public:
+    CsvLogInput(std::unique_ptr<std::ifstream> file, double samplesPerSecond, bool stopAtEnd)
+        : file(std::move(file)), rows(*this->file), samplesPerSecond(samplesPerSecond),
+          stopAtEnd(stopAtEnd) {}
+
+    uint8_t convert(double seconds) override {
+        return sampleAt(std::floor(seconds * samplesPerSecond + 1e-6));
+    }
+    uint8_t convertNumbered(Pass pass, double) override {
+        return sampleAt(double(pass.sampleIndex()));
+    }
+
+private:
+    // The rows are read forwards only: a conversion asks for the sample after the last, or the
+    // last again.
+    uint8_t sampleAt(double index) {
+        while (!ended && index >= double(read)) {
+            const auto raw = rows.next();
+            ended = !raw;
+            if (raw) current = *raw, ++read;
+        }
+        if (!ended || index < double(read)) return current;
+        if (stopAtEnd) throw MachineHalt{0, {}};
+        return zeroLevel;
+    }
+
+    std::unique_ptr<std::ifstream> file;
+    CsvRows rows;
+    double samplesPerSecond;
+    bool stopAtEnd;
+    bool ended = false;
+    uint64_t read = 0; // rows read
+    uint8_t current = zeroLevel;
+};
+
+std::optional<AudioFile> openCsvLog(const std::string& path, bool seekable, bool stopAtEnd,
+                                    std::string& error) {
+    auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
+    if (!*file) {
+        error = "cannot open sample log " + inQuotes(path) + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    // A file is read twice, its facts first; a pipe once, whole.
+    auto log = readCsvLog(*file, error, !seekable);
+    if (!log) {
+        error = "cannot replay " + inQuotes(path) + ": " + error;
+        return std::nullopt;
+    }
+    const double rate = log->facts.samplesPerSecond;
+    if (!seekable)
+        return AudioFile{std::make_unique<LoggedSamples>(std::move(log->samples), rate, stopAtEnd),
+                         std::move(log->facts)};
+    file->clear();
+    file->seekg(0);
+    return AudioFile{std::make_unique<CsvLogInput>(std::move(file), rate, stopAtEnd),
+                     std::move(log->facts)};
+}
+
 } // namespace
 
 std::optional<AudioFile> openAudioFile(const std::string& path, bool stopAtEnd,
                                        std::string& error) {
+    struct stat where {};
+    const bool seekable = ::stat(path.c_str(), &where) == 0 && S_ISREG(where.st_mode);
+    if (namesCsvLog(path, seekable)) return openCsvLog(path, seekable, stopAtEnd, error);
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr) {
@@ -112,8 +195,6 @@ std::optional<AudioFile> openAudioFile(const std::string& path, bool stopAtEnd,
     }
     // One sample a conversion only for what a log of ours holds: 8-bit mono samples. Its
     // metadata is read back from a file that can seek; a pipe would lose samples to it.
-    struct stat where {};
-    const bool seekable = ::stat(path.c_str(), &where) == 0 && S_ISREG(where.st_mode);
     auto recorded = seekable ? recordedMetadata(file) : std::nullopt;
     const bool ours =
         recorded && info.channels == 1 && (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_U8;

@@ -42,6 +42,7 @@ public:
         }
         return block[next++];
     }
+    bool hearsTime() const override { return false; }
 
 private:
     // The next block, from the start again at the end of a file that can; false at the end.
@@ -92,9 +93,14 @@ public:
     uint8_t convert(double seconds) override {
         return levelByte(setting.offset + setting.amplitude * waveAt(seconds));
     }
+    bool hearsTime() const override {
+        return setting.kind != InputKind::Noise && setting.kind != InputKind::Dc;
+    }
 
 private:
     double waveAt(double seconds) {
+        if (setting.kind == InputKind::Noise) return nextNoise();
+        if (setting.kind == InputKind::Dc) return setting.number;
         // The phase from the whole cycles taken off first keeps long runs precise.
         const double cycles = seconds * setting.number;
         const double phase = cycles - std::floor(cycles);
@@ -103,8 +109,6 @@ private:
         case InputKind::Square: return phase < 0.5 ? 1.0 : -1.0;
         case InputKind::Triangle:
             return phase < 0.25 ? 4 * phase : phase < 0.75 ? 2 - 4 * phase : 4 * phase - 4;
-        case InputKind::Noise: return nextNoise();
-        case InputKind::Dc: return setting.number;
         default: return 0;
         }
     }

@@ -4,6 +4,10 @@
 #include "host/sources/AudioDeviceInput.h"
 #include "host/sources/AudioFileInput.h"
 #include "host/sources/Generators.h"
+#include "host/sources/MqttInput.h"
+#include "host/sources/RecordFolder.h"
+
+#include <filesystem>
 
 std::optional<OpenedSource> openSignalSource(const InputSetting& setting,
                                              const SourceContext& context, std::string& error) {
@@ -19,7 +23,10 @@ std::optional<OpenedSource> openSignalSource(const InputSetting& setting,
         return OpenedSource{std::move(input), false, {}};
     }
     case InputKind::File: {
-        auto file = openAudioFile(setting.path, context.stopAtFileEnd, error);
+        // A folder: the record in segments, as one run.
+        auto file = std::filesystem::is_directory(setting.path)
+                        ? openRecordFolder(setting.path, context.stopAtFileEnd, error)
+                        : openAudioFile(setting.path, context.stopAtFileEnd, error);
         if (!file) return std::nullopt;
         return OpenedSource{std::move(file->input), false, std::move(file->recorded)};
     }
@@ -28,6 +35,12 @@ std::optional<OpenedSource> openSignalSource(const InputSetting& setting,
         auto input = openAudioDevice(setting.path, context.notices, opened, error);
         if (!input) return std::nullopt;
         return OpenedSource{std::move(input), true, {}};
+    }
+    case InputKind::Mqtt: {
+        auto station = openMqttInput(setting, context.stopAtFileEnd, context.brokerCredentials,
+                                     context.brokerCa, error);
+        if (!station) return std::nullopt;
+        return OpenedSource{std::move(station->input), true, std::move(station->facts)};
     }
     case InputKind::Auto: break;
     }

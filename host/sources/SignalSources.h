@@ -14,6 +14,8 @@
 struct SourceContext {
     bool stopAtFileEnd = false;      // a file's end stops the run (headless without --samples)
     std::ostream* notices = nullptr; // where `auto` says what it chose, and capture its losses
+    std::string brokerCredentials;   // an mqtt: input's broker: the file of its credentials
+    std::string brokerCa;            // and the certificates it is checked against
 };
 
 struct OpenedSource {

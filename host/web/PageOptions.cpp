@@ -11,13 +11,24 @@
 namespace {
 
 // varn's options that mean nothing in a page, and what the page offers instead.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 9> refusedOptions{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 20> refusedOptions{{
     {"video", "the page is the front end"},
     {"screenshot", "the page's Screenshot button downloads the screen"},
-    {"record", "the page writes no files"},
+    {"record", "its Save log buttons save the run's sample log"},
+    {"record-dir", "the page writes no files"},
+    {"segment", "the page writes no files"},
+    {"record-format", "the page writes no files"},
+    {"station", "the page writes no files"},
+    {"publish", "the page reaches no broker"},
+    {"publish-credentials", "the page reaches no broker"},
+    {"publish-ca", "the page reaches no broker"},
     {"roll", "its Download roll button downloads the roll"},
-    {"roll-layout", "its Download roll button downloads the roll as the strip"},
-    {"roll-row", "its Download roll button downloads the roll as the strip"},
+    {"roll-layout", "its Download roll and Print roll buttons give the strip and the pages"},
+    {"roll-row", "its Print roll button gives the roll's pages in rows of a minute"},
+    {"pages-dir", "the page writes no files"},
+    {"pages-every", "the page writes no files"},
+    {"pages-format", "the page writes no files"},
+    {"on-page", "the page writes no files"},
     {"list-inputs", "the browser chooses the microphone"},
     {"help", "the page describes its options"},
     {"version", "the page shows no version"},
@@ -90,6 +101,8 @@ bool pageCanOpen(const InputSetting& input, std::string& error) {
     if (readsPath)
         error = "--input '" + input.description +
                 "': the page reads no paths; open an audio file on the page, or drop one on it";
+    else if (input.kind == InputKind::Mqtt)
+        error = "--input '" + input.description + "': the page reaches no broker";
     else if (input.kind == InputKind::Capture && !input.path.empty())
         error = "--input '" + input.description +
                 "': the page hears the microphone the browser gives it; give capture alone";

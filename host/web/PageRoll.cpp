@@ -52,10 +52,9 @@ std::string rollPartLabel(const RollFacts& facts, const RollPart& part, bool new
            elapsedText(paperSeconds(facts, part.first + part.count - 1));
 }
 
-std::string rollPartFileName(const std::string& start, uint64_t number) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, "-%03llu.png", static_cast<unsigned long long>(number));
-    if (!parseIsoTime(start)) return "chartrec-roll" + std::string(suffix);
+std::string runFileName(const std::string& kind, const std::string& start,
+                        const std::string& suffix) {
+    if (!parseIsoTime(start)) return "chartrec-" + kind + suffix;
     // 2026-12-23T15:04:05+01:00: the date's and the time's digits, as the run's clock read.
     std::string stamp;
     for (size_t i = 0; i < 19; ++i)
@@ -63,5 +62,11 @@ std::string rollPartFileName(const std::string& start, uint64_t number) {
             stamp += start[i];
         else if (start[i] == 'T')
             stamp += '-';
-    return "chartrec-roll-" + stamp + suffix;
+    return "chartrec-" + kind + "-" + stamp + suffix;
+}
+
+std::string rollPartFileName(const std::string& start, uint64_t number) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "-%03llu.png", static_cast<unsigned long long>(number));
+    return runFileName("roll", start, suffix);
 }

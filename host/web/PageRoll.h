@@ -42,3 +42,7 @@ std::string rollPartLabel(const RollFacts& facts, const RollPart& part, bool new
 // The download's name, after the run's start so that the parts of one run sort together:
 // chartrec-roll-20261223-150405-003.png; without the start when it is not known.
 std::string rollPartFileName(const std::string& start, uint64_t number);
+// A file of the run's, named so: chartrec-KIND-20261223-150405SUFFIX, or chartrec-KINDSUFFIX
+// without the start.
+std::string runFileName(const std::string& kind, const std::string& start,
+                        const std::string& suffix);

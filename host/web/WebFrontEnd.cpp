@@ -12,8 +12,14 @@
 EM_JS(void, pageAttach, (void* frontEnd, int runEnded),
       { chartrecPage.attach(frontEnd, runEnded != 0); });
 EM_JS(void, pageDetach, (), { chartrecPage.detach(); });
-EM_JS(void, pagePresent, (const uint8_t* rgba, int width, int height),
-      { chartrecPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
+// The frame's RGBA, of which only the box at `left`, `top`, `boxWidth` x `boxHeight` differs
+// from what the canvas shows.
+EM_JS(void, pagePresent,
+      (const uint8_t* rgba, int width, int height, int left, int top, int boxWidth, int boxHeight),
+      {
+          chartrecPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height,
+                               left, top, boxWidth, boxHeight);
+      });
 // The canvas shows the roll viewer (the wheel and drags are then the viewer's) or the screen.
 EM_JS(void, pageShowViewer, (int shown), { chartrecPage.showViewer(shown != 0); });
 EM_JS(void, pageSetTitle, (const char* title), { chartrecPage.setTitle(UTF8ToString(title)); });
@@ -95,26 +101,33 @@ const std::vector<uint8_t>& WebFrontEnd::rgbaOf(const RgbFrame& rgb) {
     return rgba;
 }
 
+void WebFrontEnd::show(const RgbFrame& shown) {
+    const CanvasBox changed = canvas.take(shown);
+    if (changed.empty()) return;
+    pagePresent(canvas.rgba().data(), shown.width, shown.height, changed.left, changed.top,
+                changed.width, changed.height);
+}
+
 void WebFrontEnd::present(const VideoAdapter& video) {
     video.render(frame);
     drawPromptLine(frame, prompt);
     showViewer(false);
-    pagePresent(rgbaOf(frame).data(), frame.width, frame.height);
+    show(frame);
 }
 
 void WebFrontEnd::presentStill(const RgbFrame& screen) {
     showViewer(false);
-    pagePresent(rgbaOf(screen).data(), screen.width, screen.height);
+    show(screen);
 }
 
 void WebFrontEnd::presentFrame(const RgbFrame& shown) {
     showViewer(true);
     if (prompt.empty()) {
-        pagePresent(rgbaOf(shown).data(), shown.width, shown.height);
+        show(shown);
     } else {
         frame = shown;
         drawPromptLine(frame, prompt);
-        pagePresent(rgbaOf(frame).data(), frame.width, frame.height);
+        show(frame);
     }
     shownWidth = shown.width;
 }
@@ -140,13 +153,16 @@ void WebFrontEnd::downloadScreenshot(const RgbFrame& shot) {
 
 void WebFrontEnd::pollEvents(std::vector<FrontEndEvent>& events) {
     // The host takes events every few milliseconds of wall time: the browser's turn.
-    pageSleep(0, 0);
+    if (turns.pollTakesTurn(emscripten_get_now() / 1000)) pageSleep(0, 0);
     events.insert(events.end(), pending.begin(), pending.end());
     pending.clear();
 }
 
 void WebFrontEnd::waitEvents(double seconds, std::vector<FrontEndEvent>& events) {
-    if (pending.empty()) pageSleep(std::clamp(seconds, 0.0, 3600.0) * 1000, 1);
+    if (pending.empty()) {
+        pageSleep(std::clamp(seconds, 0.0, 3600.0) * 1000, 1);
+        turns.waitEnded(emscripten_get_now() / 1000);
+    }
     events.insert(events.end(), pending.begin(), pending.end());
     pending.clear();
 }

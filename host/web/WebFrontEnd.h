@@ -1,8 +1,10 @@
 #pragma once
 
 #include "host/frontend/FrontEnd.h"
+#include "host/web/CanvasPixels.h"
 #include "host/web/PageKeys.h"
 #include "host/web/PagePointer.h"
+#include "host/web/PageTurns.h"
 
 #include <string>
 #include <vector>
@@ -15,7 +17,8 @@
 //
 // The run is one long call that never returns to the browser by itself: the front end gives the
 // browser its turn whenever the host takes events (every few milliseconds of wall time, paced or
-// not) and while the host waits, so that the page paints, takes keys and hears the microphone.
+// not; PageTurns says when a poll can do without) and while the host waits, so that the page
+// paints, takes keys and hears the microphone.
 class WebFrontEnd final : public FrontEnd {
 public:
     // While the run goes, or once it has ended (the page then disables what only a run can do).
@@ -52,12 +55,16 @@ public:
 
 private:
     const std::vector<uint8_t>& rgbaOf(const RgbFrame& frame);
+    // Puts on the canvas what of `frame` it does not show yet.
+    void show(const RgbFrame& frame);
     void showViewer(bool shown);
 
     std::vector<FrontEndEvent> pending;
     RgbFrame frame;
-    std::vector<uint8_t> rgba;
+    std::vector<uint8_t> rgba; // a screenshot's
+    CanvasPixels canvas;       // what the canvas shows
     PagePointer pointer;
+    PageTurns turns;
     std::string prompt;
     bool viewerShown = false;
     int shownWidth = 0; // of the frame on the canvas

@@ -1,6 +1,7 @@
 #include "host/web/WebRoll.h"
 
 #include "host/web/PageRoll.h"
+#include "host/web/WebRollPages.h"
 
 #include <emscripten.h>
 
@@ -25,6 +26,10 @@ EMSCRIPTEN_KEEPALIVE const char* chartrec_page_roll_describe(WebRoll* roll) {
 // A part's number from the page's list; 0 (or anything not a part's number) the newest.
 EMSCRIPTEN_KEEPALIVE void chartrec_page_roll_download(WebRoll* roll, double number) {
     roll->download(number >= 1 && number <= 1e15 ? uint64_t(number) : 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void chartrec_page_roll_pages(WebRoll* roll, int print) {
+    roll->pages(print != 0);
 }
 }
 
@@ -73,4 +78,8 @@ void WebRoll::download(uint64_t number) {
     const std::string label = rollPartLabel(facts, *part, newest && newest->number == part->number);
     pageDownloadRoll(bits.data(), int(part->count), rollRows, int(stride),
                      rollPartFileName(facts.run.start, part->number).c_str(), label.c_str());
+}
+
+void WebRoll::pages(bool print) {
+    sendRollPages(roll.store(), roll.facts(), print);
 }

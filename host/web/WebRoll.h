@@ -26,6 +26,9 @@ public:
     const char* describe();
     // Part `number` (0: the newest) to the page, which makes the PNG and saves it.
     void download(uint64_t number);
+    // The roll as pages laid out as varn's are (rows of a minute), each an SVG, to the page,
+    // which shows them for printing (`print`) or saves them, with a PNG of each, in one archive.
+    void pages(bool print);
 
 private:
     RollRecorder roll;

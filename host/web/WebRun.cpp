@@ -5,17 +5,22 @@
 #include "host/RunSetup.h"
 #include "host/base/Durations.h"
 #include "host/base/ExitCodes.h"
+#include "host/base/LogReading.h"
 #include "host/sources/Generators.h"
+#include "host/sources/LoggedSamples.h"
 #include "host/web/EndedRun.h"
 #include "host/web/PageInputs.h"
 #include "host/web/PageOptions.h"
 #include "host/web/WebFrontEnd.h"
+#include "host/web/WebLog.h"
 #include "host/web/WebRoll.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <emscripten.h>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <streambuf>
 #include <string>
 #include <variant>
@@ -36,11 +41,42 @@ EM_JS(void, pageShowEnd, (const char* text), { chartrecPage.showEnd(UTF8ToString
 EM_ASYNC_JS(int, pageOpenMicrophone, (float* slot),
             { return await chartrecPage.openMicrophone(slot); });
 EM_JS(void, pageCloseMicrophone, (), { chartrecPage.closeMicrophone(); });
-EM_JS(int, pageFileLength, (),
-      { return chartrecPage.file ? chartrecPage.file.levels.length : -1; });
+EM_JS(int, pageFileLength, (), {
+    return chartrecPage.file && chartrecPage.file.levels ? chartrecPage.file.levels.length : -1;
+});
 EM_JS(double, pageFileRate, (), { return chartrecPage.file.rate; });
 EM_JS(void, pageCopyFile, (uint8_t * to), { HEAPU8.set(chartrecPage.file.levels, to); });
+// A sample log of ours opened on the page: its bytes, read here rather than by the browser's
+// decoder.
+EM_JS(int, pageLogLength, (),
+      { return chartrecPage.file && chartrecPage.file.log ? chartrecPage.file.log.length : -1; });
+EM_JS(void, pageCopyLog, (char* to), { HEAPU8.set(chartrecPage.file.log, to); });
 EM_ASYNC_JS(void, pageWaitForNextRun, (), { await chartrecPage.nextRun(); });
+
+namespace {
+
+// One of our logs, WAV or CSV, read whole.
+std::optional<ReadLog> readPageLog(std::string_view bytes, std::string& error) {
+    if (startsWavLog(bytes)) return readWavLog(bytes, error);
+    std::istringstream text{std::string(bytes)};
+    return readCsvLog(text, error);
+}
+
+} // namespace
+
+extern "C" {
+
+// Whether a file opened on the page is one of our logs, and can be read: nothing when it is not
+// ours (the browser decodes it), an empty text when it is, else the fault. The text is the
+// page's to free.
+EMSCRIPTEN_KEEPALIVE char* chartrec_page_log_fault(const char* bytes, double size) {
+    const std::string_view file(bytes, size_t(size));
+    if (!startsWavLog(file) && !startsCsvLog(file)) return nullptr;
+    std::string error;
+    if (readPageLog(file, error)) error.clear();
+    return strdup(error.c_str());
+}
+}
 
 namespace {
 
@@ -79,6 +115,7 @@ public:
 
 struct PageInput {
     std::unique_ptr<AnalogInput> input;
+    std::optional<RunFacts> recorded;           // a log of ours: its run's facts
     std::unique_ptr<PageMicrophone> microphone; // when the input is the microphone
     bool live = false;
 };
@@ -86,6 +123,19 @@ struct PageInput {
 // The file chosen on the page, the microphone, or the address's test signal.
 std::optional<PageInput> openPageInput(const InputSetting& asked, std::string& error) {
     PageInput opened;
+    if (const int length = pageLogLength(); length >= 0) {
+        std::string bytes(static_cast<size_t>(length), '\0');
+        pageCopyLog(bytes.data());
+        auto log = readPageLog(bytes, error);
+        if (!log) return std::nullopt;
+        pageShowInput(("input: file:" + takeText(pageText("fileName")) +
+                       ", a sample log replayed as its run went")
+                          .c_str());
+        const double rate = log->facts.samplesPerSecond;
+        opened.input = std::make_unique<LoggedSamples>(std::move(log->samples), rate, false);
+        opened.recorded = std::move(log->facts);
+        return opened;
+    }
     if (const int length = pageFileLength(); length >= 0) {
         std::vector<uint8_t> levels(static_cast<size_t>(length));
         pageCopyFile(levels.data());
@@ -142,10 +192,28 @@ std::unique_ptr<WebRoll> openPageRoll(std::ostream& notices) {
     return roll;
 }
 
+// The sample log for the page's Save log buttons; without it, only they go without.
+std::unique_ptr<WebLog> openPageLog(const RunSetup& setup, std::ostream& notices) {
+    auto log = std::make_unique<WebLog>();
+    std::string error;
+    if (!log->open(setup.samplesPerSecond(), setup.started(), setup.logTimes(), notices.rdbuf(),
+                   error)) {
+        notices << "chartrec: " << error << "; this run keeps no sample log\n";
+        return nullptr;
+    }
+    return log;
+}
+
+// What a run leaves for the page after it has ended: its roll and its sample log.
+struct RunKept {
+    std::unique_ptr<WebRoll> roll;
+    std::unique_ptr<WebLog> log;
+};
+
 // One run, until the module ends or the page stops it; false when it could not start. Its roll
-// is left in `roll`, to be saved and viewed after the run, and its last screen in `lastScreen`.
-bool runOnce(const PagePlan& plan, NoticeLines& notices, std::unique_ptr<WebRoll>& roll,
-             RgbFrame& lastScreen) {
+// and its log are left in `kept`, to be saved (and the roll viewed) after the run, and its last
+// screen in `lastScreen`.
+bool runOnce(const PagePlan& plan, NoticeLines& notices, RunKept& kept, RgbFrame& lastScreen) {
     const MachineOptions& options = plan.options;
     std::string error;
     auto opened = openPageInput(options.input, error);
@@ -154,11 +222,14 @@ bool runOnce(const PagePlan& plan, NoticeLines& notices, std::unique_ptr<WebRoll
         return false;
     }
     std::ostream noticeStream(&notices);
-    roll.reset(); // the last run's, in memory, goes before the next is made
-    roll = openPageRoll(noticeStream);
+    // The last run's, in memory, go before the next are made.
+    kept = {};
+    kept.roll = openPageRoll(noticeStream);
+    std::unique_ptr<WebRoll>& roll = kept.roll;
     WebFrontEnd frontEnd;
     RunSetup setup(options, {.input = opened->input.get(),
                              .liveInput = opened->live,
+                             .recorded = opened->recorded ? &*opened->recorded : nullptr,
                              .frontEnd = &frontEnd,
                              .commandTail = plan.commandTail,
                              .environment = {std::string("PROMPT=") + buildLauncherToken},
@@ -167,7 +238,10 @@ bool runOnce(const PagePlan& plan, NoticeLines& notices, std::unique_ptr<WebRoll
                              .saveScreenshot = [&frontEnd](const RgbFrame& frame) {
                                  frontEnd.downloadScreenshot(frame);
                              }});
-    const ModuleRun run = setup.run(nullptr, roll ? &roll->recorder() : nullptr, false);
+    kept.log = openPageLog(setup, noticeStream);
+    const ModuleRun run =
+        setup.run(kept.log ? kept.log->log() : nullptr, roll ? &roll->recorder() : nullptr, false);
+    if (kept.log) kept.log->finish(noticeStream);
     // The page goes on showing the screen as the run left it: frames come at most 60 a second,
     // so a run that ended since the last one has not been shown whole.
     frontEnd.present(setup.machine().video);
@@ -182,15 +256,15 @@ bool runOnce(const PagePlan& plan, NoticeLines& notices, std::unique_ptr<WebRoll
 // Each run reads the address afresh: the page's settings write the next run's into it.
 void runPage() {
     NoticeLines notices;
-    std::unique_ptr<WebRoll> roll;
+    RunKept kept;
     RgbFrame lastScreen;
     for (;;) {
         std::string error;
         const auto plan = planPageRun(takeText(pageText("query")), error);
         if (!plan)
             pageShowError(("chartrec: " + error).c_str());
-        else if (runOnce(*plan, notices, roll, lastScreen))
-            showEndedRun(roll.get(), lastScreen);
+        else if (runOnce(*plan, notices, kept, lastScreen))
+            showEndedRun(kept.roll.get(), lastScreen);
         pageWaitForNextRun();
     }
 }

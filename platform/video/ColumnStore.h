@@ -86,8 +86,10 @@ public:
         const ColumnBits& from = column_rows::rowsFrom[size_t(top - zone.top)];
         const ColumnBits& through = column_rows::rowsThrough[size_t(bottom - zone.top)];
         const uint64_t low = from.low & through.low, high = from.high & through.high;
-        column.low = set ? column.low | low : column.low & ~low;
-        column.high = set ? column.high | high : column.high & ~high;
+        // The pen's two lines of a column alternate set and clear: no branch on which.
+        const uint64_t setting = uint64_t{0} - uint64_t{set};
+        column.low = (column.low & ~low) | (low & setting);
+        column.high = (column.high & ~high) | (high & setting);
     }
     // Sets or clears a rectangle that lies within the area.
     void fill(const PixelArea& rectangle, bool set) {

@@ -3,6 +3,7 @@
 #include "platform/video/PlaneBits.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -29,6 +30,7 @@ void GraphicsMemory::reset(const PlaneLayout& layout) {
 
 void GraphicsMemory::clear() {
     ++changes;
+    drawHeldOver(shape.screen());
     dropStore();
     std::fill(plane.begin(), plane.end(), 0);
 }
@@ -38,6 +40,22 @@ void GraphicsMemory::settle() const {
     if (!store.active() || planeHasStore) return;
     store.writeTo(plane.data(), shape.wordsPerRow());
     planeHasStore = true;
+}
+
+bool GraphicsMemory::hold(HeldDrawing& drawing, const PixelArea& area) {
+    if (shape.bitsPerPixel != 1 || area.empty() || !shape.screen().covers(area) ||
+        (store.active() && store.area().meets(area)))
+        return false;
+    if (held != nullptr && held != &drawing) drawHeld();
+    ++changes;
+    held = &drawing;
+    heldArea = area;
+    return true;
+}
+
+void GraphicsMemory::drawHeld() const {
+    HeldDrawing* const drawing = std::exchange(held, nullptr);
+    drawing->drawHeld({plane.data(), shape.wordsPerRow(), shape.bitsPerPixel, heldArea});
 }
 
 // The plane alone again, before a write that the store would not see.
@@ -88,6 +106,7 @@ uint8_t GraphicsMemory::pixel(int x, int y) const {
 
 void GraphicsMemory::setPixel(int x, int y, uint8_t attribute) {
     ++changes;
+    drawHeldOver({x, y, x, y});
     if (quickFills.contains(x, y)) {
         noteStoreWrite();
         store.fill({x, y, x, y}, (attribute & 1) != 0);
@@ -109,6 +128,7 @@ void GraphicsMemory::setPixel(int x, int y, uint8_t attribute) {
 
 void GraphicsMemory::fillAnywhere(const PixelArea& rectangle, uint8_t attribute) {
     ++changes;
+    drawHeldOver(rectangle);
     if (store.active() && store.area().meets(rectangle)) {
         const PixelArea& kept = store.area();
         const PixelArea part = rectangle.within(kept);
@@ -146,6 +166,7 @@ bool GraphicsMemory::readColumns(const PixelArea& area, std::span<uint8_t> attri
     if (area.empty() || !shape.screen().covers(area)) return false;
     const size_t height = size_t(area.bottom - area.top + 1);
     if (attributes.size() / height < size_t(area.right - area.left + 1)) return false;
+    drawHeldOver(area);
     uint8_t* out = attributes.data();
     for (int x = area.left; x <= area.right; ++x, out += height) {
         if (store.active() && store.area().covers({x, area.top, x, area.bottom})) {
@@ -165,6 +186,7 @@ bool GraphicsMemory::readColumnBits(const PixelArea& area, std::span<ColumnBits>
         area.bottom - area.top >= ColumnStore::maxRows ||
         columns.size() < size_t(area.right - area.left + 1))
         return false;
+    drawHeldOver(area);
     const ColumnBits& rows = column_rows::rowsThrough[size_t(area.bottom - area.top)];
     for (int x = area.left; x <= area.right; ++x) {
         ColumnBits bits;

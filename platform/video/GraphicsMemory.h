@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/video/ColumnStore.h"
+#include "platform/video/HeldDrawing.h"
 #include "platform/video/PixelArea.h"
 #include "platform/video/PlaneView.h"
 
@@ -27,7 +28,8 @@ struct PlaneLayout {
 // something reads them. So that no caller has to remember that, the plane is reached through two
 // doors alone: read() settles what its area needs and hands out the area's rows read-only, and
 // write() lets go of what the store keeps of its area, counts the change and hands out the area's
-// words for writing. The other operations here look after the store themselves.
+// words for writing. The other operations here look after the store themselves. A drawing held
+// back by whoever draws is settled the same way: drawn first wherever a door meets it.
 class GraphicsMemory {
 public:
     explicit GraphicsMemory(bool keepBandInColumns);
@@ -45,11 +47,13 @@ public:
     // the part on the screen is written). Inline, so that what only the checks of a debug build
     // look at costs nothing in an optimised one.
     [[gnu::always_inline]] PlaneReader read(const PixelArea& area) const {
+        drawHeldOver(area);
         if (store.active() && store.area().meets(area)) settle();
         return {plane.data(), shape.wordsPerRow(), area};
     }
     [[gnu::always_inline]] PlaneWriter write(const PixelArea& area) {
         ++changes;
+        drawHeldOver(area);
         // The store lies on the screen: it meets the area where it meets the area's part there.
         if (store.active() && store.area().meets(area)) releaseStore();
         return {plane.data(), shape.wordsPerRow(), shape.bitsPerPixel, area.within(shape.screen())};
@@ -105,6 +109,15 @@ public:
     void noteCopy(CopyTarget& target, const PixelArea& source);
     bool moveCopiedPixels(const CopyTarget& target, int left, int top);
 
+    // Holds `drawing` back over `area` until something reads or writes there, counted as a change
+    // now; a drawing held before is drawn first when it is another. False, holding nothing, where
+    // the area is not on the screen of a 1-bit mode or meets the kept band.
+    bool hold(HeldDrawing& drawing, const PixelArea& area);
+    // Draws `drawing` now if it is the one held, as before it goes.
+    void drawIfHeld(const HeldDrawing& drawing) {
+        if (held == &drawing) drawHeld();
+    }
+
     // The band kept column by column now; empty when none is.
     PixelArea keptBand() const { return store.active() ? store.area() : PixelArea{}; }
 
@@ -141,6 +154,10 @@ private:
         storeWritten = false;
     }
     void settle() const;
+    void drawHeldOver(const PixelArea& area) const {
+        if (held != nullptr && heldArea.meets(area)) drawHeld();
+    }
+    void drawHeld() const;
     void releaseStore();
     void dropStore();
     void beforeStoreWrite(const PixelArea& rectangle);
@@ -164,4 +181,7 @@ private:
     PixelArea quickFills;
     mutable uint64_t changes = 0;
     mutable bool storeWritten = false;
+    // What is held back, over which area; away from the kept band.
+    mutable HeldDrawing* held = nullptr;
+    PixelArea heldArea;
 };

@@ -108,6 +108,7 @@ bool GraphicsMemory::moveCopiedPixels(const CopyTarget& target, int left, int to
         if (changes != copy.changesWhenWritten || !ColumnStore::canKeep(band)) return false;
         if (!store.active() || store.area() != band) {
             releaseStore();
+            drawHeldOver(band); // the store takes the band's pixels from the plane
             store.load(band, plane.data(), shape.wordsPerRow());
             planeHasStore = true;
         }

@@ -4,6 +4,7 @@
 #include "host/output/SampleLog.h"
 #include "host/roll/RollLayout.h"
 #include "host/sources/AudioFileInput.h"
+#include "host/sources/SignalSources.h"
 #include "support/LiveRun.h"
 #include "support/LogFiles.h"
 #include "support/Programs.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,15 +29,15 @@ public:
     std::vector<double> heard;
 };
 
-constexpr uint64_t samples = 40000;
-constexpr double secondsPerReading = 50e-6;
+constexpr uint64_t samples = 50000;
+constexpr double secondsPerSample = 50e-6;
 
-// 40,000 samples in a window at --rate max, a clock reading taking 50 us, and the run paused by
+// 50,000 samples in a window at --rate max, a sample taking 50 us, and the run paused by
 // the user for a second after about one second.
 struct UnpacedRun {
     explicit UnpacedRun(SampleLog* log) {
         live.wallClock = true;
-        live.secondsPerReading = secondsPerReading;
+        live.secondsPerSample = secondsPerSample;
         live.roll = &roll;
         const double start = live.frontEnd.now;
         live.frontEnd.script = {{start + 1.0, request(HostRequest::TogglePause)},
@@ -78,11 +80,12 @@ TEST(UnpacedTimes, TheCsvRollAndTitleTellTheTimesTheInputWasHeardAt) {
     UnpacedRun run(log.get());
     ASSERT_TRUE(log->finish(error)) << error;
     const std::vector<double>& heard = run.input.heard;
-    // The pause: a second without samples.
+    // The pause: a second without samples, begun at the first poll after its moment (a window's
+    // run polls every 256 samples).
     double longestGap = 0;
     for (size_t i = 1; i < heard.size(); ++i)
         longestGap = std::max(longestGap, heard[i] - heard[i - 1]);
-    EXPECT_NEAR(longestGap, 1.0, 0.01);
+    EXPECT_NEAR(longestGap, 1.0, 256 * secondsPerSample);
 
     std::string measured;
     const std::vector<double> rows = csvSeconds(readWholeFile(path), measured);
@@ -91,7 +94,7 @@ TEST(UnpacedTimes, TheCsvRollAndTitleTellTheTimesTheInputWasHeardAt) {
     for (size_t i = 0; i < rows.size(); ++i)
         worst = std::max(worst, std::fabs(rows[i] - heard[i]));
     EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end())); // times never go backwards
-    EXPECT_LT(worst, 4 * secondsPerReading); // a few readings of the clock at the polls
+    EXPECT_LT(worst, 4 * secondsPerSample);                // a few samples, around the pause
     const double mean = double(samples - 1) / (heard.back() - heard.front());
     ASSERT_EQ(measured.substr(0, 7), "# rate ");
     EXPECT_NEAR(std::stod(measured.substr(7)), mean, mean * 0.001) << measured;
@@ -102,7 +105,7 @@ TEST(UnpacedTimes, TheCsvRollAndTitleTellTheTimesTheInputWasHeardAt) {
     worst = 0;
     for (size_t i = 0; i < heard.size(); ++i)
         worst = std::max(worst, std::fabs(secondsAtSample(facts, double(i)) - heard[i]));
-    EXPECT_LT(worst, TimeAnchors::toleranceSeconds + 4 * secondsPerReading);
+    EXPECT_LT(worst, TimeAnchors::toleranceSeconds + 4 * secondsPerSample);
     EXPECT_NEAR(paperSeconds(facts, facts.columns - 1), heard.back(), 0.01);
     EXPECT_EQ(rollRowCount(facts, 1), uint64_t(heard.back()) + 1);
 
@@ -110,6 +113,7 @@ TEST(UnpacedTimes, TheCsvRollAndTitleTellTheTimesTheInputWasHeardAt) {
     ASSERT_FALSE(run.live.frontEnd.titles.empty());
     const std::string& title = run.live.frontEnd.titles.back();
     ASSERT_EQ(title.substr(0, 11), "chartrec - ") << title;
+    ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(title[11]))) << title;
     EXPECT_NEAR(std::stod(title.substr(11)), run.sampledRate(), run.sampledRate() * 0.03) << title;
 }
 
@@ -138,8 +142,68 @@ TEST(UnpacedTimes, TheWavHeaderHasTheMeanRateAndItsMetadataTheTimes) {
     double worst = 0;
     for (size_t i = 0; i < heard.size(); ++i)
         worst = std::max(worst, std::fabs(recorded.times.secondsAt(double(i), 200) - heard[i]));
-    EXPECT_LT(worst, TimeAnchors::toleranceSeconds + 4 * secondsPerReading);
+    EXPECT_LT(worst, TimeAnchors::toleranceSeconds + 4 * secondsPerSample);
     EXPECT_NE(wav.find(std::to_string(std::lround(mean)) + " samples/s"), std::string::npos);
+}
+
+// Hands each conversion to a source and notes the moment it was heard at.
+class NotedInput final : public AnalogInput {
+public:
+    explicit NotedInput(std::unique_ptr<AnalogInput> source) : source(std::move(source)) {}
+    uint8_t convert(double seconds) override {
+        heard.push_back(seconds);
+        return source->convert(seconds);
+    }
+    bool hearsTime() const override { return source->hearsTime(); }
+    std::vector<double> heard;
+
+private:
+    std::unique_ptr<AnalogInput> source;
+};
+
+// A headless run at --rate max reads the wall clock at its polls, not at each conversion: an
+// input that hears time is heard at times spread between the readings (every conversion reads
+// it only until two polls have measured the pace), one that does not is never timed.
+TEST(UnpacedTimes, TheClockIsReadAtThePollsAndOnlyForInputsThatHearTime) {
+    struct Case {
+        const char* input;
+        bool hearsTime;
+    };
+    for (const Case& c : {Case{"noise", false}, Case{"dc:0.3", false}, Case{"sine:3", true},
+                          Case{"square:7,0.5", true}}) {
+        SCOPED_TRACE(c.input);
+        std::string error;
+        auto source = openSignalSource(c.input, {}, error);
+        ASSERT_TRUE(source) << error;
+        NotedInput input(std::move(source->input));
+        Machine machine(LiveRun::config("P:544 DMA1/R+0", AdapterKind::Vga));
+        Module module(machine);
+        // The wall clock moves a microsecond a sample; each reading is counted.
+        uint64_t readings = 0;
+        const auto clock = [&] {
+            ++readings;
+            return 1000 + double(machine.clock.samples()) * 1e-6;
+        };
+        constexpr uint64_t run = 60000, pollEvery = 4096;
+        {
+            RecorderHost host(
+                machine,
+                {.input = &input, .wallClock = true, .state = &module.state, .clock = clock});
+            EXPECT_TRUE(runModuleFor(module, run).halted);
+        }
+        ASSERT_EQ(input.heard.size(), run);
+        // The first polls come 1, 2, 4, ... samples apart, until they are pollEvery apart.
+        constexpr uint64_t rampPolls = 12;
+        const uint64_t polls = rampPolls + run / pollEvery + 1;
+        EXPECT_LE(readings, (c.hearsTime ? pollEvery : 0) + polls + 4);
+        if (!c.hearsTime) continue;
+        EXPECT_TRUE(std::is_sorted(input.heard.begin(), input.heard.end()));
+        // Sample i is converted once i + 1 samples have started, the run started at sample 0.
+        double worst = 0;
+        for (size_t i = 0; i < run; ++i)
+            worst = std::max(worst, std::fabs(input.heard[i] - double(i + 1) * 1e-6));
+        EXPECT_LT(worst, 2e-6);
+    }
 }
 
 } // namespace

@@ -82,6 +82,10 @@ TEST(ModuleProgram, IsTheHeadlessBuildOnlyForWhatItRunsAsChartrecDoes) {
         return machine;
     };
     const TypedMachineOptions noise = headlessWith("noise");
+    const auto withSegments = [&](TypedMachineOptions machine, std::string format) {
+        return with(with(std::move(machine), &TypedMachineOptions::recordDir, "records"),
+                    &TypedMachineOptions::recordFormat, std::move(format));
+    };
     const std::vector<Case> cases{
         {"noise, logged", with(noise, &TypedMachineOptions::record, "log.wav"), {"/q"}, true},
         {"each test signal", headlessWith("triangle:3"), {}, true},
@@ -96,6 +100,12 @@ TEST(ModuleProgram, IsTheHeadlessBuildOnlyForWhatItRunsAsChartrecDoes) {
         {"a roll", with(noise, &TypedMachineOptions::roll, "roll.pdf"), {}, false},
         {"typed keys", with(noise, &TypedMachineOptions::keys, "F9"), {}, false},
         {"the device list", noise, {"--list-inputs"}, false},
+        {"a broker's station", headlessWith("mqtt://broker/station"), {}, false},
+        {"published", with(noise, &TypedMachineOptions::publish, "mqtt://broker"), {}, false},
+        {"day pages", with(noise, &TypedMachineOptions::pagesDir, "pages"), {}, false},
+        {"miniSEED segments", withSegments(noise, "mseed"), {}, false},
+        {"WAV segments", withSegments(noise, ""), {}, true},
+        {"CSV segments", withSegments(noise, "csv"), {}, true},
     };
     for (const Case& run : cases) {
         SCOPED_TRACE(run.run);

@@ -70,12 +70,18 @@ struct LiveRun {
     ModuleRun run(std::optional<double> rate, std::optional<uint64_t> samples,
                   SampleLog* log = nullptr, AnalogInput* input = nullptr) {
         std::unique_ptr<Pacer> pacer;
-        // Time passes while the host waits, and as much again at every reading of the clock.
-        const auto clock = [this] { return frontEnd.now += secondsPerReading; };
+        // Time passes while the host waits, and as the machine works: so much a sample taken.
+        const auto clock = [this] {
+            const uint64_t taken = machine.clock.samples();
+            frontEnd.now += double(taken - takenAtReading) * secondsPerSample;
+            takenAtReading = taken;
+            return frontEnd.now;
+        };
         if (rate) pacer = std::make_unique<Pacer>(*rate, clock);
         Module module(machine);
         RecorderHost host(machine, {.input = input,
                                     .log = log,
+                                    .segments = segments,
                                     .frontEnd = &frontEnd,
                                     .pacer = pacer.get(),
                                     .wallClock = wallClock,
@@ -83,6 +89,7 @@ struct LiveRun {
                                     .state = &module.state,
                                     .out = &out,
                                     .clock = clock,
+                                    .utcClock = utcClock(),
                                     .saveScreenshot = [](const RgbFrame& frame) {
                                         saveDatedScreenshot(frame, nullptr);
                                     }});
@@ -92,8 +99,17 @@ struct LiveRun {
     // Unpaced runs (--rate max) hear their input and time their samples by this clock; on a
     // real machine the clock moves as the machine works.
     bool wallClock = false;
-    double secondsPerReading = 0;
-    RollRecorder* roll = nullptr; // kept as the run goes, when given
+    double secondsPerSample = 0;
+    uint64_t takenAtReading = 0;
+    RollRecorder* roll = nullptr;  // kept as the run goes, when given
+    SampleLog* segments = nullptr; // the log in segments, when given
+    // The wall clock at a moment of the monotonic one; nothing: the system's.
+    std::function<double(double)> utcAt;
+
+    std::function<double()> utcClock() {
+        if (!utcAt) return nullptr;
+        return [this] { return utcAt(frontEnd.now); };
+    }
 
     FakeFrontEnd frontEnd;
     Machine machine;

@@ -1,13 +1,8 @@
-// What the page tests need around the page: a static file server for the built page, the
-// system's Chromium started headless through puppeteer-core, and readers of the canvas.
-import { execFileSync } from 'node:child_process';
-import { createRequire } from 'node:module';
+// What the page tests need around the page: a static file server for the built page, pages
+// opened and their downloads, and readers of the canvas. The browser is started by launch.mjs.
 import fs from 'node:fs';
 import http from 'node:http';
-import os from 'node:os';
 import path from 'node:path';
-
-const require = createRequire(import.meta.url);
 
 // The built page's folder, as the build's test names it.
 export const pageFolder = process.env.CHARTREC_WEB_DIR;
@@ -39,51 +34,6 @@ export async function serveFolder(folder) {
     });
     await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
     return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
-}
-
-// Chromium from CHARTREC_CHROMIUM or the PATH; nothing where there is none.
-export function findChromium() {
-    if (process.env.CHARTREC_CHROMIUM) return process.env.CHARTREC_CHROMIUM;
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-        try {
-            return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
-        } catch {
-            // not this one
-        }
-    }
-    return null;
-}
-
-export function puppeteerOrNull() {
-    try {
-        return require('puppeteer-core');
-    } catch {
-        return null;
-    }
-}
-
-// A headless browser with a profile of its own, nothing of the network's.
-export async function launchBrowser(executablePath, extraArguments = []) {
-    const puppeteer = require('puppeteer-core');
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'chartrec-chromium-'));
-    const asRoot = process.getuid && process.getuid() === 0;
-    const browser = await puppeteer.launch({
-        executablePath,
-        headless: true,
-        userDataDir: profile,
-        args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-            '--disable-background-networking', '--disable-component-update', '--disable-sync',
-            // The page's audio starts without a click, as it does once a person has clicked.
-            '--autoplay-policy=no-user-gesture-required',
-            ...(asRoot ? ['--no-sandbox'] : []), ...extraArguments],
-    });
-    return {
-        browser,
-        async close() {
-            await browser.close();
-            fs.rmSync(profile, { recursive: true, force: true });
-        },
-    };
 }
 
 // A page of the browser at the address, with what it reports kept for a failure's message.
@@ -205,17 +155,30 @@ export function canvasDigest(page, { left, top, width, height }) {
     }, { left, top, width, height });
 }
 
-// Lets the page's downloads land in `folder`.
+// Lets the page's downloads land in `folder`: the DevTools protocol's call in Chromium,
+// WebDriver BiDi's for the page's user context in Firefox.
 export async function downloadInto(page, folder) {
+    const browser = page.browser();
+    if (browser.protocol === 'webDriverBiDi') {
+        await browser.connection.send('browser.setDownloadBehavior', {
+            downloadBehavior: { type: 'allowed', destinationFolder: folder },
+            userContexts: [page.browserContext().id ?? 'default'],
+        });
+        return;
+    }
     const session = await page.createCDPSession();
     await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
 }
 
 // The name of the first file in `folder` matching `pattern` that is not in `known`, once it is
-// there whole (Chromium writes a download under another name and renames it).
+// there whole: Chromium writes a download under another name and renames it, Firefox leaves the
+// name empty while it writes NAME.part beside it.
 export async function newDownload(folder, pattern, known = [], milliseconds = 10000) {
+    const whole = (name, names) => !names.includes(`${name}.part`) &&
+        fs.statSync(path.join(folder, name)).size > 0;
     for (const until = Date.now() + milliseconds; Date.now() < until; await wait(100)) {
-        const name = fs.readdirSync(folder).find((n) => pattern.test(n) && !known.includes(n));
+        const names = fs.readdirSync(folder);
+        const name = names.find((n) => pattern.test(n) && !known.includes(n) && whole(n, names));
         if (name) return name;
     }
     throw new Error(`no download matching ${pattern} in ${fs.readdirSync(folder).join(' ')}`);

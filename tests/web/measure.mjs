@@ -1,28 +1,115 @@
-// The page's unpaced rate: `?input=dc:0&rate=max` in headless Chromium, the title's figure each
-// second for ten seconds. Usage: node tests/web/measure.mjs BUILT_PAGE_FOLDER
-import { findChromium, launchBrowser, openPage, pageState, serveFolder, wait } from './browser.mjs';
+// The page's speed in a headless browser (CHARTREC_BROWSER: chromium, the default, or firefox).
+// unpaced: `?input=dc:0&rate=max`, the title's figure each second for ten seconds.
+// paced: `?input=sine:1&rate=200` for a minute, what it costs: the CPU time of the browser's
+// processes (all of them), beside what the same browser takes over a blank page and over a bare
+// canvas of the screen's size, shown as the page shows it, three of whose pixels change 60 times
+// a second (what any frame costs the browser here), and in Chromium the renderer's own busy time
+// (the DevTools protocol's TaskDuration and ScriptDuration).
+// Usage: node tests/web/measure.mjs BUILT_PAGE_FOLDER [unpaced|paced [SECONDS]]
+import fs from 'node:fs';
 
-const folder = process.argv[2];
-const chromium = findChromium();
-if (!folder || !chromium) {
-    console.error('usage: node tests/web/measure.mjs BUILT_PAGE_FOLDER (with Chromium on the PATH)');
+import { openPage, pageState, serveFolder, wait } from './browser.mjs';
+import { browserName, launchBrowser, reasonToSkip } from './launch.mjs';
+
+const [folder, mode = 'unpaced', secondsText = '60'] = process.argv.slice(2);
+const seconds = Number(secondsText);
+const why = folder ? reasonToSkip(folder) : 'no built page named';
+if (why || !['unpaced', 'paced'].includes(mode) || !(seconds > 0)) {
+    console.error('usage: node tests/web/measure.mjs BUILT_PAGE_FOLDER [unpaced|paced [SECONDS]]' +
+        (why ? ` (${why})` : ''));
     process.exit(2);
 }
-const server = await serveFolder(folder);
-const { browser, close } = await launchBrowser(chromium);
-try {
-    const page = await openPage(browser, `${server.url}?input=dc:0&rate=max`);
-    const figures = [];
-    await wait(1500);
-    for (let second = 0; second < 10; ++second) {
-        await wait(1000);
-        const figure = Number(/([0-9]+) samples\/s/.exec((await pageState(page)).title)?.[1]);
-        if (figure) figures.push(figure);
+
+// The processor time, in seconds, of the process `root` and all its descendants now alive.
+const ticksPerSecond = 100; // Linux's USER_HZ, in which /proc gives processor time
+function treeSeconds(root) {
+    const parents = new Map(), ticks = new Map();
+    for (const entry of fs.readdirSync('/proc')) {
+        if (!/^\d+$/.test(entry)) continue;
+        let stat;
+        try {
+            stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+        } catch {
+            continue; // gone since the folder was read
+        }
+        // After the command's name in brackets: state, parent, ... user time, system time.
+        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        parents.set(Number(entry), Number(fields[1]));
+        ticks.set(Number(entry), Number(fields[11]) + Number(fields[12]));
     }
-    figures.sort((a, b) => a - b);
-    const median = figures[Math.floor(figures.length / 2)];
-    console.log(`unpaced in Chromium: median ${(median / 1e6).toFixed(2)} M samples/s ` +
-        `(${(figures[0] / 1e6).toFixed(2)} to ${(figures[figures.length - 1] / 1e6).toFixed(2)})`);
+    const inTree = (pid) => {
+        for (let at = pid; at > 1; at = parents.get(at) ?? 0) if (at === root) return true;
+        return false;
+    };
+    let total = 0;
+    for (const [pid, count] of ticks) if (inTree(pid)) total += count;
+    return total / ticksPerSecond;
+}
+
+// The share of a core the browser's processes took over `seconds` of the page at `url`, and
+// in Chromium the renderer's busy and script time as shares of a core too.
+async function costOf(browser, url) {
+    const page = await openPage(browser, url);
+    const session = browser.protocol === 'cdp' ? await page.createCDPSession() : null;
+    if (session) await session.send('Performance.enable', { timeDomain: 'threadTicks' });
+    const metrics = async () => {
+        if (!session) return {};
+        const { metrics: list } = await session.send('Performance.getMetrics');
+        return Object.fromEntries(list.map(({ name, value }) => [name, value]));
+    };
+    await wait(3000); // past the start
+    const pid = browser.process().pid;
+    const [cpuBefore, metricsBefore, before] = [treeSeconds(pid), await metrics(), Date.now()];
+    await wait(seconds * 1000);
+    const [cpuAfter, metricsAfter, after] = [treeSeconds(pid), await metrics(), Date.now()];
+    const elapsed = (after - before) / 1000;
+    const share = (name) => (metricsAfter[name] - metricsBefore[name]) / elapsed;
+    const title = await page.title();
+    await page.close();
+    return {
+        processes: (cpuAfter - cpuBefore) / elapsed, title,
+        ...(session ? { task: share('TaskDuration'), script: share('ScriptDuration') } : {}),
+    };
+}
+
+const bareCanvas = 'data:text/html,' + encodeURIComponent(`<!DOCTYPE html>
+<body style="background:#202020"><canvas width="640" height="200"
+ style="width:600px;height:450px;image-rendering:pixelated"></canvas><script>
+const context = document.querySelector('canvas').getContext('2d', { alpha: false });
+const dot = context.createImageData(3, 3);
+let frame = 0;
+setInterval(() => { dot.data.fill(++frame & 255); context.putImageData(dot, 537, 92); }, 1000 / 60);
+</script>`);
+
+const percent = (share) => `${(share * 100).toFixed(1)}%`;
+const server = await serveFolder(folder);
+const { browser, close } = await launchBrowser();
+try {
+    if (mode === 'unpaced') {
+        const page = await openPage(browser, `${server.url}?input=dc:0&rate=max`);
+        const figures = [];
+        await wait(1500);
+        for (let second = 0; second < 10; ++second) {
+            await wait(1000);
+            const figure = Number(/([0-9]+) samples\/s/.exec((await pageState(page)).title)?.[1]);
+            if (figure) figures.push(figure);
+        }
+        figures.sort((a, b) => a - b);
+        const median = figures[Math.floor(figures.length / 2)];
+        console.log(`unpaced in ${browserName}: median ${(median / 1e6).toFixed(2)} M samples/s ` +
+            `(${(figures[0] / 1e6).toFixed(2)} to ${(figures.at(-1) / 1e6).toFixed(2)})`);
+    } else {
+        const blank = await costOf(browser, 'about:blank');
+        const canvas = await costOf(browser, bareCanvas);
+        const paced = await costOf(browser, `${server.url}?input=sine:1&rate=200`);
+        const renderer = paced.task === undefined ? ''
+            : `; the renderer's main thread busy ${percent(paced.task)}, ` +
+              `of which script ${percent(paced.script)}`;
+        console.log(`paced at 200 samples/s in ${browserName} over ${seconds} s ` +
+            `(${paced.title}): the browser's processes ${percent(paced.processes)} of a core ` +
+            `(over a blank page ${percent(blank.processes)}, over a bare canvas drawn 60 times ` +
+            `a second ${percent(canvas.processes)})${renderer}`);
+    }
 } finally {
     await close();
     server.close();

@@ -1,40 +1,20 @@
-// The page in headless Chromium: its keys and colours, its screens, its pacing, its inputs
+// The page in a headless browser: its keys and colours, its screens, its pacing, its inputs
 // (a fake microphone playing a tone, an audio file, the test signal), its option errors and its
 // buttons. Run by ctest in the web build: CHARTREC_WEB_DIR names the built page.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-    colourCount, coloursAt, findChromium, inkExtents, launchBrowser, openPage, pageFolder,
-    puppeteerOrNull, serveFolder, wait, waitForState, writeToneWav,
+    colourCount, coloursAt, downloadInto, inkExtents, openPage, wait, waitForState, writeToneWav,
 } from './browser.mjs';
-
-const chromium = findChromium();
-const why = !pageFolder ? 'CHARTREC_WEB_DIR names no built page'
-    : !chromium ? 'no Chromium on the PATH (or in CHARTREC_CHROMIUM)'
-        : !puppeteerOrNull() ? 'puppeteer-core is not installed (scripts/setup.sh test)' : null;
-if (why) console.log(`# skipped: ${why}`);
-
+import { describeInBrowser, launchBrowser } from './launch.mjs';
 import {
     backgroundPoint, chartBox, colour, measuredRate, paperPoint, running, viewer,
 } from './pageFacts.mjs';
 
-describe('the page', { skip: why ?? false }, () => {
-    let server, plain, scratch;
-    before(async () => {
-        server = await serveFolder(pageFolder);
-        plain = await launchBrowser(chromium);
-        scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'chartrec-page-'));
-    });
-    after(async () => {
-        await plain?.close();
-        server?.close();
-        if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
-    });
-
+describeInBrowser('the page', ({ server, plain, scratch }) => {
     test('F and B step the paper and ink colours; Esc leaves the blank 640x480 screen',
         async () => {
             const page = await openPage(plain.browser, `${server.url}?input=dc:0`);
@@ -199,8 +179,7 @@ describe('the page', { skip: why ?? false }, () => {
         const page = await openPage(plain.browser, `${server.url}?input=dc:0`);
         await waitForState(page, (s) => running(s) && s.height === 200, 'the chart');
         const folder = fs.mkdtempSync(path.join(scratch, 'downloads-'));
-        const session = await page.createCDPSession();
-        await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+        await downloadInto(page, folder);
         await page.click('button[data-request="1"]');
         let names = [];
         for (const until = Date.now() + 10000; Date.now() < until; await wait(100)) {
@@ -240,10 +219,7 @@ describe('the page', { skip: why ?? false }, () => {
     describe('with a fake microphone playing a tone', () => {
         let media;
         before(async () => {
-            const tone = path.join(scratch, 'microphone.wav');
-            writeToneWav(tone, 5, [[97, 0.6], [31, 0.3]]);
-            media = await launchBrowser(chromium, ['--use-fake-ui-for-media-stream',
-                '--use-fake-device-for-media-stream', `--use-file-for-fake-audio-capture=${tone}`]);
+            media = await launchBrowser({ microphoneTones: [[97, 0.6], [31, 0.3]] });
         });
         after(async () => media?.close());
 

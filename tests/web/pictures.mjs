@@ -3,19 +3,17 @@
 // Usage: node tests/web/pictures.mjs BUILT_PAGE_FOLDER DOCS_FOLDER
 import path from 'node:path';
 
-import {
-    findChromium, launchBrowser, openPage, serveFolder, wait, waitForState,
-} from './browser.mjs';
+import { openPage, serveFolder, wait, waitForState } from './browser.mjs';
+import { findBrowser, launchBrowser } from './launch.mjs';
 
 const [folder, docs] = process.argv.slice(2);
-const chromium = findChromium();
-if (!folder || !docs || !chromium) {
+if (!folder || !docs || !findBrowser()) {
     console.error('usage: node tests/web/pictures.mjs BUILT_PAGE_FOLDER DOCS_FOLDER ' +
         '(with Chromium on the PATH)');
     process.exit(2);
 }
 const server = await serveFolder(folder);
-const { browser, close } = await launchBrowser(chromium);
+const { browser, close } = await launchBrowser();
 const charting = (state) => /samples\/s/.test(state.title) && state.height === 200;
 try {
     const phone = await openPage(browser, 'about:blank');

@@ -1,40 +1,22 @@
-// The page's roll in headless Chromium: the viewer by button, keys, wheel and drag while
+// The page's roll in a headless browser: the viewer by button, keys, wheel and drag while
 // sampling goes on, Mark, and the roll's PNG downloads, a long roll's parts among them. Run by
 // ctest in the web build: CHARTREC_WEB_DIR names the built page.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-    canvasDigest, coloursAt, downloadInto, findChromium, launchBrowser, newDownload, openPage,
-    pageFolder, puppeteerOrNull, serveFolder, stripImage, wait, waitForState,
+    canvasDigest, coloursAt, downloadInto, newDownload, openPage, stripImage, wait, waitForState,
 } from './browser.mjs';
+import { describeInBrowser } from './launch.mjs';
+import { storedZipEntries } from './logFiles.mjs';
 import {
     backgroundPoint, colour, measuredRate, paperPoint, rollPng, rollState, running, viewer,
     viewerStrips,
 } from './pageFacts.mjs';
 
-const chromium = findChromium();
-const why = !pageFolder ? 'CHARTREC_WEB_DIR names no built page'
-    : !chromium ? 'no Chromium on the PATH (or in CHARTREC_CHROMIUM)'
-        : !puppeteerOrNull() ? 'puppeteer-core is not installed (scripts/setup.sh test)' : null;
-if (why) console.log(`# skipped: ${why}`);
-
-describe('the page\'s roll', { skip: why ?? false }, () => {
-    let server, plain, scratch;
-    before(async () => {
-        server = await serveFolder(pageFolder);
-        plain = await launchBrowser(chromium);
-        scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'chartrec-page-'));
-    });
-    after(async () => {
-        await plain?.close();
-        server?.close();
-        if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
-    });
-
+describeInBrowser('the page\'s roll', ({ server, plain, scratch }) => {
     test('Roll shows the viewer and back while sampling goes on; its keys, the wheel and drags ' +
         'move it', async () => {
         // 800 columns of paper a second: a viewer's 1,248 within two seconds.
@@ -47,8 +29,9 @@ describe('the page\'s roll', { skip: why ?? false }, () => {
         assert.equal((await rollState(page)).pressed, 'true');
         assert.deepEqual(await coloursAt(page, [[320, 30], [300, 76]]),
             [viewer.background, viewer.paper]);
-        // The recorder goes on behind it, at its rate.
-        await wait(2200);
+        // The recorder goes on behind it, at its rate: the figure of a whole second after the
+        // viewer's first, in which Firefox falls behind by a tenth or more as it starts drawing it.
+        await wait(3200);
         const measured = measuredRate(await waitForState(page, running, 'the title'));
         assert.ok(Math.abs(measured - 2000) <= 60, `${measured} behind the viewer`);
 
@@ -60,6 +43,9 @@ describe('the page\'s roll', { skip: why ?? false }, () => {
             return before !== await strips();
         };
         assert.ok(await moving(), 'following the newest paper');
+        // The buttons below the screen were clicked: the screen may have scrolled out of view,
+        // and a pointer is moved only within the view.
+        await page.$eval('#screen', (screen) => screen.scrollIntoView({ block: 'center' }));
         const box = await (await page.$('#screen')).boundingBox();
         await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
         await page.mouse.wheel({ deltaY: -100 });
@@ -197,6 +183,18 @@ describe('the page\'s roll', { skip: why ?? false }, () => {
             const strip = await stripImage(page, fs.readFileSync(path.join(folder, name)));
             assert.deepEqual([strip.width, strip.height], [width, 73], `part ${value}`);
             assert.equal(strip.columnsWithoutInk, 0, `part ${value}`);
+        }
+        // Every part with one click, in one zip: each the PNG its own download gives.
+        await page.click('#roll-parts');
+        const zip = await newDownload(folder, /^chartrec-roll-\d{8}-\d{6}-parts\.zip$/);
+        const entries = storedZipEntries(fs.readFileSync(path.join(folder, zip)));
+        assert.deepEqual(entries.map((entry) => entry.name),
+            parts.map((part) => downloads[0].replace(/-001\.png$/,
+                `-${String(part.value).padStart(3, '0')}.png`)));
+        assert.deepEqual(entries[0].bytes, fs.readFileSync(path.join(folder, downloads[0])));
+        for (const entry of entries) {
+            const strip = await stripImage(page, entry.bytes);
+            assert.equal(strip.height, 73, entry.name);
         }
         await page.close();
     });

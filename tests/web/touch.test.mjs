@@ -1,23 +1,15 @@
-// The page on a phone, its settings and the ended run in headless Chromium: no sideways scroll
+// The page on a phone, its settings and the ended run in a headless browser: no sideways scroll
 // and the on-screen keys at a phone's viewport, upright and on its side; the settings panel
 // starting a run and the address it writes starting the same one; what the page offers once the
 // run has ended. Run by ctest in the web build: CHARTREC_WEB_DIR names the built page.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { test } from 'node:test';
 
-import {
-    canvasDigest, coloursAt, findChromium, launchBrowser, openPage, pageFolder, puppeteerOrNull,
-    serveFolder, wait, waitForState,
-} from './browser.mjs';
+import { canvasDigest, coloursAt, openPage, wait, waitForState } from './browser.mjs';
+import { describeInBrowser } from './launch.mjs';
 import {
     backgroundPoint, colour, measuredRate, paperPoint, running, viewer, viewerStrips,
 } from './pageFacts.mjs';
-
-const chromium = findChromium();
-const why = !pageFolder ? 'CHARTREC_WEB_DIR names no built page'
-    : !chromium ? 'no Chromium on the PATH (or in CHARTREC_CHROMIUM)'
-        : !puppeteerOrNull() ? 'puppeteer-core is not installed (scripts/setup.sh test)' : null;
-if (why) console.log(`# skipped: ${why}`);
 
 // A phone's viewport, upright and on its side.
 const phones = [
@@ -35,17 +27,7 @@ async function coloursBecome(page, points, expected, what) {
     assert.deepEqual(seen, expected, what);
 }
 
-describe('the page on a phone, its settings and the ended run', { skip: why ?? false }, () => {
-    let server, plain;
-    before(async () => {
-        server = await serveFolder(pageFolder);
-        plain = await launchBrowser(chromium);
-    });
-    after(async () => {
-        await plain?.close();
-        server?.close();
-    });
-
+describeInBrowser('the page on a phone, its settings and the ended run', ({ server, plain }) => {
     test('at a phone\'s viewport nothing scrolls sideways, the screen fills it at 4:3, the ' +
         'controls take a finger and tapped keys reach the module', async () => {
         for (const viewport of phones) {

@@ -19,7 +19,9 @@ window.chartrecPage = (() => {
     const { sleep, wakeRun } = window.chartrecTurns();
 
     // ---- The screen -------------------------------------------------------------------------
-    function present(rgba, width, height) {
+    // The frame, of which only the box at `left`, `top` differs from what the canvas shows: only
+    // that is put on it.
+    function present(rgba, width, height, left, top, boxWidth, boxHeight) {
         if (canvas.width !== width || canvas.height !== height) {
             canvas.width = width;
             canvas.height = height;
@@ -27,7 +29,7 @@ window.chartrecPage = (() => {
         if (!image || image.width !== width || image.height !== height)
             image = screen.createImageData(width, height);
         image.data.set(rgba);
-        screen.putImageData(image, 0, 0);
+        screen.putImageData(image, 0, 0, left, top, boxWidth, boxHeight);
     }
 
     function dated(prefix, extension) {
@@ -177,13 +179,21 @@ window.chartrecPage = (() => {
     });
 
     // The roll viewer's wheel and drags, and the roll's downloads: roll.js.
+    // Many files in one download: zip.js.
+    const { storedZip } = window.chartrecZip();
+
     const rollControls = window.chartrecRollControls({
-        canvas, element, callRun, runText, download, showNotice, wakeRun,
+        canvas, element, callRun, runText, download, showNotice, wakeRun, storedZip,
         frontEnd: () => frontEnd,
     });
 
     // The keys on the page, for fingers: touchKeys.js.
     window.chartrecTouchKeys({ element, sendKey });
+
+    // The roll as pages, to print or to save: rollPages.js.
+    const rollPages = window.chartrecRollPages({
+        element, callRun, download, showNotice, roll: rollControls.currentRoll, storedZip,
+    });
 
     // The microphone, for runs that hear it (the one chosen in the settings): microphone.js.
     const { openMicrophone, closeMicrophone } = window.chartrecMicrophone({
@@ -218,11 +228,20 @@ window.chartrecPage = (() => {
         });
     }
 
-    // Mixed to mono and scaled as audio files are: 128 + 128 x level, rounded, clamped.
+    // The run's sample log and our logs opened on the page: logs.js.
+    const logs = window.chartrecLogs({
+        element, callRun, runText, download, showNotice,
+        setFile: (opened) => { window.chartrecPage.file = opened; },
+    });
+
+    // Our logs are read by the run itself; other files are mixed to mono and scaled as audio
+    // files are: 128 + 128 x level, rounded, clamped.
     async function openFile(file) {
         try {
+            const bytes = new Uint8Array(await file.arrayBuffer());
+            if (logs.openedAsLog(file.name, bytes, restart)) return;
             const decoder = new OfflineAudioContext(1, 1, 48000);
-            const decoded = await decoder.decodeAudioData(await file.arrayBuffer());
+            const decoded = await decoder.decodeAudioData(bytes.buffer);
             const channels = [];
             for (let c = 0; c < decoded.numberOfChannels; ++c)
                 channels.push(decoded.getChannelData(c));
@@ -282,7 +301,7 @@ window.chartrecPage = (() => {
         text,
         attach, detach, present, setTitle: (title) => { document.title = title; },
         toggleFullScreen, downloadScreenshot, sleep, showError, showInput, showNotice, showEnd,
-        ...rollControls,
+        ...rollControls, ...rollPages, ...logs,
         openMicrophone, closeMicrophone, nextRun, microphoneFault: '', file: null,
     };
 })();

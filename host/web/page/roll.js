@@ -5,7 +5,7 @@
 // does). page.js makes them with what it shares of the page.
 
 window.chartrecRollControls = ({
-    canvas, element, callRun, runText, download, showNotice, wakeRun, frontEnd,
+    canvas, element, callRun, runText, download, showNotice, wakeRun, frontEnd, storedZip,
 }) => {
     let roll = 0;            // the WebRoll of the run going or just ended, while there is one
     let viewerShown = false; // the canvas shows the roll viewer
@@ -90,6 +90,9 @@ window.chartrecRollControls = ({
         if (parts.length) chooser.value = String(chosenPart || parts[parts.length - 1].number);
         chooser.disabled = parts.length < 2;
         element('roll-download').disabled = parts.length === 0;
+        element('roll-parts').disabled = parts.length < 2;
+        element('roll-print').disabled = parts.length === 0;
+        element('roll-pages').disabled = parts.length === 0;
     }
     setInterval(() => {
         if (roll) refreshRoll();
@@ -107,9 +110,44 @@ window.chartrecRollControls = ({
         callRun('chartrec_page_roll_download', roll, chosenPart);
     });
 
+    // Every part at once, in one zip: each part's strip as it is downloaded alone.
+    let collected = null; // while the parts are collected: their PNGs to come, with their names
+    element('roll-parts').addEventListener('click', async () => {
+        if (!roll) return;
+        refreshRoll();
+        collected = [];
+        for (const option of element('roll-part').options)
+            callRun('chartrec_page_roll_download', roll, Number(option.value));
+        const parts = collected;
+        collected = null;
+        try {
+            const files = await Promise.all(parts.map(async ({ name, png }) =>
+                ({ name, bytes: new Uint8Array(await (await png).arrayBuffer()) })));
+            if (!files.length) return;
+            const name = files[0].name.replace(/-\d+\.png$/, '-parts.zip');
+            download(new Blob([storedZip(files)], { type: 'application/zip' }), name);
+            showNotice(`chartrec: roll in ${files.length} part${files.length > 1 ? 's' : ''} ` +
+                `as ${name}`);
+        } catch (e) {
+            showNotice(`chartrec: the browser could not make the PNG of the roll (${e.message})`);
+        }
+    });
+
     // The strip as the C++ hands it over: 73 rows of ink bits, the leftmost column in the top bit
     // of each row's first byte; ink black, paper white.
     function downloadRoll(bits, width, height, stride, name, label) {
+        const png = stripPng(bits, width, height, stride);
+        if (collected) {
+            collected.push({ name, png });
+            return;
+        }
+        png.then((blob) => {
+            download(blob, name);
+            showNotice(`chartrec: roll ${label} as ${name}`);
+        }, () => showNotice(`chartrec: the browser could not make the PNG of roll ${label}`));
+    }
+
+    function stripPng(bits, width, height, stride) {
         const strip = document.createElement('canvas');
         strip.width = width;
         strip.height = height;
@@ -125,15 +163,12 @@ window.chartrecRollControls = ({
             }
         }
         context.putImageData(data, 0, 0);
-        strip.toBlob((blob) => {
-            if (blob) {
-                download(blob, name);
-                showNotice(`chartrec: roll ${label} as ${name}`);
-            } else {
-                showNotice(`chartrec: the browser could not make the PNG of roll ${label}`);
-            }
-        }, 'image/png');
+        return new Promise((resolve, reject) => strip.toBlob(
+            (blob) => (blob ? resolve(blob) : reject(new Error('no PNG'))), 'image/png'));
     }
 
-    return { showViewer, attachRoll, detachRoll, downloadRoll, hasRoll: () => roll !== 0 };
+    return {
+        showViewer, attachRoll, detachRoll, downloadRoll, hasRoll: () => roll !== 0,
+        currentRoll: () => roll,
+    };
 };

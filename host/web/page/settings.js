@@ -138,8 +138,10 @@ window.chartrecSettings = ({ element, openFile, restart, forgetFile }) => {
 
     field('input').addEventListener('change', showFields);
     field('end').addEventListener('change', showFields);
-    element('settings').addEventListener('toggle', () => {
-        if (element('settings').open) fillIn();
+    // Filled in from the address as the panel opens: on the click itself, not on the toggle
+    // event, which comes a task later and would undo what is chosen at once after opening.
+    element('settings').querySelector('summary').addEventListener('click', () => {
+        if (!element('settings').open) fillIn();
     });
     element('settings-form').addEventListener('submit', (event) => {
         event.preventDefault();

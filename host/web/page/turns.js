@@ -2,7 +2,10 @@
 // The run's waits, while it gives the browser its turn (from inside emscripten's Asyncify).
 // A zero wait goes through a message channel: unlike a timer it is not held to 4 ms, nor
 // slowed in a background tab. Longer waits time out in a worker, whose timers a background
-// tab does not throttle either; the page's own timer where a worker cannot start.
+// tab does not throttle either; the page's own timer where a worker cannot start. Timers count
+// whole milliseconds, dropping the fraction: a wait rounded down would wake before its time and
+// the run would wait again for the rest, a second turn for one wait, so waits are rounded up;
+// one shorter than a millisecond stays as short as a timer goes (fast rates wait that little).
 
 window.chartrecTurns = () => {
     let wake = null; // ends the run's current wait early, when it waits for input
@@ -31,6 +34,7 @@ window.chartrecTurns = () => {
                 turn.port2.postMessage(0);
                 return;
             }
+            const timeout = milliseconds < 1 ? milliseconds : Math.ceil(milliseconds);
             const id = ++timerId;
             let done = false;
             const finish = () => {
@@ -43,9 +47,9 @@ window.chartrecTurns = () => {
             if (wakeOnInput) wake = finish;
             if (timer) {
                 timerWaiters.set(id, finish);
-                timer.postMessage({ id, ms: milliseconds });
+                timer.postMessage({ id, ms: timeout });
             } else {
-                setTimeout(finish, milliseconds);
+                setTimeout(finish, timeout);
             }
         });
     }

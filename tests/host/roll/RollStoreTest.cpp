@@ -2,7 +2,9 @@
 
 #include "support/Programs.h"
 
+#include <array>
 #include <gtest/gtest.h>
+#include <span>
 #include <vector>
 
 namespace {
@@ -73,6 +75,38 @@ TEST(RollStore, ReadsBackWhatWasAppendedAcrossBlocks) {
     EXPECT_FALSE(store.readRow(0, column - 1, 2, out.data()));
     EXPECT_FALSE(store.readRow(rollRows, 0, 1, out.data()));
     EXPECT_EQ(store.firstKept(), 0u);
+}
+
+// Columns as the screen gives them (paper set, rows past the roll's last any way), in advances
+// of 2 to 4, read back at every moment: the newest are kept as columns and turned into rows for
+// a read before their word is full, and when it fills.
+TEST(RollStore, ColumnsFromTheScreenReadBackAsRowsAtAnyMoment) {
+    ScratchFolder scratch;
+    RollStore store;
+    std::string error;
+    ASSERT_TRUE(store.open(scratch.path.string(), error)) << error;
+    uint64_t column = 0;
+    for (int advance = 0; column < RollStore::blockColumns + 300; ++advance) {
+        const int step = 2 + advance % 3;
+        std::array<ColumnBits, 4> paper{};
+        for (int k = 0; k < step; ++k) {
+            // Rows past the roll's last are set: the store must not take them for ink.
+            paper[size_t(k)].high = ~uint64_t{0} << (rollRows - 64);
+            for (int row = 0; row < rollRows; ++row)
+                if (inkAt(column + uint64_t(k), row) == 0)
+                    (row < 64 ? paper[size_t(k)].low : paper[size_t(k)].high) |= uint64_t{1}
+                                                                                 << (row % 64);
+        }
+        ASSERT_TRUE(store.appendColumns(std::span<const ColumnBits>(paper).first(size_t(step))));
+        column += uint64_t(step);
+        ASSERT_EQ(store.columns(), column);
+        // The newest columns, across the word and block being filled, now and then everything.
+        const uint64_t first = column > 70 ? column - 70 : 0;
+        for (int row : {0, 35, 63, 64, 72})
+            ASSERT_TRUE(readsBack(store, row, first, column - first));
+    }
+    for (int row = 0; row < rollRows; ++row)
+        ASSERT_TRUE(readsBack(store, row, 0, column));
 }
 
 // A store that keeps only its newest blocks gives up the oldest paper a block at a time, and

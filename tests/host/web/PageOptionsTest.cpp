@@ -77,6 +77,8 @@ TEST(PageOptions, RefuseWhatDoesNotMakeARun) {
         {"input=file:/etc/passwd", "the page reads no paths"},
         {"input=raw:signal.u8", "the page reads no paths"},
         {"input=capture:hw:0", "give capture alone"},
+        {"input=mqtt://localhost/lab", "the page reaches no broker"},
+        {"publish=mqtt://localhost/lab", "option 'publish' is not for the page"},
         {"video=window", "option 'video' is not for the page"},
         {"screenshot=a.png", "option 'screenshot' is not for the page"},
         {"record=log.wav", "option 'record' is not for the page"},

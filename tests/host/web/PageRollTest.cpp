@@ -113,6 +113,10 @@ TEST(PageRoll, DownloadsAreNamedAfterTheRunsStart) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(rollPartFileName(c.start, c.number), c.name) << c.start;
+    // The sample log's, after the same start.
+    EXPECT_EQ(runFileName("log", "2026-12-23T15:04:05+01:00", ".csv"),
+              "chartrec-log-20261223-150405.csv");
+    EXPECT_EQ(runFileName("log", "", ".wav"), "chartrec-log.wav");
 }
 
 } // namespace

@@ -24,6 +24,16 @@ TEST(GraphicsMemory, RandomDrawingLeavesThePixelsOfThePlaneAlone) {
         PlaneAloneComparison pair(shortcuts);
         const int left = between(0, 120), right = between(left + 80, 639);
         const int top = between(0, 120), bottom = std::min(199, top + between(4, 140));
+        // The pen arm as the advances move it, from its own numbers: its pivot and tip column,
+        // mostly right of the band, and the colours it is erased and drawn in.
+        std::mt19937 armRandom{unsigned(round)};
+        const auto armBetween = [&](int low, int high) {
+            return low + int(armRandom() % unsigned(high - low + 1));
+        };
+        const float tipX = float(std::min(right + armBetween(-8, 8), 570)), pivotX = tipX + 60;
+        const float pivotY = float(armBetween(40, 160));
+        const int eraseColour = armBetween(0, 1) * 10, armColour = 10 - eraseColour;
+        float lastTip = pivotY;
         for (int step = 0; step < 300; ++step) {
             // Every number drawn here, before the operation runs on either side.
             const int kind = between(0, 19);
@@ -73,6 +83,13 @@ TEST(GraphicsMemory, RandomDrawingLeavesThePixelsOfThePlaneAlone) {
                     s.surface.drawLine(std::min(nearer + 80, 639.0f), y1,
                                        std::min(nearer + 4, 639.0f), y2, colour);
                 });
+                // The arm as an advance moves it: the last tip erased, the next drawn.
+                const float tip = pivotY + float(armBetween(-40, 40));
+                pair.both("arm move" + where, [&](Side& s) {
+                    s.surface.drawLine(pivotX, pivotY, tipX, lastTip, eraseColour);
+                    s.surface.drawLine(pivotX, pivotY, tipX, tip, armColour);
+                });
+                lastTip = tip;
             } else if (kind == 12) {
                 pair.both("capture" + where, [&](Side& s) {
                     s.surface.captureRect(x1, y1, x1 + width, y1 + height, *s.buffer);
