@@ -120,8 +120,8 @@ def main():
     args = parser.parse_args()
 
     include = []
-    for spec in args.section:
-        title, source = spec.split("=", 1)
+    for section in args.section:
+        title, source = section.split("=", 1)
         path, heading = source.split("#", 1)
         include.append(f"[{title}]")
         include.extend(roff(section_lines(path, heading)))

@@ -42,9 +42,16 @@ void writeBits(PlaneWords word, int shift, uint64_t bits, int count, PasteAction
         word[1] = combine(word[1], bits << (64 - shift), mask << (64 - shift), action);
 }
 
+// Whether row `r` of `height` may have a whole word stored or loaded at its tail, past its own
+// bytes: only where the image's later rows still cover those 8 bytes. Rows under 8 bytes long
+// would otherwise reach past the image, and past the buffer when the image fills it.
+inline bool tailWordFits(int r, int height, size_t rowBytes, int words) {
+    return size_t(height - r) * rowBytes >= size_t(8 * words + 8);
+}
+
+#if defined(__x86_64__)
 // The whole words of a row, the hot part of the chart's capture and paste, four a step with
 // AVX2 where the processor has it: shifted across and byte-swapped into capture order.
-#if defined(__x86_64__)
 __attribute__((target("avx2"))) inline void captureWordsAvx2(const uint64_t* source, int shift,
                                                              int words, uint8_t* out) {
     const __m256i toBytes = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,
@@ -87,8 +94,8 @@ __attribute__((target("avx2"))) void captureBandAvx2(const PlaneReader& plane, i
         captureWordsAvx2(row + left / 64, left % 64, words, out);
         if (rest == 0) continue;
         const uint64_t bits = readBits(row, left + 64 * words) & topBits(rest);
-        if (r + 1 < height)
-            storeBytes8(out + 8 * words, bits); // the next row's bytes come there later
+        if (tailWordFits(r, height, rowBytes, words))
+            storeBytes8(out + 8 * words, bits); // the next rows' bytes come there later
         else
             storeBytes(out + 8 * words, bits, (rest + 7) / 8);
     }
@@ -104,7 +111,9 @@ __attribute__((target("avx2"))) void replaceBandAvx2(const PlaneWriter& plane, i
         replaceWordsAvx2(target.run(words), in);
         if (rest == 0) continue;
         const uint8_t* tail = in + 8 * words;
-        const uint64_t bits = r + 1 < height ? loadBytes8(tail) : loadBytes(tail, (rest + 7) / 8);
+        const uint64_t bits = tailWordFits(r, height, rowBytes, words)
+                                  ? loadBytes8(tail)
+                                  : loadBytes(tail, (rest + 7) / 8);
         target[words] = (target[words] & ~mask) | (bits & mask);
     }
 }
@@ -125,8 +134,8 @@ void replaceWords(PlaneWords target, const uint8_t* in, int words) {
 }
 
 // One row of the chart band into capture-format bytes: whole words, then the rest. With
-// `roomAfter` the bytes after the row may be written (the next row comes there later), which
-// lets the rest go as one word; on the last row nothing past the image is touched.
+// `roomAfter` the 8 bytes from the rest on may be written (later rows come there), which lets
+// the rest go as one word; otherwise nothing past the image is touched.
 void captureRow(const uint64_t* row, int left, int width, uint8_t* out, bool roomAfter) {
     const int words = width / 64;
     captureWords(row + left / 64, left % 64, words, out);
@@ -140,7 +149,7 @@ void captureRow(const uint64_t* row, int left, int width, uint8_t* out, bool roo
 }
 
 // One row of a paste, from the word that holds its first pixel, `shift` bits into it, on. With
-// `roomAfter` the bytes after the row may be read: the buffer holds more rows there.
+// `roomAfter` the 8 bytes from the rest on may be read: the image's later rows hold them.
 void pasteRow(PlaneWords first, int shift, int width, const uint8_t* in, PasteAction action,
               bool roomAfter) {
     const int words = width / 64;
@@ -184,7 +193,8 @@ void DisplaySurface::capture(float x1, float y1, float x2, float y2, std::span<u
         else
 #endif
             for (int y = top; y < top + height; ++y, out += rowBytes)
-                captureRow(plane.row(y), left, width, out, y + 1 < top + height);
+                captureRow(plane.row(y), left, width, out,
+                           tailWordFits(y - top, height, rowBytes, width / 64));
         if (rows != nullptr) memory.noteCopy(*rows, area);
         return;
     }
@@ -229,7 +239,8 @@ void DisplaySurface::paste(float left, float top, std::span<const uint16_t> buff
             return replaceBandAvx2(plane, y0, height, x0, width, rowBytes, in);
 #endif
         for (int y = y0; y < y0 + height; ++y, in += rowBytes)
-            pasteRow(plane.at(x0, y), x0 % 64, width, in, op, y + 1 < y0 + height);
+            pasteRow(plane.at(x0, y), x0 % 64, width, in, op,
+                     tailWordFits(y - y0, height, rowBytes, width / 64));
         return;
     }
     const int bpp = mode.bitsPerPixel;

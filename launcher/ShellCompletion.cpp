@@ -191,7 +191,7 @@ _varn() {
 }
 
 std::string zshCompletionScript(const std::vector<CompletedOption>& options) {
-    std::string specs;
+    std::string arguments;
     const CompletedOption* input = nullptr;
     for (const CompletedOption& option : options) {
         if (option.value == CompletedValue::Input) input = &option;
@@ -211,9 +211,9 @@ std::string zshCompletionScript(const std::vector<CompletedOption>& options) {
         // Help and version end varn at once: nothing else goes with them.
         const bool alone = option.names.back() == "--help" || option.names.back() == "--version";
         for (const std::string& name : option.names)
-            specs += " \\\n    " + quoted((alone ? "(- *)" : "") + name +
-                                          (option.value == CompletedValue::None ? "" : "=") + "[" +
-                                          help + "]" + action);
+            arguments += " \\\n    " + quoted((alone ? "(- *)" : "") + name +
+                                              (option.value == CompletedValue::None ? "" : "=") +
+                                              "[" + help + "]" + action);
     }
     std::vector<std::string> open, whole, pathKinds;
     for (const std::string& word : input ? input->words : std::vector<std::string>{})
@@ -233,10 +233,10 @@ _varn_input() {
     fi
 }
 
-_arguments@SPECS@
+_arguments@ARGUMENTS@
 )",
                   {{"@PATH_KINDS@", joined(pathKinds, "|")},
                    {"@OPEN_WORDS@", joined(open)},
                    {"@WHOLE_WORDS@", joined(whole)},
-                   {"@SPECS@", specs}});
+                   {"@ARGUMENTS@", arguments}});
 }

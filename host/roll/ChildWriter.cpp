@@ -1,6 +1,7 @@
 #include "host/roll/ChildWriter.h"
 
 #include "host/base/Signals.h"
+#include "host/roll/ChildChannel.h"
 
 #include <cerrno>
 #include <csignal>
@@ -16,15 +17,6 @@ namespace {
 // What the child tells, a byte each: a part written, then its outcome with the reason after it.
 constexpr char partByte = '.', writtenByte = 'W', failedByte = 'F';
 constexpr int pollMilliseconds = 50;
-
-void sendAll(int channel, const std::string& bytes) {
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t sent = ::write(channel, bytes.data() + done, bytes.size() - done);
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent <= 0) return;
-        done += size_t(sent);
-    }
-}
 
 // The child: writes, tells, and ends without running anything of its parent's on the way out
 // (the file's own clean-up is its parent's).

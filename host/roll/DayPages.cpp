@@ -4,6 +4,7 @@
 #include "host/base/Quoting.h"
 #include "host/base/Signals.h"
 #include "host/roll/CairoPage.h"
+#include "host/roll/ChildChannel.h"
 #include "host/roll/DayPage.h"
 #include "host/roll/PageGeometry.h"
 #include "host/roll/SvgPage.h"
@@ -22,15 +23,6 @@ namespace {
 // What the child tells, a line a file: W and its path once named, F and why it was not.
 constexpr char writtenTag = 'W', failedTag = 'F';
 constexpr double commandsGraceSeconds = 5;
-
-void sendAll(int channel, const std::string& bytes) {
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t sent = ::write(channel, bytes.data() + done, bytes.size() - done);
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent <= 0) return;
-        done += size_t(sent);
-    }
-}
 
 bool writeFile(const PageDrawing& drawing, const std::string& extension, double height,
                const std::string& path, std::string& why) {

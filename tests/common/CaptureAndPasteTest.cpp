@@ -104,6 +104,37 @@ TEST_F(ChartModeTest, PasteActionsMatchAPixelModel) {
     }
 }
 
+// Narrow images whose rows are shorter than a word: a capture writes its own bytes and no
+// more, and a capture or a paste of an image that fills its buffer to the last byte stays inside
+// it (the sanitizers' build sees any byte past it), with every pixel as the screen has it.
+TEST_F(ChartModeTest, ANarrowImageKeepsToItsOwnBytes) {
+    std::mt19937 random(7);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 640; x += 1 + int(random() % 5))
+            surface.fillBox(float(x), float(y), float(x), float(y), 1);
+    struct Case {
+        int width, height;
+    };
+    for (const Case c : {Case{1, 2}, Case{5, 61}, Case{8, 9}, Case{15, 3}, Case{63, 4}, Case{65, 7},
+                         Case{130, 2}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const size_t rowBytes = size_t(c.width + 7) / 8, bytes = 4 + rowBytes * size_t(c.height);
+        // Past the image, a few words of the buffer that are not the capture's.
+        std::vector<uint16_t> roomy((bytes + 1) / 2 + 8, 0xA5A5);
+        surface.captureRect(40, 30, float(40 + c.width - 1), float(30 + c.height - 1), roomy);
+        for (size_t word = (bytes + 1) / 2; word < roomy.size(); ++word)
+            EXPECT_EQ(roomy[word], 0xA5A5) << "word " << word;
+        // An image that ends on the buffer's last byte, taken, put back elsewhere and taken again.
+        std::vector<uint16_t> exact((bytes + 1) / 2);
+        surface.captureRect(40, 30, float(40 + c.width - 1), float(30 + c.height - 1), exact);
+        EXPECT_TRUE(std::equal(exact.begin(), exact.begin() + long(bytes / 2), roomy.begin()));
+        surface.pasteRect(300, 120, exact, PasteAction::Replace);
+        std::vector<uint16_t> again(exact.size());
+        surface.captureRect(300, 120, float(300 + c.width - 1), float(120 + c.height - 1), again);
+        EXPECT_EQ(again, exact);
+    }
+}
+
 // A capture only reads. With the band kept column by column and a pen column written into it
 // since, capturing any part of the screen moves no change count (a front end would redraw for
 // nothing) and leaves the band kept.

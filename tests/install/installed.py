@@ -52,6 +52,18 @@ class InstalledTree:
         return self.prefix / path
 
 
+class InstalledTreeTest(unittest.TestCase):
+    """Tests of one install of the build, made before the first and removed after the last."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tree = InstalledTree().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tree.__exit__(None, None, None)
+
+
 def main():
     """Runs the calling module's tests; exit code 77 when every one was skipped."""
     program = unittest.main(module="__main__", exit=False, verbosity=2)

@@ -12,9 +12,8 @@ import struct
 import tempfile
 import termios
 import time
-import unittest
 
-from installed import SOURCE, InstalledTree, main
+from installed import InstalledTreeTest, SOURCE, main
 
 BASH_COMPLETION = pathlib.Path("/usr/share/bash-completion/bash_completion")
 FILES = ["alpha.csv", "beta.wav", "gamma.png"]
@@ -75,15 +74,7 @@ class Terminal:
         os.close(self.master)
 
 
-class CompletionTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.tree = InstalledTree().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.tree.__exit__(None, None, None)
-
+class CompletionTest(InstalledTreeTest):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="chartrec-completion-")
         for name in FILES:

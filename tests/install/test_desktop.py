@@ -9,26 +9,21 @@ import struct
 import subprocess
 import tempfile
 import time
-import unittest
 import xml.etree.ElementTree as ElementTree
 
-from installed import InstalledTree, main, run
+from installed import InstalledTreeTest, main, run
 
 ENTRY = "share/applications/chartrec.desktop"
 
 
-class DesktopTest(unittest.TestCase):
+class DesktopTest(InstalledTreeTest):
     @classmethod
     def setUpClass(cls):
-        cls.tree = InstalledTree().__enter__()
+        super().setUpClass()
         entry = configparser.ConfigParser(interpolation=None)
         entry.optionxform = str
         entry.read(cls.tree / ENTRY, encoding="utf-8")
         cls.entry = entry["Desktop Entry"]
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.tree.__exit__(None, None, None)
 
     def test_the_entry_is_valid_with_no_warning(self):
         if shutil.which("desktop-file-validate") is None:

@@ -5,9 +5,8 @@ import pathlib
 import re
 import shutil
 import tempfile
-import unittest
 
-from installed import BUILD, SOURCE, InstalledTree, cached, main, run
+from installed import BUILD, SOURCE, cached, main, run, InstalledTreeTest
 
 PLACES = [
     ("bin/varn", "the launcher"),
@@ -28,15 +27,7 @@ PLACES = [
 ]
 
 
-class InstallTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.tree = InstalledTree().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.tree.__exit__(None, None, None)
-
+class InstallTest(InstalledTreeTest):
     def test_every_file_is_where_a_debian_program_has_it(self):
         for path, what in PLACES:
             with self.subTest(path=path):

@@ -2,9 +2,8 @@
 --help, and the keys, hotkeys, inputs and files of the docs, each in its section."""
 import os
 import re
-import unittest
 
-from installed import SOURCE, InstalledTree, main, run
+from installed import SOURCE, main, run, InstalledTreeTest
 
 # A man page's section, the doc and heading it is made from.
 DOC_SECTIONS = [
@@ -62,15 +61,7 @@ def help_of(program):
     return options, codes
 
 
-class ManPagesTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.tree = InstalledTree().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.tree.__exit__(None, None, None)
-
+class ManPagesTest(InstalledTreeTest):
     def test_each_page_shows_the_options_and_exit_codes_of_its_programs_help(self):
         for name, program in PROGRAMS:
             page = shown(self.tree / f"share/man/man1/{name}.1.gz")

@@ -9,9 +9,8 @@ import signal
 import subprocess
 import tempfile
 import time
-import unittest
 
-from installed import InstalledTree, main, run
+from installed import main, run, InstalledTreeTest
 
 UNITS = "lib/systemd/system"
 NAME = "bench"  # the template's instance
@@ -105,15 +104,7 @@ def module_of(launcher):
     raise AssertionError("varn started no chartrec")
 
 
-class StationTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.tree = InstalledTree().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.tree.__exit__(None, None, None)
-
+class StationTest(InstalledTreeTest):
     def test_systemd_analyze_verify_passes_on_both_units(self):
         if shutil.which("systemd-analyze") is None:
             self.skipTest("needs systemd's systemd-analyze (scripts/setup.sh test)")
