@@ -3,7 +3,7 @@
 # and its icon, the station's systemd units, and the documentation.
 
 install(TARGETS varn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS chartrec RUNTIME DESTINATION ${CHARTREC_MODULE_DIR})
+install(TARGETS chartrec chartrec-headless RUNTIME DESTINATION ${CHARTREC_MODULE_DIR})
 
 # The man pages: the programs' own --help through help2man, with the keys, hotkeys, inputs and
 # installed files taken from the docs, so that neither can drift from the page.

@@ -1,8 +1,6 @@
 #include "host/FrontEndChoice.h"
 
 #include "host/frontend/TerminalDevice.h"
-#include "host/frontend/TerminalFrontEnd.h"
-#include "host/frontend/WindowFrontEnd.h"
 
 std::vector<FrontEndKind> frontEndsToTry(VideoChoice video, bool onTerminal) {
     switch (video) {
@@ -26,8 +24,7 @@ bool openFrontEnd(VideoChoice video, std::unique_ptr<FrontEnd>& frontEnd, FrontE
                 notice = "chartrec: " + reasons + "; running headless (--video headless)\n";
             return true;
         }
-        if (candidate == FrontEndKind::Window) frontEnd = WindowFrontEnd::open(error);
-        if (candidate == FrontEndKind::Terminal) frontEnd = TerminalFrontEnd::open(error);
+        frontEnd = openShowingFrontEnd(candidate, error);
         if (frontEnd) return true;
         reasons += (reasons.empty() ? "" : "; ") + error;
     }

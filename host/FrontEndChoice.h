@@ -18,6 +18,10 @@ enum class FrontEndKind : uint8_t { Window, Terminal, Headless };
 // headless.
 std::vector<FrontEndKind> frontEndsToTry(VideoChoice video, bool onTerminal);
 
+// A window or the terminal as `kind` says; none, with the reason in `error`, when it does not
+// open (host/FrontEndOpening.cpp, or host/HeadlessOnly.cpp in the build without them).
+std::unique_ptr<FrontEnd> openShowingFrontEnd(FrontEndKind kind, std::string& error);
+
 // The front end the options ask for: the first of frontEndsToTry that opens, or none for a
 // headless run. Where a run that only preferred a window or the terminal goes on headless,
 // `notice` says why; where none opens, the reason goes to `err` and the result is false.

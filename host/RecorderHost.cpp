@@ -60,9 +60,8 @@ uint8_t RecorderHost::convert(uint64_t conversion, double seconds) {
     const Pass pass = Pass::numbered(conversion);
     double heardAt = seconds;
     if (parts.wallClock) {
-        lastConversion = LastConversion{pass.sampleIndex(), std::nullopt};
-        if (inputHearsTime)
-            lastConversion->heardAt = heardAt = heard.at(pass.sampleIndex()) - startTime;
+        lastConversion = pass.sampleIndex();
+        if (inputHearsTime) heardAt = heard.at(pass.sampleIndex()) - startTime;
     }
     const uint8_t raw =
         parts.input ? parts.input->convertNumbered(pass, heardAt) : MachineHost::convert(0, 0);
@@ -159,12 +158,10 @@ void RecorderHost::anchor(uint64_t sample, double time) {
 }
 
 void RecorderHost::anchorLastConversion() {
-    if (!lastConversion) return;
-    // The conversion was just now: an input deaf to time was not timed as it heard, and the
-    // time one was heard at, spread from the last poll, may have run ahead of the clock.
-    const double time = now();
-    anchor(lastConversion->sample,
-           lastConversion->heardAt ? std::min(*lastConversion->heardAt + startTime, time) : time);
+    // The conversion was just now, timed by the clock as a poll times its sample: the time an
+    // input heard it at is spread from the last poll at the pace before it, and falls behind the
+    // clock where this stretch went slower (the process was held up).
+    if (lastConversion) anchor(*lastConversion, now());
 }
 
 // A mark at the key poll of `pass`: after its sample in the log, at its column on the roll.

@@ -105,9 +105,5 @@ private:
     // hears time, and the last conversion, whose time is read when needed for one that does not.
     HeardTimes heard;
     bool inputHearsTime;
-    struct LastConversion {
-        uint64_t sample;
-        std::optional<double> heardAt;
-    };
-    std::optional<LastConversion> lastConversion;
+    std::optional<uint64_t> lastConversion; // its sample, in a run timed by the wall clock
 };

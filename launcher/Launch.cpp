@@ -4,6 +4,7 @@
 #include "host/base/ExitCodes.h"
 #include "host/base/Quoting.h"
 #include "host/base/Signals.h"
+#include "host/options/InputSetting.h"
 #include "host/options/MachineOptions.h"
 
 #include <atomic>
@@ -32,15 +33,44 @@ bool hasName(const std::string& entry, const std::string& name) {
 
 } // namespace
 
-std::string moduleProgramBeside(const std::string& launcherPath, std::string& error) {
+std::string moduleProgramBeside(const std::string& launcherPath, std::string& error,
+                                const std::string& program) {
     const std::string folder = launcherPath.substr(0, launcherPath.rfind('/') + 1);
-    const std::string places[] = {folder + "chartrec",
-                                  folder + buildModuleFolderFromLauncher + "/chartrec"};
+    const std::string places[] = {folder + program,
+                                  folder + buildModuleFolderFromLauncher + "/" + program};
     for (const std::string& place : places)
         if (::access(place.c_str(), X_OK) == 0) return place;
-    error = "cannot find chartrec beside " + inQuotes(launcherPath) + ": neither " +
+    error = "cannot find " + program + " beside " + inQuotes(launcherPath) + ": neither " +
             inQuotes(places[0]) + " nor " + inQuotes(places[1]) + " is a program";
     return "";
+}
+
+bool headlessProgramSuffices(const TypedMachineOptions& machine,
+                             const std::vector<std::string>& arguments) {
+    if (machine.video != "headless" || !machine.screenshot.empty() || !machine.roll.empty() ||
+        !machine.keys.empty() || !machine.publish.empty() || !machine.pagesDir.empty())
+        return false;
+    // miniSEED segments are libmseed's, so chartrec's; CSV and WAV segments are written headless.
+    if (!machine.recordDir.empty() && machine.recordFormat != "" && machine.recordFormat != "wav" &&
+        machine.recordFormat != "csv")
+        return false;
+    if (arguments.size() == 1 && arguments[0] == "--list-inputs") return false;
+    std::string error;
+    const auto input = parseInputSetting(machine.input, error);
+    if (!input) return false;
+    switch (input->kind) {
+    case InputKind::Sine:
+    case InputKind::Square:
+    case InputKind::Triangle:
+    case InputKind::Noise:
+    case InputKind::Dc:
+    case InputKind::Raw: return true;
+    case InputKind::File:
+    case InputKind::Capture:
+    case InputKind::Mqtt:
+    case InputKind::Auto: break;
+    }
+    return false;
 }
 
 std::vector<std::string> launcherEnvironment(const std::vector<std::string>& inherited,

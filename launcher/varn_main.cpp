@@ -17,10 +17,10 @@ extern char** environ;
 namespace {
 
 // The module built with this launcher, found from where this program is.
-std::string moduleProgramPath(std::string& error) {
+std::string moduleProgramPath(const std::string& program, std::string& error) {
     char self[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length > 0) return moduleProgramBeside(std::string(self, size_t(length)), error);
+    if (length > 0) return moduleProgramBeside(std::string(self, size_t(length)), error, program);
     error = std::string("cannot tell where varn is (/proc/self/exe): ") + std::strerror(errno);
     return "";
 }
@@ -35,7 +35,11 @@ int main(int argc, char** argv) {
     for (char** entry = environ; *entry != nullptr; ++entry)
         inherited.emplace_back(*entry);
     std::string error;
-    const std::string module = moduleProgramPath(error);
+    // A headless build missing from an install leaves the run to chartrec.
+    std::string module;
+    if (headlessProgramSuffices(plan->machine, plan->arguments))
+        module = moduleProgramPath(headlessModuleProgram, error);
+    if (module.empty()) module = moduleProgramPath("chartrec", error);
     if (module.empty()) {
         std::cerr << "varn: " << error << '\n';
         return exitBadSettings;

@@ -11,7 +11,7 @@ mode=${1:-build}
 
 build_packages=(cmake g++ make pkg-config python3 libgtest-dev libbenchmark-dev libpng-dev libcli11-dev
                 libsdl2-dev libsndfile1-dev libchafa-dev libcairo2-dev libmseed-dev fonts-dejavu-core
-                help2man librsvg2-bin dpkg-dev file libmosquitto-dev nlohmann-json3-dev)
+                help2man librsvg2-bin dpkg-dev file libmosquitto-dev nlohmann-json3-dev time)
 web_packages=(emscripten googletest)
 test_packages=(xvfb xdotool imagemagick pulseaudio pulseaudio-utils clang
                libclang-rt-dev python3-pyte chromium firefox-esr poppler-utils libxml2-utils tzdata

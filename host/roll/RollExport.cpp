@@ -119,16 +119,6 @@ ExportOutcome writeDocument(const std::string& path, uint64_t parts, const char*
 
 } // namespace
 
-std::string rollNumberedName(const std::string& path, uint64_t index, uint64_t count) {
-    const std::string extension = lowerExtension(path);
-    const std::string stem = path.substr(0, path.size() - extension.size());
-    const int digits = std::max<int>(3, int(std::to_string(count).size()));
-    char number[32];
-    std::snprintf(number, sizeof number, "-%0*llu", digits,
-                  static_cast<unsigned long long>(index + 1));
-    return stem + number + path.substr(path.size() - extension.size());
-}
-
 ExportOutcome exportRoll(const RollStore& store, const RollFacts& facts, const RollOutput& output,
                          ExportProgress& progress, std::string& message) {
     const uint64_t columns = store.columns();

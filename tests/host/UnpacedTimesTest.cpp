@@ -13,6 +13,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -203,6 +204,52 @@ TEST(UnpacedTimes, TheClockIsReadAtThePollsAndOnlyForInputsThatHearTime) {
         for (size_t i = 0; i < run; ++i)
             worst = std::max(worst, std::fabs(input.heard[i] - double(i + 1) * 1e-6));
         EXPECT_LT(worst, 2e-6);
+    }
+}
+
+// However an unpaced run ends, its log's last time is the wall clock's at the end, even where
+// the last stretch between two polls went slower than the one before (the process was held up):
+// the times heard in that stretch, spread at the pace before, fell behind the clock.
+TEST(UnpacedTimes, TheLogEndsAtTheWallTimeTheRunEndedAt) {
+    struct Case {
+        const char* how;
+        std::optional<uint64_t> samples;
+        std::optional<double> wallSeconds;
+        uint64_t heldUpAfter; // a sample in the run's last stretch
+    };
+    for (const Case& c : {Case{"told how many samples", 60000, std::nullopt, 59950},
+                          Case{"told how long", std::nullopt, 0.05, 48000}}) {
+        SCOPED_TRACE(c.how);
+        ScratchFolder scratch;
+        std::string error;
+        auto log =
+            openSampleLog((scratch / "log.csv").string(), 200, 0, LogTimes::WallClock, error);
+        ASSERT_TRUE(log) << error;
+        auto source = openSignalSource("sine:3", {}, error);
+        ASSERT_TRUE(source) << error;
+        Machine machine(LiveRun::config("P:544 DMA1/R+0", AdapterKind::Vga));
+        Module module(machine);
+        // A microsecond a sample, and held up for 5 ms once.
+        const auto clock = [&] {
+            const uint64_t taken = machine.clock.samples();
+            return 1000 + double(taken) * 1e-6 + (taken > c.heldUpAfter ? 0.005 : 0);
+        };
+        {
+            RecorderHost host(machine, {.input = source->input.get(),
+                                        .log = log.get(),
+                                        .wallClock = true,
+                                        .wallSeconds = c.wallSeconds,
+                                        .state = &module.state,
+                                        .clock = clock});
+            EXPECT_TRUE(runModuleFor(module, c.samples).halted);
+        }
+        ASSERT_TRUE(log->finish(error)) << error;
+        ASSERT_GT(machine.clock.samples(), c.heldUpAfter);
+        const double ended = clock() - 1000;
+        EXPECT_NEAR(log->extent().seconds, ended, 10e-6); // within a few samples, not 5 ms
+        if (c.wallSeconds) {
+            EXPECT_GE(log->extent().seconds, *c.wallSeconds);
+        }
     }
 }
 

@@ -63,7 +63,7 @@ class PackageTest(unittest.TestCase):
         self.assertGreater(len(self.field("Description").splitlines()), 1)
         depends = {re.sub(r"\s*\(.*\)", "", entry).strip()
                    for entry in self.field("Depends").split(",")}
-        for program in ("varn", "chartrec"):
+        for program in ("varn", "chartrec", "chartrec-headless"):
             for package in packages_of_linked_libraries(BUILD / program):
                 with self.subTest(program=program, package=package):
                     self.assertIn(package, depends)

@@ -61,4 +61,56 @@ TEST(ModuleProgram, IsBesideTheLauncherOrWhereAnInstallPutsIt) {
     }
 }
 
+// The headless build runs only what it runs exactly as chartrec does; anything that needs a host
+// library, or that chartrec decides by what it finds (a window, a capture device), is chartrec's.
+TEST(ModuleProgram, IsTheHeadlessBuildOnlyForWhatItRunsAsChartrecDoes) {
+    struct Case {
+        const char* run;
+        TypedMachineOptions machine;
+        std::vector<std::string> arguments;
+        bool headless;
+    };
+    const auto headlessWith = [](std::string input) {
+        TypedMachineOptions machine;
+        machine.video = "headless";
+        machine.input = std::move(input);
+        return machine;
+    };
+    const auto with = [](TypedMachineOptions machine, std::string TypedMachineOptions::*field,
+                         std::string value) {
+        machine.*field = std::move(value);
+        return machine;
+    };
+    const TypedMachineOptions noise = headlessWith("noise");
+    const auto withSegments = [&](TypedMachineOptions machine, std::string format) {
+        return with(with(std::move(machine), &TypedMachineOptions::recordDir, "records"),
+                    &TypedMachineOptions::recordFormat, std::move(format));
+    };
+    const std::vector<Case> cases{
+        {"noise, logged", with(noise, &TypedMachineOptions::record, "log.wav"), {"/q"}, true},
+        {"each test signal", headlessWith("triangle:3"), {}, true},
+        {"a raw file", headlessWith("raw:signal.u8"), {}, true},
+        {"a sound file", headlessWith("file:take.wav"), {}, false},
+        {"capture", headlessWith("capture:hw0"), {}, false},
+        {"the input left to chartrec", headlessWith(""), {}, false},
+        {"a bad input (chartrec says why)", headlessWith("hum"), {}, false},
+        {"the video left to chartrec", with(noise, &TypedMachineOptions::video, ""), {}, false},
+        {"a window", with(noise, &TypedMachineOptions::video, "window"), {}, false},
+        {"a screenshot", with(noise, &TypedMachineOptions::screenshot, "a.png"), {}, false},
+        {"a roll", with(noise, &TypedMachineOptions::roll, "roll.pdf"), {}, false},
+        {"typed keys", with(noise, &TypedMachineOptions::keys, "F9"), {}, false},
+        {"the device list", noise, {"--list-inputs"}, false},
+        {"a broker's station", headlessWith("mqtt://broker/station"), {}, false},
+        {"published", with(noise, &TypedMachineOptions::publish, "mqtt://broker"), {}, false},
+        {"day pages", with(noise, &TypedMachineOptions::pagesDir, "pages"), {}, false},
+        {"miniSEED segments", withSegments(noise, "mseed"), {}, false},
+        {"WAV segments", withSegments(noise, ""), {}, true},
+        {"CSV segments", withSegments(noise, "csv"), {}, true},
+    };
+    for (const Case& run : cases) {
+        SCOPED_TRACE(run.run);
+        EXPECT_EQ(headlessProgramSuffices(run.machine, run.arguments), run.headless);
+    }
+}
+
 } // namespace

@@ -81,8 +81,8 @@ TEST(RunEnds, AnUnpacedRunIsTimedByTheWallClockAndItsReplayDrawsTheSameChart) {
     const std::string unpaced = varn + "--input sine:1 --rate max ";
     const std::string keys = "--keys '500:B 1200:] 2000:F' ";
     const std::string wavPath = (scratch / "log.wav").string();
-    // A run's start and end without its sampling; then a second of sampling, ended by SIGTERM.
-    const double overhead = timed(unpaced + "--samples 1", 0);
+    // Sampling ended by SIGTERM a second after the command started.
+    const auto commandStarted = std::chrono::system_clock::now();
     const double wall =
         timed("timeout --preserve-status -s TERM 1 " + unpaced + keys + "--record '" + wavPath +
                   "' --screenshot '" + (scratch / "first.ppm").string() + "'",
@@ -102,7 +102,15 @@ TEST(RunEnds, AnUnpacedRunIsTimedByTheWallClockAndItsReplayDrawsTheSameChart) {
     const double lastSeconds = std::stod(time[2]);
     EXPECT_EQ(lastSample + 1, check.dataBytes);
     EXPECT_LT(lastSeconds, wall);
-    EXPECT_GT(lastSeconds, 0.95 * (wall - overhead));
+    // The first sample's UTC time, which the log keeps too: the last sample was taken after the
+    // stop, which came a second after the command started (a few milliseconds between the
+    // clocks, however long the program took to start).
+    std::smatch firstUtc;
+    ASSERT_TRUE(std::regex_search(metadata, firstUtc, std::regex("\nutc 0 ([0-9.]+)\n")))
+        << metadata;
+    const std::chrono::duration<double> stoppedAt =
+        commandStarted.time_since_epoch() + std::chrono::seconds(1);
+    EXPECT_GT(lastSeconds, stoppedAt.count() - std::stod(firstUtc[1]) - 0.005);
     // The header's rate is the mean measured.
     EXPECT_NEAR(little32(wav, 24), double(lastSample) / lastSeconds, 0.01 * little32(wav, 24));
     timed(varn + "--input file:'" + wavPath + "' " + keys + "--screenshot '" +
