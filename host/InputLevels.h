@@ -23,8 +23,9 @@ public:
     }
 
 private:
-    // Out of line, so that taking a held level stays a few instructions.
-    uint8_t fromInput(Pass pass, double seconds);
+    // Out of line (whatever the optimiser would inline), so that taking a held level stays a
+    // few instructions.
+    [[gnu::noinline]] uint8_t fromInput(Pass pass, double seconds);
 
     AnalogInput* input;
     bool inSequence = true; // until the input says it has no sequence of levels

@@ -75,8 +75,9 @@ private:
     void markNow(const std::string& text) override;
     void setRate(double samplesPerSecond) override;
     void saveScreenshot() override;
-    // A conversion that is logged, published or timed by the wall clock.
-    uint8_t convertKept(uint64_t conversion, double seconds);
+    // A conversion that is logged, published or timed by the wall clock; out of line, so that
+    // one that is not costs only its level.
+    [[gnu::noinline]] uint8_t convertKept(uint64_t conversion, double seconds);
     void addMark(Pass pass, const std::string& text);
     // What the input brought with its samples for `pass`: a published station's marks and
     // changes of rate, made here as the station made them.

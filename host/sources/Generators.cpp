@@ -109,8 +109,12 @@ public:
         if (setting.kind == InputKind::Dc) {
             std::fill(levels.begin(), levels.end(), convert(0));
         } else if (setting.kind == InputKind::Noise) {
+            // Held in registers for the block: the levels' bytes could otherwise be any of them.
+            const double offset = setting.offset, amplitude = setting.amplitude;
+            uint64_t state = noiseState;
             for (uint8_t& level : levels)
-                level = levelByte(setting.offset + setting.amplitude * nextNoise());
+                level = levelByte(offset + amplitude * nextNoise(state));
+            noiseState = state;
         } else {
             return 0; // heard at each moment
         }
@@ -136,11 +140,12 @@ private:
         }
     }
     // xorshift64*, started from the same state every run so that runs repeat.
-    double nextNoise() {
-        noiseState ^= noiseState >> 12;
-        noiseState ^= noiseState << 25;
-        noiseState ^= noiseState >> 27;
-        const uint64_t value = noiseState * 0x2545F4914F6CDD1DULL;
+    double nextNoise() { return nextNoise(noiseState); }
+    static double nextNoise(uint64_t& state) {
+        state ^= state >> 12;
+        state ^= state << 25;
+        state ^= state >> 27;
+        const uint64_t value = state * 0x2545F4914F6CDD1DULL;
         // 53 bits fit a signed integer, whose conversion is one instruction.
         return double(int64_t(value >> 11)) / double(1ULL << 52) - 1.0;
     }
