@@ -67,6 +67,9 @@ private:
 
     // One column's ink bits, row r in bit r of low (r < 64) or of high (r >= 64).
     bool appendInk(const ColumnBits& ink);
+    // A word of 64 columns just filled: into the block as rows, and the block to the file when
+    // it is full. False when the disk refused it.
+    bool wordFilled();
     // The 64 columns being filled, as columns: appends touch these 1,024 bytes only, and each
     // filled word of columns goes to its place in the block as rows.
     void storeWords() const;
