@@ -97,21 +97,22 @@ bool RollStore::append(const RollRowBits& bits, int columnsToAdd) {
 
 bool RollStore::appendColumns(std::span<const ColumnBits> paper) {
     if (!failed.empty()) return false;
-    for (const ColumnBits& column : paper) {
-        filling[size_t(count % 64)] = {~column.low, ~column.high & highRows};
-        if (++count % 64 == 0 && !wordFilled()) return false;
-    }
+    for (const ColumnBits& column : paper)
+        if (!keepInk({~column.low, ~column.high & highRows})) return false;
     return true;
 }
 
 bool RollStore::appendInk(const ColumnBits& ink) {
-    if (!failed.empty()) return false;
-    filling[size_t(count % 64)] = ink;
-    return ++count % 64 != 0 || wordFilled();
+    return failed.empty() && keepInk(ink);
 }
 
-bool RollStore::wordFilled() {
+bool RollStore::keepInk(const ColumnBits& ink) {
+    const size_t p = size_t(count % 64);
+    filling[p] = ink.low;
+    fillingLast[p % 16] |= ink.high << (48 - 16 * (p / 16));
+    if (++count % 64 != 0) return true;
     storeWords();
+    fillingLast.fill(0);
     return count % blockColumns != 0 || writeBlock();
 }
 
@@ -120,13 +121,11 @@ bool RollStore::wordFilled() {
 void RollStore::storeWords() const {
     const uint64_t filled = count % 64 == 0 && count > 0 ? 64 : count % 64;
     const size_t word = size_t((count - filled) % blockColumns / 64);
-    // Column p's rows as the word's bit 63 - p of each row, once turned.
-    std::array<uint64_t, 64> rows{};
-    std::array<uint64_t, 16> lowestRows{}; // the 9 rows past the 64th
-    for (size_t p = 0; p < filled; ++p) {
-        rows[p] = filling[p].low;
-        lowestRows[p % 16] |= filling[p].high << (48 - 16 * (p / 16));
-    }
+    // Column p's rows as the word's bit 63 - p of each row, once turned; those past the columns
+    // filled are the word before's.
+    std::array<uint64_t, 64> rows = filling;
+    std::fill(rows.begin() + ptrdiff_t(filled), rows.end(), 0);
+    std::array<uint64_t, 16> lowestRows = fillingLast; // the 9 rows past the 64th
     transpose(rows);
     transposeNarrow(lowestRows);
     const auto store = [&](int row, uint64_t value) {
