@@ -11,7 +11,7 @@ constexpr double logPeriod = 1.0; // the most wall time a log keeps in memory
 LogKeeper::LogKeeper(SampleLog* sampleLog, SampleLog* segmentLog, std::ostream* noticeStream,
                      double now, SamplePublisher* runPublisher)
     : log(sampleLog), segments(segmentLog), notices(noticeStream), publisher(runPublisher),
-      writtenAt(now) {}
+      keeps(log || segments || publisher), writtenAt(now) {}
 
 void LogKeeper::mark(Pass pass, const std::string& text) {
     if (publisher) publisher->marked(text);

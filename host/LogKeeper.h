@@ -23,10 +23,13 @@ public:
     // `heardAt`: when the input heard it, which a publisher takes for its time: the emulated
     // `seconds`, or in a run timed by the wall clock, the wall clock's.
     void add(Pass pass, double seconds, double heardAt, uint8_t raw) {
+        if (!keeps) return;
         if (log) log->add(pass.sampleIndex(), seconds, raw);
         if (segments) segments->add(pass.sampleIndex(), seconds, raw);
         if (publisher) publisher->add(pass.sampleIndex(), heardAt, raw);
     }
+    // Whether there is anything to give the conversions to.
+    bool keepsSamples() const { return keeps; }
     // A mark at the key poll of `pass`. The first the log has no room for is reported: it and
     // those after it are on the roll only.
     void mark(Pass pass, const std::string& text);
@@ -58,6 +61,7 @@ private:
     SampleLog* segments;
     std::ostream* notices;
     SamplePublisher* publisher;
+    bool keeps; // a log, the segments or a publisher
     double writtenAt;
     bool roomReported = false;
     WallClockWatch watch;

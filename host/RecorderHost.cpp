@@ -27,7 +27,7 @@ RunParts withClock(RunParts parts) {
 } // namespace
 
 RecorderHost::RecorderHost(Machine& pc, RunParts runParts)
-    : machine(pc), parts(withClock(std::move(runParts))),
+    : machine(pc), parts(withClock(std::move(runParts))), levels(parts.input),
       frontEnd(parts.frontEnd ? *parts.frontEnd : headless), startTime(now()),
       log(parts.log, parts.segments, parts.notices, startTime, parts.publisher),
       roll(parts.roll, parts.state, parts.rollRequired, parts.rollTimesGiven, parts.notices,
@@ -40,7 +40,8 @@ RecorderHost::RecorderHost(Machine& pc, RunParts runParts)
                    : frontEnd.interactive() ? windowInterval
                                             : 1),
       lastPoll(startTime), heard(parts.clock),
-      inputHearsTime(parts.input && parts.input->hearsTime()) {
+      inputHearsTime(parts.input && parts.input->hearsTime()),
+      levelOnly(!parts.wallClock && !log.keepsSamples()) {
     if (parts.publisher) parts.publisher->started(machine.clock.samplesPerSecond());
     machine.setHost(*this);
 }
@@ -57,14 +58,19 @@ bool RecorderHost::live() const {
 }
 
 uint8_t RecorderHost::convert(uint64_t conversion, double seconds) {
+    // Timed by emulated time and kept nowhere, a conversion is its level alone.
+    if (levelOnly) return levels.next(Pass::numbered(conversion), seconds);
+    return convertKept(conversion, seconds);
+}
+
+uint8_t RecorderHost::convertKept(uint64_t conversion, double seconds) {
     const Pass pass = Pass::numbered(conversion);
     double heardAt = seconds;
     if (parts.wallClock) {
         lastConversion = pass.sampleIndex();
         if (inputHearsTime) heardAt = heard.at(pass.sampleIndex()) - startTime;
     }
-    const uint8_t raw =
-        parts.input ? parts.input->convertNumbered(pass, heardAt) : MachineHost::convert(0, 0);
+    const uint8_t raw = levels.next(pass, heardAt);
     log.add(pass, seconds, heardAt, raw);
     return raw;
 }

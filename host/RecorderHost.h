@@ -2,6 +2,7 @@
 
 #include "common/RecorderState.h"
 #include "host/HeardTimes.h"
+#include "host/InputLevels.h"
 #include "host/LiveLoop.h"
 #include "host/LogKeeper.h"
 #include "host/Pacer.h"
@@ -74,6 +75,9 @@ private:
     void markNow(const std::string& text) override;
     void setRate(double samplesPerSecond) override;
     void saveScreenshot() override;
+    // A conversion that is logged, published or timed by the wall clock; out of line, so that
+    // one that is not costs only its level.
+    [[gnu::noinline]] uint8_t convertKept(uint64_t conversion, double seconds);
     void addMark(Pass pass, const std::string& text);
     // What the input brought with its samples for `pass`: a published station's marks and
     // changes of rate, made here as the station made them.
@@ -88,6 +92,7 @@ private:
 
     Machine& machine;
     RunParts parts;
+    InputLevels levels;
     HeadlessFrontEnd headless;
     FrontEnd& frontEnd;
     double startTime;
@@ -106,4 +111,5 @@ private:
     HeardTimes heard;
     bool inputHearsTime;
     std::optional<uint64_t> lastConversion; // its sample, in a run timed by the wall clock
+    bool levelOnly; // a conversion needs only its level: no log, and emulated time
 };

@@ -50,9 +50,8 @@ Pass RollRecorder::look(Pass pass, float penX, float scrollStep, const VideoAdap
         if (kept.segments.empty() || kept.segments.back().step != *step ||
             pass != lastAdvance + passesPerAdvance)
             kept.segments.push_back({kept.columns, pass, *step});
-        std::array<ColumnBits, 4> final{};
-        readFinalColumns(video, *step, final);
-        columns.appendColumns(std::span<const ColumnBits>(final).first(size_t(*step)));
+        readFinalColumns(video, *step, finalColumns);
+        columns.appendColumns(std::span<const ColumnBits>(finalColumns).first(size_t(*step)));
         kept.columns = columns.columns();
         lastAdvance = pass;
     }

@@ -4,6 +4,7 @@
 #include "host/roll/RollStore.h"
 #include "platform/video/VideoAdapter.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -48,4 +49,5 @@ private:
     RollStore columns;
     RollFacts kept;
     Pass lastAdvance;
+    std::array<ColumnBits, 4> finalColumns; // an advance's, as read: kept, not made each time
 };

@@ -27,16 +27,56 @@ bool RollStore::open(const std::string& folder, std::string& error) {
 
 namespace {
 
+// One step of the turns below: within each run of 2 x `width` words, the low `width` bits of the
+// first half swapped with the high `width` bits of the second. The width known when compiled, the
+// runs are straight loops the compiler unrolls.
+template <unsigned width, size_t words>
+void swapHalves(std::array<uint64_t, words>& square, uint64_t mask) {
+    if constexpr (width >= 2) {
+        // Two words at once, as one 128-bit register holds them.
+        using Pair = uint64_t __attribute__((vector_size(16)));
+        for (unsigned base = 0; base < words; base += 2 * width)
+            for (unsigned k = base; k < base + width; k += 2) {
+                Pair first, second;
+                std::memcpy(&first, &square[k], sizeof first);
+                std::memcpy(&second, &square[k + width], sizeof second);
+                const Pair swapped = (first ^ (second >> width)) & mask;
+                first ^= swapped;
+                second ^= swapped << width;
+                std::memcpy(&square[k], &first, sizeof first);
+                std::memcpy(&square[k + width], &second, sizeof second);
+            }
+    } else {
+        for (unsigned k = 0; k < words; k += 2) {
+            const uint64_t swapped = (square[k] ^ (square[k + 1] >> 1)) & mask;
+            square[k] ^= swapped;
+            square[k + 1] ^= swapped << 1;
+        }
+    }
+}
+
+constexpr uint64_t masks[] = {0x00FF00FF00FF00FFULL, 0x0F0F0F0F0F0F0F0FULL, 0x3333333333333333ULL,
+                              0x5555555555555555ULL};
+
 // A square of 64 x 64 bits turned about its diagonal: bit 63 - j of word i becomes bit 63 - i of
 // word j (the recursive swap of blocks of half the size).
 void transpose(std::array<uint64_t, 64>& words) {
-    uint64_t mask = 0x00000000FFFFFFFFULL;
-    for (unsigned width = 32; width != 0; width >>= 1, mask ^= mask << width)
-        for (unsigned k = 0; k < 64; k = ((k | width) + 1) & ~width) {
-            const uint64_t swapped = (words[k] ^ (words[k | width] >> width)) & mask;
-            words[k] ^= swapped;
-            words[k | width] ^= swapped << width;
-        }
+    swapHalves<32>(words, 0x00000000FFFFFFFFULL);
+    swapHalves<16>(words, 0x0000FFFF0000FFFFULL);
+    swapHalves<8>(words, masks[0]);
+    swapHalves<4>(words, masks[1]);
+    swapHalves<2>(words, masks[2]);
+    swapHalves<1>(words, masks[3]);
+}
+
+// The same turn for 64 words of at most 16 bits each, given as the 16 words the first two steps
+// leave (words 48 to 63; the others stay 0): word q holds words q, 16 + q, 32 + q and 48 + q, the
+// first in the top 16 bits. Word 15 - r then holds bit r of all 64.
+void transposeNarrow(std::array<uint64_t, 16>& words) {
+    swapHalves<8>(words, masks[0]);
+    swapHalves<4>(words, masks[1]);
+    swapHalves<2>(words, masks[2]);
+    swapHalves<1>(words, masks[3]);
 }
 
 constexpr uint64_t highRows = (uint64_t{1} << (rollRows - 64)) - 1;
@@ -56,17 +96,23 @@ bool RollStore::append(const RollRowBits& bits, int columnsToAdd) {
 }
 
 bool RollStore::appendColumns(std::span<const ColumnBits> paper) {
+    if (!failed.empty()) return false;
     for (const ColumnBits& column : paper)
-        if (!appendInk({~column.low, ~column.high & highRows})) return false;
+        if (!keepInk({~column.low, ~column.high & highRows})) return false;
     return true;
 }
 
 bool RollStore::appendInk(const ColumnBits& ink) {
-    if (!failed.empty()) return false;
-    filling[size_t(count % 64)] = ink;
-    ++count;
-    if (count % 64 != 0) return true;
+    return failed.empty() && keepInk(ink);
+}
+
+bool RollStore::keepInk(const ColumnBits& ink) {
+    const size_t p = size_t(count % 64);
+    filling[p] = ink.low;
+    fillingLast[p % 16] |= ink.high << (48 - 16 * (p / 16));
+    if (++count % 64 != 0) return true;
     storeWords();
+    fillingLast.fill(0);
     return count % blockColumns != 0 || writeBlock();
 }
 
@@ -75,21 +121,22 @@ bool RollStore::appendInk(const ColumnBits& ink) {
 void RollStore::storeWords() const {
     const uint64_t filled = count % 64 == 0 && count > 0 ? 64 : count % 64;
     const size_t word = size_t((count - filled) % blockColumns / 64);
-    for (int half = 0; half < 2; ++half) {
-        // Column p's rows as the word's bit 63 - p of each row, once turned.
-        std::array<uint64_t, 64> rows{};
-        for (size_t p = 0; p < filled; ++p)
-            rows[p] = half == 0 ? filling[p].low : filling[p].high;
-        transpose(rows);
-        for (int r = 0; r < (half == 0 ? 64 : rollRows - 64); ++r) {
-            // Most significant byte first, whatever the machine's order.
-            uint64_t value = rows[size_t(63 - r)];
-            if constexpr (std::endian::native == std::endian::little)
-                value = __builtin_bswap64(value);
-            std::memcpy(block.data() + size_t(half * 64 + r) * blockRowBytes + word * 8, &value,
-                        sizeof value);
-        }
-    }
+    // Column p's rows as the word's bit 63 - p of each row, once turned; those past the columns
+    // filled are the word before's.
+    std::array<uint64_t, 64> rows = filling;
+    std::fill(rows.begin() + ptrdiff_t(filled), rows.end(), 0);
+    std::array<uint64_t, 16> lowestRows = fillingLast; // the 9 rows past the 64th
+    transpose(rows);
+    transposeNarrow(lowestRows);
+    const auto store = [&](int row, uint64_t value) {
+        // Most significant byte first, whatever the machine's order.
+        if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
+        std::memcpy(block.data() + size_t(row) * blockRowBytes + word * 8, &value, sizeof value);
+    };
+    for (int r = 0; r < 64; ++r)
+        store(r, rows[size_t(63 - r)]);
+    for (int r = 64; r < rollRows; ++r)
+        store(r, lowestRows[size_t(15 - (r - 64))]);
 }
 
 // A whole block to the file, its rows one after another.

@@ -67,6 +67,9 @@ private:
 
     // One column's ink bits, row r in bit r of low (r < 64) or of high (r >= 64).
     bool appendInk(const ColumnBits& ink);
+    // The same once the store is known not to have failed; a word of 64 columns filled goes into
+    // the block as rows, and a full block to the file. False when the disk refused it.
+    bool keepInk(const ColumnBits& ink);
     // The 64 columns being filled, as columns: appends touch these 1,024 bytes only, and each
     // filled word of columns goes to its place in the block as rows.
     void storeWords() const;
@@ -75,7 +78,11 @@ private:
 
     int fd = -1;
     mutable std::vector<uint8_t> block = std::vector<uint8_t>(blockBytes, 0);
-    std::array<ColumnBits, 64> filling{};
+    // Their rows r < 64: column p's in bit r of filling[p]. The rows past the 64th packed four
+    // columns to a word, as the turn into rows takes them: column p in word p % 16, in its top
+    // 16 bits for p < 16 and 16 bits lower for each 16 columns after.
+    std::array<uint64_t, 64> filling{};
+    std::array<uint64_t, 16> fillingLast{};
     mutable std::vector<uint8_t> scratch;
     uint64_t count = 0;
     uint64_t blocksWritten = 0;

@@ -2,7 +2,9 @@
 
 #include "host/base/Pass.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,11 @@ public:
     // The conversion of pass `pass` at `seconds`. Most inputs hear only the moment; a sample log
     // played back gives its samples one a pass, whatever the rate.
     virtual uint8_t convertNumbered(Pass, double seconds) { return convert(seconds); }
+    // For an input whose levels follow one another whatever the pass and the moment (noise, a
+    // constant, a raw file): the levels of the next conversions into `levels`, as many as it has
+    // at hand without waiting for more, and at least one; the host then takes them a block at a
+    // time. 0, always, from an input that has no such sequence: it is asked at each conversion.
+    virtual size_t nextLevels(std::span<uint8_t>) { return 0; }
     // Whether the level depends on the moment asked about: when it does not (noise, a constant,
     // a file read a byte a conversion), a run timed by the wall clock need not read it for each.
     virtual bool hearsTime() const { return true; }

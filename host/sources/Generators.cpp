@@ -6,6 +6,7 @@
 #include "host/sources/Level.h"
 #include "platform/MachineHost.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -41,6 +42,17 @@ public:
             return zeroLevel; // nothing plugged in any more
         }
         return block[next++];
+    }
+    size_t nextLevels(std::span<uint8_t> levels) override {
+        if (next == length && !fill()) {
+            if (stopAtEnd) throw MachineHalt{0, {}};
+            levels[0] = zeroLevel;
+            return 1;
+        }
+        const size_t count = std::min(levels.size(), length - next);
+        std::memcpy(levels.data(), block.data() + next, count);
+        next += count;
+        return count;
     }
     bool hearsTime() const override { return false; }
 
@@ -93,6 +105,21 @@ public:
     uint8_t convert(double seconds) override {
         return levelByte(setting.offset + setting.amplitude * waveAt(seconds));
     }
+    size_t nextLevels(std::span<uint8_t> levels) override {
+        if (setting.kind == InputKind::Dc) {
+            std::fill(levels.begin(), levels.end(), convert(0));
+        } else if (setting.kind == InputKind::Noise) {
+            // Held in registers for the block: the levels' bytes could otherwise be any of them.
+            const double offset = setting.offset, amplitude = setting.amplitude;
+            uint64_t state = noiseState;
+            for (uint8_t& level : levels)
+                level = levelByte(offset + amplitude * nextNoise(state));
+            noiseState = state;
+        } else {
+            return 0; // heard at each moment
+        }
+        return levels.size();
+    }
     bool hearsTime() const override {
         return setting.kind != InputKind::Noise && setting.kind != InputKind::Dc;
     }
@@ -113,12 +140,14 @@ private:
         }
     }
     // xorshift64*, started from the same state every run so that runs repeat.
-    double nextNoise() {
-        noiseState ^= noiseState >> 12;
-        noiseState ^= noiseState << 25;
-        noiseState ^= noiseState >> 27;
-        const uint64_t value = noiseState * 0x2545F4914F6CDD1DULL;
-        return double(value >> 11) / double(1ULL << 52) - 1.0;
+    double nextNoise() { return nextNoise(noiseState); }
+    static double nextNoise(uint64_t& state) {
+        state ^= state >> 12;
+        state ^= state << 25;
+        state ^= state >> 27;
+        const uint64_t value = state * 0x2545F4914F6CDD1DULL;
+        // 53 bits fit a signed integer, whose conversion is one instruction.
+        return double(int64_t(value >> 11)) / double(1ULL << 52) - 1.0;
     }
 
     InputSetting setting;
