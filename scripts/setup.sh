@@ -16,7 +16,7 @@ web_packages=(emscripten googletest)
 test_packages=(xvfb xdotool imagemagick pulseaudio pulseaudio-utils clang
                libclang-rt-dev python3-pyte chromium firefox-esr poppler-utils libxml2-utils tzdata
                desktop-file-utils systemd bash-completion zsh man-db bsdextrautils mosquitto
-               openssl mseed2sac)
+               openssl mseed2sac faketime)
 
 wanted=("${build_packages[@]}")
 if [ "$mode" = web ] || [ "$mode" = test ]; then wanted+=("${web_packages[@]}"); fi

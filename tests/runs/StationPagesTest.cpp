@@ -27,12 +27,18 @@ TEST(StationPages, TheDaysPageAfterARestartHoldsThePaperBeforeTheCutTheGapAndAft
         SCOPED_TRACE(format);
         ScratchFolder scratch;
         std::filesystem::create_directory(scratch / "p");
+        // The station's clock is set to a moment in the middle of an hour's row, so that the
+        // marks' labels have room after them whenever the test runs (at a row's end, marks this
+        // close together are one "3 marks" bracket); the steady clocks stay the machine's.
+        const auto at = [](const char* moment) {
+            return "env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '" + std::string(moment) + "' ";
+        };
         const std::string station = varn + "--input sine:1 --rate max --record-dir '" +
                                     (scratch / "d").string() + "' --segment 1d --record-format " +
                                     format + " --marks '1000:before' --pages-dir '" +
                                     (scratch / "p").string() + "' --pages-format pdf,png";
         {
-            BackgroundProcess run(station + " >/dev/null 2>&1");
+            BackgroundProcess run(at("@2026-06-15 12:20:00") + station + " >/dev/null 2>&1");
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             run.signal(SIGKILL);
             run.wait();
@@ -43,8 +49,8 @@ TEST(StationPages, TheDaysPageAfterARestartHoldsThePaperBeforeTheCutTheGapAndAft
         // A file of the day that is no log: told and left out, the station going on.
         const auto junk = killed[0].parent_path() / (std::string("broken.") + format);
         std::ofstream(junk) << "half a line";
-        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-        const auto restarted = runCommand(station + " --duration 1s", scratch);
+        const auto restarted =
+            runCommand(at("@2026-06-15 12:20:06") + station + " --duration 1s", scratch);
         ASSERT_EQ(restarted.exitCode, 0) << restarted.err;
         EXPECT_NE(restarted.err.find("'" + junk.string() + "'"), std::string::npos)
             << restarted.err;
