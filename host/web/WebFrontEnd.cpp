@@ -152,7 +152,7 @@ void WebFrontEnd::downloadScreenshot(const RgbFrame& shot) {
 }
 
 void WebFrontEnd::pollEvents(std::vector<FrontEndEvent>& events) {
-    // The host takes events every few milliseconds of wall time: the browser's turn.
+    // The host takes events every few milliseconds of wall time: the browser's turn, once a frame.
     if (turns.pollTakesTurn(emscripten_get_now() / 1000)) {
         pageSleep(0, 0);
         turns.turnEnded(emscripten_get_now() / 1000);
