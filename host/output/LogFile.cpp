@@ -23,7 +23,7 @@ bool LogFile::open(const std::string& name, bool mustBeNew, std::string& error) 
     return fd >= 0;
 }
 
-bool LogFile::append(const void* data, size_t size) {
+bool LogFile::appendThrough(const void* data, size_t size) {
     if (failed()) return false;
     if (used + size > buffer.size() && !writeThrough()) return false;
     std::memcpy(buffer.data() + used, data, size);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <sys/types.h>
 
@@ -20,7 +21,13 @@ public:
     // `mustBeNew`: fails where a file of that name exists, never replacing it.
     bool open(const std::string& name, bool mustBeNew, std::string& error);
     // Appends a whole record; it never straddles two writes. False once writing has failed.
-    bool append(const void* data, size_t size);
+    // Where it fits in the buffer it is only copied there: a log appends a byte a sample.
+    bool append(const void* data, size_t size) {
+        if (failed() || used + size > buffer.size()) return appendThrough(data, size);
+        std::memcpy(buffer.data() + used, data, size);
+        used += size;
+        return true;
+    }
     // Writes what is buffered at the end of the file; false when the disk refused it.
     bool writeThrough();
     // Writes bytes at an offset (a header): false when they did not all go.
@@ -40,6 +47,9 @@ public:
     std::string takeFailure();
 
 private:
+    // Writes what is buffered first, then appends.
+    bool appendThrough(const void* data, size_t size);
+
     int fd = -1;
     std::string path;
     std::array<char, 1 << 16> buffer{};

@@ -2,19 +2,19 @@
 
 #include <limits>
 
-// When a poll for events gives the browser its turn. The run gives the page its turn each time
-// the host takes events (every few milliseconds) and whenever it waits (between paced samples),
-// and each turn unwinds the run's stack and winds it back. Nothing of the page's runs while the
-// run does, so a poll right after a wait would find nothing the wait did not: a poll takes a
-// turn only once `pollPeriod` has gone by since the last wait ended. Unpaced, the run never
-// waits and every poll takes its turn.
+// When a poll for events gives the browser its turn. The run gives the page its turn when the
+// host takes events (every few milliseconds) and whenever it waits (between paced samples), and
+// each turn unwinds the run's stack and winds it back. Nothing of the page's runs while the run
+// does, so a poll soon after a turn would find next to nothing: a poll takes a turn only once
+// `turnPeriod` has gone by since the last turn ended, the last poll's or the last wait's. That is
+// as often as the browser paints: unpaced, turns at every poll cost the run a tenth of its time.
 class PageTurns {
 public:
-    static constexpr double pollPeriod = 0.004; // seconds: as often as the host takes events
+    static constexpr double turnPeriod = 0.016; // seconds: about a frame at 60 a second
 
-    bool pollTakesTurn(double now) const { return !(now - lastWaitEnded < pollPeriod); }
-    void waitEnded(double now) { lastWaitEnded = now; }
+    bool pollTakesTurn(double now) const { return !(now - lastTurnEnded < turnPeriod); }
+    void turnEnded(double now) { lastTurnEnded = now; }
 
 private:
-    double lastWaitEnded = -std::numeric_limits<double>::infinity();
+    double lastTurnEnded = -std::numeric_limits<double>::infinity();
 };

@@ -152,8 +152,11 @@ void WebFrontEnd::downloadScreenshot(const RgbFrame& shot) {
 }
 
 void WebFrontEnd::pollEvents(std::vector<FrontEndEvent>& events) {
-    // The host takes events every few milliseconds of wall time: the browser's turn.
-    if (turns.pollTakesTurn(emscripten_get_now() / 1000)) pageSleep(0, 0);
+    // The host takes events every few milliseconds of wall time: the browser's turn, once a frame.
+    if (turns.pollTakesTurn(emscripten_get_now() / 1000)) {
+        pageSleep(0, 0);
+        turns.turnEnded(emscripten_get_now() / 1000);
+    }
     events.insert(events.end(), pending.begin(), pending.end());
     pending.clear();
 }
@@ -161,7 +164,7 @@ void WebFrontEnd::pollEvents(std::vector<FrontEndEvent>& events) {
 void WebFrontEnd::waitEvents(double seconds, std::vector<FrontEndEvent>& events) {
     if (pending.empty()) {
         pageSleep(std::clamp(seconds, 0.0, 3600.0) * 1000, 1);
-        turns.waitEnded(emscripten_get_now() / 1000);
+        turns.turnEnded(emscripten_get_now() / 1000);
     }
     events.insert(events.end(), pending.begin(), pending.end());
     pending.clear();

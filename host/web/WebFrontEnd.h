@@ -16,8 +16,8 @@
 // handlers reach it.
 //
 // The run is one long call that never returns to the browser by itself: the front end gives the
-// browser its turn whenever the host takes events (every few milliseconds of wall time, paced or
-// not; PageTurns says when a poll can do without) and while the host waits, so that the page
+// browser its turn when the host takes events (every few milliseconds of wall time, paced or not;
+// about once a frame at most, as PageTurns says) and while the host waits, so that the page
 // paints, takes keys and hears the microphone.
 class WebFrontEnd final : public FrontEnd {
 public:

@@ -52,6 +52,17 @@ EM_JS(void, pageCopyFile, (uint8_t * to), { HEAPU8.set(chartrecPage.file.levels,
 EM_JS(int, pageLogLength, (),
       { return chartrecPage.file && chartrecPage.file.log ? chartrecPage.file.log.length : -1; });
 EM_JS(void, pageCopyLog, (char* to), { HEAPU8.set(chartrecPage.file.log, to); });
+// The page's files (the roll's store, the sample log) live in the browser's memory, where a file
+// past a megabyte grows by an eighth at a time, copied whole each time: unpaced, the runs spent
+// a tenth of their time in those copies. Doubled instead, a file is copied a few times in all,
+// and the room not yet written is memory the browser maps only when it is.
+EM_JS(void, pageDoubleFileGrowth, (), {
+    var grow = MEMFS.expandFileStorage;
+    MEMFS.expandFileStorage = function(node, capacity) {
+        var had = node.contents ? node.contents.length : 0;
+        if (had < capacity) grow(node, Math.max(capacity, 2 * had));
+    };
+});
 EM_ASYNC_JS(void, pageWaitForNextRun, (), { await chartrecPage.nextRun(); });
 
 namespace {
@@ -266,6 +277,7 @@ bool runOnce(const PagePlan& plan, NoticeLines& notices, RunKept& kept, RgbFrame
 
 // Each run reads the address afresh: the page's settings write the next run's into it.
 void runPage() {
+    pageDoubleFileGrowth();
     NoticeLines notices;
     RunKept kept;
     RgbFrame lastScreen;

@@ -1,11 +1,14 @@
 // The page's speed in a headless browser (CHARTREC_BROWSER: chromium, the default, or firefox).
-// unpaced: `?input=dc:0&rate=max`, the title's figure each second for ten seconds.
+// unpaced: `?input=dc:0&rate=max`, the title's figure each second for ten seconds, against the
+// desktop build's varn (CHARTREC_VARN) on dc:0 and on noise with --rate max, timed from outside
+// right after on the same machine: the page's target is at least a third of varn on dc:0.
 // paced: `?input=sine:1&rate=200` for a minute, what it costs: the CPU time of the browser's
 // processes (all of them), beside what the same browser takes over a blank page and over a bare
 // canvas of the screen's size, shown as the page shows it, three of whose pixels change 60 times
 // a second (what any frame costs the browser here), and in Chromium the renderer's own busy time
 // (the DevTools protocol's TaskDuration and ScriptDuration).
 // Usage: node tests/web/measure.mjs BUILT_PAGE_FOLDER [unpaced|paced [SECONDS]]
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 
 import { openPage, pageState, serveFolder, wait } from './browser.mjs';
@@ -81,6 +84,23 @@ let frame = 0;
 setInterval(() => { dot.data.fill(++frame & 255); context.putImageData(dot, 537, 92); }, 1000 / 60);
 </script>`);
 
+// varn's rate unpaced on `input`, in samples a second: the best of three runs, the least
+// disturbed; 0 when it failed.
+const varnSamples = 20000000;
+function varnRate(varn, input) {
+    let best = 0;
+    for (let run = 0; run < 3; ++run) {
+        const start = process.hrtime.bigint();
+        const { status } = spawnSync(varn, ['--video', 'headless', '--input', input, '--rate', 'max',
+            '--samples', String(varnSamples)], { stdio: 'ignore' });
+        const seconds = Number(process.hrtime.bigint() - start) / 1e9;
+        if (status !== 0) return 0;
+        best = Math.max(best, varnSamples / seconds);
+    }
+    return best;
+}
+
+const millions = (rate) => (rate / 1e6).toFixed(2);
 const percent = (share) => `${(share * 100).toFixed(1)}%`;
 const server = await serveFolder(folder);
 const { browser, close } = await launchBrowser();
@@ -96,8 +116,19 @@ try {
         }
         figures.sort((a, b) => a - b);
         const median = figures[Math.floor(figures.length / 2)];
-        console.log(`unpaced in ${browserName}: median ${(median / 1e6).toFixed(2)} M samples/s ` +
-            `(${(figures[0] / 1e6).toFixed(2)} to ${(figures.at(-1) / 1e6).toFixed(2)})`);
+        console.log(`unpaced in ${browserName}: median ${millions(median)} M samples/s ` +
+            `(${millions(figures[0])} to ${millions(figures.at(-1))})`);
+        const varn = process.env.CHARTREC_VARN;
+        if (!varn || !fs.existsSync(varn)) {
+            console.log('against varn: no varn in CHARTREC_VARN');
+        } else {
+            const [dc, noise] = [varnRate(varn, 'dc:0'), varnRate(varn, 'noise')];
+            const share = dc > 0 ? median / dc : 0;
+            console.log(`varn --video headless --rate max: dc:0 ${millions(dc)} M samples/s, ` +
+                `noise ${millions(noise)} M samples/s`);
+            console.log(`the page against varn on dc:0: ${share.toFixed(2)} ` +
+                `(target at least 0.33: ${share >= 1 / 3 ? 'met' : 'missed'})`);
+        }
     } else {
         const blank = await costOf(browser, 'about:blank');
         const canvas = await costOf(browser, bareCanvas);

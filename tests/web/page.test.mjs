@@ -216,6 +216,33 @@ describeInBrowser('the page', ({ server, plain, scratch }) => {
         await page.close();
     });
 
+    // The run's roll and sample log are files in the browser's memory; grown an eighth at a
+    // time, each copied whole, an unpaced run spent a tenth of its time copying them.
+    test('a file in the page\'s memory grows by doubling, its bytes intact', async () => {
+        const page = await openPage(plain.browser, `${server.url}?input=dc:0`);
+        await waitForState(page, running, 'the chart');
+        const grown = await page.evaluate(() => {
+            const name = '/tmp/growth-probe', piece = new Uint8Array(1 << 16);
+            const stream = FS.open(name, 'w');
+            const stores = new Set();
+            for (let i = 0; i < 256; ++i) { // 16 MiB
+                piece.fill(i);
+                FS.write(stream, piece, 0, piece.length);
+                stores.add(stream.node.contents);
+            }
+            FS.close(stream);
+            const bytes = FS.readFile(name);
+            FS.unlink(name);
+            const intact = bytes.length === 256 << 16 &&
+                bytes.every((value, at) => value === at >> 16);
+            return { stores: stores.size, intact };
+        });
+        assert.ok(grown.intact, 'the bytes read back as written');
+        // 64 KiB doubled to 16 MiB is nine stores; by eighths past a megabyte it took 28.
+        assert.ok(grown.stores <= 10, `${grown.stores} stores for 16 MiB`);
+        await page.close();
+    });
+
     describe('with a fake microphone playing a tone', () => {
         let media;
         before(async () => {
