@@ -45,8 +45,9 @@ std::vector<ScaleLevel> inputScale(const RecorderState& state) {
 } // namespace
 
 RollKeeper::RollKeeper(RollRecorder* kept, const RecorderState* moduleState, bool asked,
-                       bool withTimes, std::ostream* noticeStream, RollFollower* told)
-    : roll(kept), state(moduleState), required(asked), timesGiven(withTimes), notices(noticeStream),
+                       RollTimes timedBy, std::ostream* noticeStream, RollFollower* told)
+    : roll(kept), state(moduleState), required(asked), times(timedBy),
+      start(kept ? parseIsoTime(kept->facts().run.start) : std::nullopt), notices(noticeStream),
       follower(told), lookAt(kept && moduleState ? Pass::numbered(1) : Pass::never()) {}
 
 void RollKeeper::look(Pass pass, const VideoAdapter& video) {

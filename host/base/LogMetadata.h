@@ -40,6 +40,9 @@ std::optional<double> utcAtSample(const RunFacts& facts, uint64_t index);
 // wall clock; empty with fewer than two, or no start. A step back of the clock is left out:
 // the roll's times only go forward.
 TimeAnchors wallClockRunTimes(const RunFacts& facts);
+// One UTC anchor as those times hold it: seconds since `start`'s whole second, never before it.
+// A live roll takes its anchors through it as they come, a replay its log's.
+TimeAnchor runTimeOfUtc(const TimeAnchor& utc, const IsoMoment& start);
 
 // A UTC moment to the microsecond: 2026-12-25T13:00:00.000125Z.
 std::string isoUtcMicroseconds(double epochSeconds);
