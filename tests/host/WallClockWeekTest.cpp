@@ -254,4 +254,39 @@ TEST(WallClockWeek, APacedRunsRollIsTimedByTheAnchorsItsLogKeeps) {
     }
 }
 
+// Without a log the roll is timed by the clock's readings all the same, through a change of rate
+// too: a window's or a station's roll kept for the viewer or the day's pages only.
+TEST(WallClockWeek, APacedRunWithoutALogTimesItsRollByTheClockToo) {
+    constexpr double rate = 10;
+    constexpr double stepAt = 5400, stepBy = 2;
+    const auto utcAt = [](double since) {
+        return monday + since * (1 + 50e-6) + (since >= stepAt ? stepBy : 0);
+    };
+    ScratchFolder scratch;
+    const auto startSecond = std::time_t(std::floor(monday));
+    RollRecorder roll;
+    std::string error;
+    ASSERT_TRUE(roll.open(scratch.path.string(), error)) << error;
+    roll.facts().run.samplesPerSecond = rate;
+    roll.facts().run.start = isoLocalTime(startSecond);
+    LiveRun live;
+    const double start = live.frontEnd.now;
+    live.utcAt = [&](double monotonic) { return utcAt(monotonic - start); };
+    live.frontEnd.script = {{start + 3600, request(HostRequest::RateUp)}};
+    live.roll = &roll;
+    TakenAt input(live.frontEnd.now);
+    live.run(rate, 150'000, nullptr, &input);
+    ASSERT_FALSE(roll.facts().run.rateChanges.empty());
+    const auto epoch = double(startSecond);
+    for (size_t sample = 0; sample < input.taken.size(); sample += 997) {
+        const double since = input.taken[sample] - start;
+        if (std::fabs(since - stepAt) < 120) continue;
+        EXPECT_NEAR(epoch + secondsAtSample(roll.facts(), double(sample)), utcAt(since), 0.003)
+            << "sample " << sample;
+    }
+    const size_t last = input.taken.size() - 1;
+    EXPECT_NEAR(epoch + secondsAtSample(roll.facts(), double(last)),
+                utcAt(input.taken[last] - start), 0.003);
+}
+
 } // namespace
