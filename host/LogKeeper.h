@@ -37,6 +37,9 @@ public:
         watch.paceChanged();
         if (publisher) publisher->rateChanged(fromSample, samplesPerSecond);
     }
+    // The pace starts afresh after a pause of the run: the wall clock's readings on both sides
+    // of the pause are kept, so that no line between two anchors spans it.
+    void paceRestarted() { watch.paceChanged(); }
     // A sample's wall-clock time, for a log timed by the wall clock.
     void anchor(const TimeAnchor& anchor) {
         each([&](SampleLog& to) { to.timeAnchored(anchor); });

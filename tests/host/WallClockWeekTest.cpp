@@ -289,4 +289,31 @@ TEST(WallClockWeek, APacedRunWithoutALogTimesItsRollByTheClockToo) {
                 utcAt(input.taken[last] - start), 0.003);
 }
 
+// A paced run paused for five minutes: the readings on both sides of the pause are kept, so that
+// no sample near it is spread over the time it stood still.
+TEST(WallClockWeek, APausedPacedRunKeepsTheReadingsAroundThePause) {
+    constexpr double rate = 10;
+    ScratchFolder scratch;
+    const auto startSecond = std::time_t(std::floor(monday));
+    RollRecorder roll;
+    std::string error;
+    ASSERT_TRUE(roll.open(scratch.path.string(), error)) << error;
+    roll.facts().run.samplesPerSecond = rate;
+    roll.facts().run.start = isoLocalTime(startSecond);
+    LiveRun live;
+    const double start = live.frontEnd.now;
+    live.utcAt = [&](double monotonic) { return monday + monotonic - start; };
+    live.frontEnd.script = {{start + 90, request(HostRequest::TogglePause)},
+                            {start + 390, request(HostRequest::TogglePause)}};
+    live.roll = &roll;
+    TakenAt input(live.frontEnd.now);
+    live.run(rate, 3000, nullptr, &input);
+    const auto epoch = double(startSecond);
+    ASSERT_GT(input.taken.back() - start, 390);
+    for (size_t sample = 0; sample < input.taken.size(); sample += 7)
+        EXPECT_NEAR(epoch + secondsAtSample(roll.facts(), double(sample)),
+                    monday + input.taken[sample] - start, 0.003)
+            << "sample " << sample;
+}
+
 } // namespace
