@@ -274,10 +274,21 @@ TEST(WallClockWeek, APacedRunWithoutALogTimesItsRollByTheClockToo) {
     live.utcAt = [&](double monotonic) { return utcAt(monotonic - start); };
     live.frontEnd.script = {{start + 3600, request(HostRequest::RateUp)}};
     live.roll = &roll;
+    const auto epoch = double(startSecond);
+    // The newest paper as the run goes, where the viewer and the day's pages find it: never
+    // ahead of the clock, the samples since the last anchor at the rate they are taken at.
+    double lookedAt = 0, mostAhead = -1e9;
+    live.frontEnd.onWait = [&](double now) {
+        const RollFacts& facts = roll.facts();
+        if (now - lookedAt < 7 || facts.columns == 0) return;
+        lookedAt = now;
+        const double newest = epoch + paperSeconds(facts, facts.columns - 1);
+        mostAhead = std::max(mostAhead, newest - utcAt(now - start));
+    };
     TakenAt input(live.frontEnd.now);
     live.run(rate, 150'000, nullptr, &input);
     ASSERT_FALSE(roll.facts().run.rateChanges.empty());
-    const auto epoch = double(startSecond);
+    EXPECT_LT(mostAhead, 0.003);
     for (size_t sample = 0; sample < input.taken.size(); sample += 997) {
         const double since = input.taken[sample] - start;
         if (std::fabs(since - stepAt) < 120) continue;
