@@ -154,6 +154,7 @@ void LiveLoop::toggleViewer() {
 void LiveLoop::resume() {
     paused = false;
     if (pacer) pacer->restart(machine.clock.samples());
+    log.paceRestarted();
     titleTime = clock();
     titleSample = machine.clock.samples();
 }

@@ -24,15 +24,19 @@ void LogKeeper::mark(Pass pass, const std::string& text) {
                  << " and those after it are on the roll only\n";
 }
 
-void LogKeeper::clocksRead(uint64_t sample, double monotonic, double utc) {
-    if (!log && !segments) return;
-    for (const TimeAnchor& anchor : watch.read(sample, monotonic, utc))
+std::vector<TimeAnchor> LogKeeper::clocksRead(uint64_t sample, double monotonic, double utc) {
+    // Watched without a log too: the roll keeps the anchors.
+    std::vector<TimeAnchor> kept = watch.read(sample, monotonic, utc);
+    for (const TimeAnchor& anchor : kept)
         each([&](SampleLog& to) { to.utcAnchored(anchor); });
     if (segments) segments->clockRead(sample, utc);
+    return kept;
 }
 
-void LogKeeper::keepLastReading() {
-    if (const auto last = watch.unkept()) each([&](SampleLog& to) { to.utcAnchored(*last); });
+std::optional<TimeAnchor> LogKeeper::keepLastReading() {
+    const auto last = watch.unkept();
+    if (last) each([&](SampleLog& to) { to.utcAnchored(*last); });
+    return last;
 }
 
 void LogKeeper::keepCurrent(double now) {

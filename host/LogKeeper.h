@@ -6,8 +6,10 @@
 #include "host/publish/SamplePublisher.h"
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 // The run's sample logs as it keeps them, the one file and the segments: every conversion, the
 // marks, the changes of rate and the wall clock's times, and what they hold written through to
@@ -38,15 +40,19 @@ public:
         watch.paceChanged();
         if (publisher) publisher->rateChanged(fromSample, samplesPerSecond);
     }
+    // The pace starts afresh after a pause of the run: the wall clock's readings on both sides
+    // of the pause are kept, so that no line between two anchors spans it.
+    void paceRestarted() { watch.paceChanged(); }
     // A sample's wall-clock time, for a log timed by the wall clock.
     void anchor(const TimeAnchor& anchor) {
         each([&](SampleLog& to) { to.timeAnchored(anchor); });
     }
     // The clocks read after sample `sample`, in a run taken in real time: the logs keep the
     // wall clock's UTC time when it is due (WallClockWatch), and the segments are cut by it.
-    void clocksRead(uint64_t sample, double monotonic, double utc);
-    // The last reading of the clocks kept too, as the run ends.
-    void keepLastReading();
+    // Returns the UTC anchors kept, for the roll to keep the same.
+    std::vector<TimeAnchor> clocksRead(uint64_t sample, double monotonic, double utc);
+    // The last reading of the clocks kept too, as the run ends; returned, for the roll.
+    std::optional<TimeAnchor> keepLastReading();
     // Writes what is buffered through to the file when a second has passed since it last did,
     // and says what came of publishing.
     void keepCurrent(double now);

@@ -18,6 +18,12 @@ uint64_t pacedInterval(double rate) {
     return std::max<uint64_t>(1, uint64_t(rate / 1000));
 }
 
+RollTimes rollTimes(const RunParts& parts) {
+    if (parts.rollTimesGiven) return RollTimes::Given;
+    if (parts.wallClock) return RollTimes::Heard;
+    return parts.pacer ? RollTimes::WallClock : RollTimes::Emulated;
+}
+
 RunParts withClock(RunParts parts) {
     if (!parts.clock) parts.clock = monotonicSeconds;
     if (!parts.utcClock) parts.utcClock = utcSeconds;
@@ -30,7 +36,7 @@ RecorderHost::RecorderHost(Machine& pc, RunParts runParts)
     : machine(pc), parts(withClock(std::move(runParts))), levels(parts.input),
       frontEnd(parts.frontEnd ? *parts.frontEnd : headless), startTime(now()),
       log(parts.log, parts.segments, parts.notices, startTime, parts.publisher),
-      roll(parts.roll, parts.state, parts.rollRequired, parts.rollTimesGiven, parts.notices,
+      roll(parts.roll, parts.state, parts.rollRequired, rollTimes(parts), parts.notices,
            parts.rollFollower),
       loop(machine, frontEnd, parts.pacer, roll, log, *this, parts.notices, parts.clock),
       inputBringsEvents(parts.input && parts.input->bringsEvents()),
@@ -48,7 +54,7 @@ RecorderHost::RecorderHost(Machine& pc, RunParts runParts)
 
 RecorderHost::~RecorderHost() {
     // The last reading first, among the rows a CSV still holds back for the last times.
-    log.keepLastReading();
+    if (const auto last = log.keepLastReading()) roll.utcAnchored(*last);
     anchorLastConversion();
     machine.resetHost();
 }
@@ -97,7 +103,9 @@ uint64_t RecorderHost::beforeKeyPoll(uint64_t sample) {
     anchor(pass.sampleIndex(), time);
     heard.measured(pass.sampleIndex(), time);
     // Taken in real time, the samples have the wall clock's times.
-    if (parts.pacer || parts.wallClock) log.clocksRead(pass.sampleIndex(), time, parts.utcClock());
+    if (parts.pacer || parts.wallClock)
+        for (const TimeAnchor& utc : log.clocksRead(pass.sampleIndex(), time, parts.utcClock()))
+            roll.utcAnchored(utc);
     log.keepCurrent(time);
     if (parts.progress)
         parts.progress->update(machine.clock.samples(),

@@ -43,7 +43,8 @@ struct RunParts {
     RunProgress* progress = nullptr;      // shown how far the run is; nothing: not shown
     std::function<double()> clock; // wall time in seconds; the monotonic clock when not given
     // The wall clock, UTC seconds since the epoch, which may be stepped (by NTP); the system's
-    // when not given. Read at the polls of a run taken in real time, for the logs' UTC anchors.
+    // when not given. Read at the polls of a run taken in real time, for the UTC anchors of the
+    // logs and of a paced run's roll.
     std::function<double()> utcClock;
     // Keeps the screen where the user finds it, when the front end asks for a screenshot: a file
     // in the current folder, a download in a page. Nothing: the request is ignored.

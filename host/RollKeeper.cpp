@@ -45,9 +45,12 @@ std::vector<ScaleLevel> inputScale(const RecorderState& state) {
 } // namespace
 
 RollKeeper::RollKeeper(RollRecorder* kept, const RecorderState* moduleState, bool asked,
-                       bool withTimes, std::ostream* noticeStream, RollFollower* told)
-    : roll(kept), state(moduleState), required(asked), timesGiven(withTimes), notices(noticeStream),
-      follower(told), lookAt(kept && moduleState ? Pass::numbered(1) : Pass::never()) {}
+                       RollTimes timedBy, std::ostream* noticeStream, RollFollower* told)
+    : roll(kept), state(moduleState), required(asked), times(timedBy),
+      start(kept ? parseIsoTime(kept->facts().run.start) : std::nullopt), notices(noticeStream),
+      follower(told), lookAt(kept && moduleState ? Pass::numbered(1) : Pass::never()) {
+    if (roll && times == RollTimes::WallClock) roll->facts().pacedPastAnchors = true;
+}
 
 void RollKeeper::look(Pass pass, const VideoAdapter& video) {
     RollFacts& facts = roll->facts();

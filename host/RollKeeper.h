@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/RecorderState.h"
+#include "host/base/LogMetadata.h"
 #include "host/base/Pass.h"
 #include "host/frontend/FrontEnd.h"
 #include "host/roll/RollFollower.h"
@@ -9,8 +10,17 @@
 #include "platform/video/VideoAdapter.h"
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
+
+// Where the roll's times come from.
+enum class RollTimes : uint8_t {
+    Given,     // with the roll, as a replayed log's: kept as they came
+    Emulated,  // the rate and its changes: a run ahead of any clock
+    Heard,     // the wall times its samples were heard at: a run timed by the wall clock
+    WallClock, // the wall clock's UTC anchors, the same readings as its log's: a paced run
+};
 
 // The roll as a run keeps and shows it: looked at the passes it asks for, from the module's pen
 // and the screen; its failure reported once (a roll that was asked for stops the run there, one
@@ -19,9 +29,9 @@
 class RollKeeper {
 public:
     // `state`: the module's variables, where the pen is; `required`: asked for (--roll);
-    // `timesGiven`: the roll came with its times (a replayed log's), and keeps them.
-    // `follower`: told of each advance taken (the day's pages); nothing: none.
-    RollKeeper(RollRecorder* roll, const RecorderState* state, bool required, bool timesGiven,
+    // `times`: which of the anchors below it keeps. `follower`: told of each advance taken (the
+    // day's pages); nothing: none.
+    RollKeeper(RollRecorder* roll, const RecorderState* state, bool required, RollTimes times,
                std::ostream* notices, RollFollower* follower = nullptr);
 
     // The pass at whose key poll the roll is next looked at; never without a roll.
@@ -34,9 +44,17 @@ public:
     void rateChanged(uint64_t fromSample, double samplesPerSecond) {
         if (roll) roll->rateChanged(fromSample, samplesPerSecond);
     }
-    // A sample's wall-clock time, to time the columns by.
+    // A sample's wall time as it was heard, since the run's start: a run timed by the wall clock
+    // times its columns by it.
     void anchor(const TimeAnchor& anchor) {
-        if (roll && !timesGiven) roll->timeAnchored(anchor);
+        if (roll && times == RollTimes::Heard) roll->timeAnchored(anchor);
+    }
+    // A sample's UTC time (seconds since the epoch), kept as the run's log keeps it: a paced run
+    // times its columns by it from the run's start, so that its roll tells each column's time as
+    // the log's replay does, after days of a pace that drifts from the wall clock and steps of it.
+    void utcAnchored(const TimeAnchor& utc) {
+        if (roll && times == RollTimes::WallClock && start)
+            roll->timeAnchored(runTimeOfUtc(utc, *start));
     }
 
     bool viewing() const { return shown; }
@@ -55,7 +73,8 @@ private:
     RollRecorder* roll;
     const RecorderState* state;
     bool required;
-    bool timesGiven;
+    RollTimes times;
+    std::optional<IsoMoment> start; // the run's, as the roll's facts hold it
     std::ostream* notices;
     RollFollower* follower;
     Pass lookAt;

@@ -25,10 +25,13 @@ ModuleRun RunSetup::run(SampleLog* log, RollRecorder* roll, bool rollRequired,
         // A replayed log's roll is the roll of its run: its start, its marks and its times.
         facts.start = side.recorded && !side.recorded->start.empty() ? side.recorded->start
                                                                      : isoLocalTime(startedAt);
-        // A log taken in real time is timed by the wall clock it kept.
-        if (side.recorded)
-            facts.times = side.recorded->times.empty() ? wallClockRunTimes(*side.recorded)
-                                                       : side.recorded->times;
+        // A log taken in real time is timed by the wall clock it kept; a paced one, by the UTC
+        // anchors alone, as its roll was while it ran.
+        if (side.recorded) {
+            const bool paced = side.recorded->times.empty();
+            facts.times = paced ? wallClockRunTimes(*side.recorded) : side.recorded->times;
+            roll->facts().pacedPastAnchors = paced && !facts.times.empty();
+        }
     }
     std::vector<ScriptedMark> marks = options.marks;
     if (side.recorded)

@@ -224,8 +224,12 @@ TimeAnchors wallClockRunTimes(const RunFacts& facts) {
     const auto start = parseIsoTime(facts.start);
     if (!start || facts.utcTimes.list().size() < 2) return times;
     for (const TimeAnchor& anchor : facts.utcTimes.list())
-        times.add({anchor.sample, std::max(0.0, anchor.seconds - double(start->epochSeconds))});
+        times.add(runTimeOfUtc(anchor, *start));
     return times;
+}
+
+TimeAnchor runTimeOfUtc(const TimeAnchor& utc, const IsoMoment& start) {
+    return {utc.sample, std::max(0.0, utc.seconds - double(start.epochSeconds))};
 }
 
 std::string isoUtcMicroseconds(double epochSeconds) {

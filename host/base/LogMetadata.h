@@ -37,9 +37,12 @@ std::string clockText(const IsoMoment& moment, double seconds, bool withDate);
 std::optional<double> utcAtSample(const RunFacts& facts, uint64_t index);
 
 // The run's times (seconds since its start) as its UTC anchors tell them, for a roll timed by the
-// wall clock; empty with fewer than two, or no start. A step back of the clock is left out:
-// the roll's times only go forward.
+// wall clock; empty with fewer than two, or no start. The roll's times only go forward: a step
+// back of the clock is bridged (TimeSteps).
 TimeAnchors wallClockRunTimes(const RunFacts& facts);
+// One UTC anchor as those times hold it: seconds since `start`'s whole second, never before it.
+// A live roll takes its anchors through it as they come, a replay its log's.
+TimeAnchor runTimeOfUtc(const TimeAnchor& utc, const IsoMoment& start);
 
 // A UTC moment to the microsecond: 2026-12-25T13:00:00.000125Z.
 std::string isoUtcMicroseconds(double epochSeconds);

@@ -1,6 +1,7 @@
 #include "host/base/TimeAnchors.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 double secondsBetween(const TimeAnchor& from, const TimeAnchor& to, double index) {
@@ -15,10 +16,26 @@ std::optional<double> meanRate(const TimeAnchor& first, const TimeAnchor& last) 
 }
 
 void TimeAnchors::add(const TimeAnchor& anchor) {
-    if (!anchors.empty() &&
-        (anchor.sample <= anchors.back().sample ||
-         (steps == TimeSteps::Forward && anchor.seconds < anchors.back().seconds)))
-        return;
+    if (!anchors.empty()) {
+        const TimeAnchor last = anchors.back();
+        if (anchor.sample <= last.sample || (heldBack && anchor.sample <= heldBack->sample)) return;
+        if (steps == TimeSteps::Forward && anchor.seconds < last.seconds) {
+            heldBack = anchor;
+            return;
+        }
+        if (heldBack) {
+            // Where the line from the held anchor to this one reaches the last time kept.
+            const TimeAnchor& from = *heldBack;
+            const double perSample =
+                (anchor.seconds - from.seconds) / double(anchor.sample - from.sample);
+            const auto reached =
+                from.sample + uint64_t(std::ceil((last.seconds - from.seconds) / perSample));
+            heldBack.reset();
+            if (reached > last.sample && reached < anchor.sample)
+                append({reached,
+                        std::max(last.seconds, secondsBetween(from, anchor, double(reached)))});
+        }
+    }
     append(anchor);
     if (anchors.size() > maxAnchors) thinTo(maxAnchors / 2);
 }

@@ -27,7 +27,9 @@ std::optional<double> meanRate(const TimeAnchor& first, const TimeAnchor& last);
 // pause. Past `maxAnchors` the tolerance is doubled and the list thinned again, so that it stays
 // bounded however long the run. The first and the last anchor are always kept.
 // Which way the times go: a monotonic clock's only forward; the wall clock's back too, where it
-// was stepped back (by NTP).
+// was stepped back (by NTP). Times that only go forward bridge a step back: from the last time
+// kept they go on to the first sample at which the line of the anchors after the step has passed
+// it, and follow that line.
 enum class TimeSteps { Forward, Both };
 
 class TimeAnchors {
@@ -38,8 +40,10 @@ public:
     TimeAnchors() = default;
     explicit TimeAnchors(TimeSteps steps) : steps(steps) {}
 
-    // An anchor no later in samples than the last is ignored, a sample having one time; so is
-    // one earlier in time, unless the times may step back.
+    // An anchor no later in samples than the last is ignored, a sample having one time. One
+    // earlier in time, where the times only go forward, is held back: with the next one later
+    // than the last kept, the first sample on the line between the two at or past the last time
+    // is kept before it.
     void add(const TimeAnchor& anchor);
     // Gives up anchors, doubling the tolerance each time, until at most `most` are left (never
     // fewer than the first and the last).
@@ -62,6 +66,7 @@ private:
 
     TimeSteps steps = TimeSteps::Forward;
     std::vector<TimeAnchor> anchors;
+    std::optional<TimeAnchor> heldBack; // the latest anchor earlier in time than the last kept
     double tolerance = toleranceSeconds;
     // The slopes (seconds a sample) from the next to last anchor that keep every anchor given up
     // since it within the tolerance.

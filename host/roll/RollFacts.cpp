@@ -35,18 +35,20 @@ Pass passOfColumn(const RollFacts& facts, uint64_t column) {
 
 double rateAtSample(const RollFacts& facts, double index) {
     const RunFacts& run = facts.run;
-    if (!run.times.empty()) return run.times.meanRate().value_or(run.samplesPerSecond);
+    if (!run.times.empty() && !facts.pacedPastAnchors)
+        return run.times.meanRate().value_or(run.samplesPerSecond);
     double rate = facts.run.samplesPerSecond;
     for (const RateChange& change : facts.run.rateChanges)
         if (double(change.fromSample) <= index) rate = change.samplesPerSecond;
     return rate;
 }
 
-double secondsAtSample(const RollFacts& facts, double index) {
-    const RunFacts& run = facts.run;
-    if (!run.times.empty()) return run.times.secondsAt(index, run.samplesPerSecond);
-    double seconds = 0, from = 0, rate = facts.run.samplesPerSecond;
-    for (const RateChange& change : facts.run.rateChanges) {
+namespace {
+
+// Emulated time: the rate and its changes.
+double emulatedSeconds(const RunFacts& run, double index) {
+    double seconds = 0, from = 0, rate = run.samplesPerSecond;
+    for (const RateChange& change : run.rateChanges) {
         const auto at = double(change.fromSample);
         if (at > index) break;
         seconds += (at - from) / rate;
@@ -56,11 +58,9 @@ double secondsAtSample(const RollFacts& facts, double index) {
     return seconds + (index - from) / rate;
 }
 
-double sampleAtSeconds(const RollFacts& facts, double seconds) {
-    const RunFacts& run = facts.run;
-    if (!run.times.empty()) return run.times.sampleAt(seconds, run.samplesPerSecond);
-    double reached = 0, from = 0, rate = facts.run.samplesPerSecond;
-    for (const RateChange& change : facts.run.rateChanges) {
+double emulatedSample(const RunFacts& run, double seconds) {
+    double reached = 0, from = 0, rate = run.samplesPerSecond;
+    for (const RateChange& change : run.rateChanges) {
         const double at = reached + (double(change.fromSample) - from) / rate;
         if (at > seconds) break;
         reached = at;
@@ -68,6 +68,28 @@ double sampleAtSeconds(const RollFacts& facts, double seconds) {
         rate = change.samplesPerSecond;
     }
     return from + (seconds - reached) * rate;
+}
+
+} // namespace
+
+double secondsAtSample(const RollFacts& facts, double index) {
+    const RunFacts& run = facts.run;
+    if (run.times.empty()) return emulatedSeconds(run, index);
+    const TimeAnchor& last = run.times.list().back();
+    if (facts.pacedPastAnchors && index > double(last.sample))
+        return last.seconds + emulatedSeconds(run, index) -
+               emulatedSeconds(run, double(last.sample));
+    return run.times.secondsAt(index, run.samplesPerSecond);
+}
+
+double sampleAtSeconds(const RollFacts& facts, double seconds) {
+    const RunFacts& run = facts.run;
+    if (run.times.empty()) return emulatedSample(run, seconds);
+    const TimeAnchor& last = run.times.list().back();
+    if (facts.pacedPastAnchors && seconds > last.seconds)
+        return emulatedSample(run,
+                              emulatedSeconds(run, double(last.sample)) + seconds - last.seconds);
+    return run.times.sampleAt(seconds, run.samplesPerSecond);
 }
 
 double paperSeconds(const RollFacts& facts, uint64_t column) {

@@ -34,6 +34,10 @@ struct ScaleLevel {
 // input range.
 struct RollFacts {
     RunFacts run;
+    // The time anchors time a paced run (the wall clock's readings): past the last, its samples
+    // follow at the rate in force, as the pace takes them; false: at the mean rate the anchors
+    // measure, as a run that goes as fast as it can.
+    bool pacedPastAnchors = false;
     uint64_t columns = 0;
     std::vector<RollSegment> segments;
     std::string range;             // the input range, as the page says it
@@ -45,11 +49,12 @@ const RollSegment& segmentOf(const RollFacts& facts, uint64_t column);
 // The pass whose pen wrote the column (its advance's pass less five, plus its place in the
 // advance); the first column after a redraw is the slot's, and carries the redraw's pass.
 Pass passOfColumn(const RollFacts& facts, uint64_t column);
-// The rate in force for sample `index` (from 0); for a run timed by the wall clock, the mean
-// measured.
+// The rate in force for sample `index` (from 0); for a run timed by the wall clock as fast as it
+// went, the mean measured.
 double rateAtSample(const RollFacts& facts, double index);
 // Seconds since the start at sample `index` (from 0; fractions between samples): the wall-clock
-// times of the run's time anchors where it has them, else emulated time over the rate's changes.
+// times of the run's time anchors where it has them (past the last as pacedPastAnchors says),
+// else emulated time over the rate's changes.
 double secondsAtSample(const RollFacts& facts, double index);
 // The sample index (from 0, with fractions) at `seconds`: the inverse of the above.
 double sampleAtSeconds(const RollFacts& facts, double seconds);

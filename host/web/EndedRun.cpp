@@ -10,7 +10,8 @@
 
 void showEndedRun(WebRoll* roll, const RgbFrame& lastScreen) {
     WebFrontEnd frontEnd(WebFrontEnd::After::RunEnded);
-    RollKeeper keeper(roll ? &roll->recorder() : nullptr, nullptr, false, false, nullptr);
+    RollKeeper keeper(roll ? &roll->recorder() : nullptr, nullptr, false, RollTimes::Given,
+                      nullptr);
     const auto showTitle = [&] {
         frontEnd.setTitle(keeper.viewing() ? "chartrec - the run ended - roll (Esc: back)"
                                            : "chartrec - the run ended");

@@ -1,12 +1,19 @@
-// A week of an unpaced run through the real host, on clocks of the test's own: a monotonic
-// clock that moves as the machine works, and a wall clock that drifts 50 ppm from it and is
-// stepped 2 s forward and back. The record's UTC anchors are the wall clock's readings, every
-// minute and on both sides of each step, and tell every sample's time within a few ms.
+// A week of a run through the real host, on clocks of the test's own: a monotonic clock that
+// moves as the machine works or the pace waits, and a wall clock that drifts 50 ppm from it and
+// is stepped 2 s forward and back. The record's UTC anchors are the wall clock's readings, every
+// minute and on both sides of each step, and tell every sample's time within a few ms; a paced
+// run's roll is timed by the same readings.
+#include "BuildConfig.h"
+#include "host/RunSetup.h"
 #include "host/output/RecordSegments.h"
+#include "host/output/SampleLog.h"
+#include "host/sources/AudioFileInput.h"
+#include "support/AnalogInputs.h"
 #include "support/LiveRun.h"
 #include "support/RecordFiles.h"
 
 #include <cmath>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -130,6 +137,109 @@ TEST(WallClockWeek, AnchorsFollowADriftingSteppedClockAndCutTheDays) {
         for (const double moment : {before, after->first})
             EXPECT_NE(std::find(anchoredAt.begin(), anchoredAt.end(), moment), anchoredAt.end())
                 << "a step at " << step.after << " s";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The log, written through only as it finishes: a week of a file synced every second of the
+// wall clock's would be the disk's test, not the times'.
+class WrittenAtTheEnd final : public SampleLog {
+public:
+    explicit WrittenAtTheEnd(std::unique_ptr<SampleLog> log) : log(std::move(log)) {}
+    void add(uint64_t sample, double seconds, uint8_t raw) override {
+        log->add(sample, seconds, raw);
+    }
+    void timeAnchored(const TimeAnchor& anchor) override { log->timeAnchored(anchor); }
+    void utcAnchored(const TimeAnchor& anchor) override { log->utcAnchored(anchor); }
+    void rateChanged(uint64_t from, double rate) override { log->rateChanged(from, rate); }
+    bool marked(Pass pass, const std::string& text) override { return log->marked(pass, text); }
+    void writeThrough() override {}
+    bool finish(std::string& error) override { return log->finish(error); }
+    LogExtent extent() const override { return log->extent(); }
+
+private:
+    std::unique_ptr<SampleLog> log;
+};
+
+bool nearAStep(double sinceStart) {
+    for (const Step& step : steps)
+        if (std::fabs(sinceStart - step.after) < 120) return true;
+    return false;
+}
+
+// A paced week at a sample a second keeps its roll as it goes, beside its log. The roll's columns
+// are timed by the log's own UTC anchors: each within a few ms of the drifting, stepped clock
+// when its sample was taken (but beside a step, which no reading tells), each the same as on the
+// roll that the log's replay makes, and each UTC midnight, where a day's page begins, at the
+// column the clock reached it at. Timed by the pace alone, the roll ended 30 s from the clock.
+TEST(WallClockWeek, APacedRunsRollIsTimedByTheAnchorsItsLogKeeps) {
+    constexpr double rate = 1;
+    constexpr auto pacedSamples = uint64_t(7 * day * rate);
+    const std::string tail = "P:544 DMA1/R+0";
+    const std::vector<std::string> environment{std::string("PROMPT=") + buildLauncherToken};
+    ScratchFolder scratch;
+    const auto startSecond = std::time_t(std::floor(monday));
+    const std::string path = (scratch / "log.wav").string();
+    std::string error;
+    auto opened = openSampleLog(path, rate, startSecond, LogTimes::Emulated, error);
+    RollRecorder roll;
+    ASSERT_TRUE(opened && roll.open(scratch.path.string(), error)) << error;
+    WrittenAtTheEnd log(std::move(opened));
+    // As a run's set-up gives its roll the run's rate and start.
+    roll.facts().run.samplesPerSecond = rate;
+    roll.facts().run.start = isoLocalTime(startSecond);
+    LiveRun live(tail);
+    const double start = live.frontEnd.now;
+    live.utcAt = [&](double monotonic) { return trueUtc(monotonic - start); };
+    live.roll = &roll;
+    TakenAt input(live.frontEnd.now);
+    live.run(rate, pacedSamples, &log, &input);
+    ASSERT_TRUE(log.finish(error)) << error;
+    ASSERT_EQ(input.taken.size(), pacedSamples);
+
+    // The log replayed, as varn replays it, with a roll of its own.
+    const auto file = openAudioFile(path, true, error);
+    ASSERT_TRUE(file && file->recorded) << error;
+    MachineOptions options;
+    options.video = VideoChoice::Headless;
+    RunSetup setup(options, {.input = file->input.get(),
+                             .recorded = &*file->recorded,
+                             .commandTail = tail,
+                             .environment = environment});
+    RollRecorder replayed;
+    ASSERT_TRUE(replayed.open(scratch.path.string(), error)) << error;
+    setup.run(nullptr, &replayed, false);
+
+    const RollFacts& facts = roll.facts();
+    ASSERT_EQ(replayed.facts().columns, facts.columns);
+    ASSERT_GT(facts.columns, uint64_t(7 * day * rate / 5)); // a column or more an advance
+    const auto epoch = double(startSecond);
+    const auto takenSince = [&](double index) {
+        return input.taken[std::min(size_t(std::max(0.0, index)), input.taken.size() - 1)] - start;
+    };
+    for (uint64_t column = 0; column < facts.columns; column += 61) {
+        SCOPED_TRACE("column " + std::to_string(column));
+        const double paper = paperSeconds(facts, column);
+        EXPECT_NEAR(paper, paperSeconds(replayed.facts(), column), 0.001);
+        const double index = double(passOfColumn(facts, column).sampleIndex());
+        if (nearAStep(takenSince(index))) continue;
+        EXPECT_NEAR(epoch + secondsAtSample(facts, index), trueUtc(takenSince(index)), 0.003);
+    }
+    // The last column, where a week's drift had gathered.
+    const double lastIndex = double(passOfColumn(facts, facts.columns - 1).sampleIndex());
+    EXPECT_NEAR(epoch + secondsAtSample(facts, lastIndex), trueUtc(takenSince(lastIndex)), 0.003);
+    for (double midnight = std::ceil(monday / day) * day; midnight < monday + 7 * day;
+         midnight += day) {
+        SCOPED_TRACE("the midnight " + std::to_string(int64_t(midnight)));
+        const uint64_t column = firstColumnFrom(facts, midnight - epoch);
+        ASSERT_LT(column, facts.columns);
+        EXPECT_EQ(firstColumnFrom(replayed.facts(), midnight - epoch), column);
+        // Within the advance that drew it: five samples.
+        const double taken = trueUtc(takenSince(double(passOfColumn(facts, column).sampleIndex())));
+        EXPECT_NEAR(taken, midnight, 5 / rate);
     }
 }
 

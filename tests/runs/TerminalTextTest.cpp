@@ -52,9 +52,10 @@ TEST_F(TerminalTest, TheRollViewersWordsAndATypedMarkReadAsTextAt80x24) {
             },
             20);
     };
-    // Every label of the four marks close together, the times and the status as text.
+    // Every label of the four marks close together, the times and the status as text. Paced, the
+    // times are the wall clock's since the start's whole second: the first tick may be a second.
     ASSERT_TRUE(viewerShows({"ROLL  following the pen", "valve-open", "second", "third", "fourth",
-                             "fan B", "+0:00:00", "newest shown: sample"}))
+                             "fan B", "+0:00:0", "newest shown: sample"}))
         << screen().row(0) << "\n"
         << screen().row(1) << "\n"
         << screen().row(2);

@@ -121,10 +121,18 @@ describeInBrowser('the page\'s roll', ({ server, plain, scratch }) => {
             for (let until = Date.now() + 3000; Date.now() < until; await wait(100))
                 if ((await rollState(page)).line.startsWith('Roll: 1200 columns')) break;
             const { line, parts } = await rollState(page);
-            assert.equal(line, 'Roll: 1200 columns: +0:00:00 to +0:00:06; ' +
-                'Download roll saves all of it.');
+            // Paced, the roll is timed by the wall clock's readings, since the start's whole
+            // second: it begins once the module has started (within a few seconds) and spans
+            // the 6 s the samples took at least (more where the page fell behind its pace).
+            const time = String.raw`\+0:00:(\d\d(?:\.\d)?)`;
+            const span = new RegExp(`^Roll: 1200 columns: (${time}) to (${time}); ` +
+                'Download roll saves all of it\\.$').exec(line);
+            assert.ok(span, line);
+            const [first, last] = [Number(span[2]), Number(span[4])];
+            assert.ok(first < 5, line);
+            assert.ok(last - first >= 5.7 && last - first < 9, line);
             assert.deepEqual(parts.map((part) => part.text),
-                ['part 1, the newest: +0:00:00 to +0:00:06']);
+                [`part 1, the newest: ${span[1]} to ${span[3]}`]);
             await page.click('#roll-download');
             const name = await newDownload(folder, rollPng);
             assert.match(name, /-001\.png$/);

@@ -84,6 +84,38 @@ TEST(TimeAnchors, TimesBetweenBeforeAndAfterTheAnchors) {
     EXPECT_EQ(times.sampleAt(-5.0, 200), 0.0); // nor before the first sample
 }
 
+// A clock stepped back, on times that only go forward: from the last time kept they go on to the
+// first sample at which the clock's line after the step has passed it, and follow that line.
+TEST(TimeAnchors, TimesThatOnlyGoForwardBridgeAStepBack) {
+    struct Told {
+        double sample, seconds;
+    };
+    struct Case {
+        const char* name;
+        std::vector<TimeAnchor> anchors; // a sample a second
+        std::vector<Told> told;
+    };
+    const std::vector<Case> cases{
+        {"back 2 s, then on",
+         {{0, 0}, {100, 100}, {101, 99}, {200, 198}},
+         {{101, 100}, {102, 100}, {103, 101}, {150, 148}, {200, 198}}},
+        {"back twice before the clock passed the last time",
+         {{0, 0}, {100, 100}, {101, 99}, {102, 97.5}, {200, 195.5}},
+         {{103, 100.3}, {105, 100.5}, {106, 101.5}, {150, 145.5}}},
+        {"back as the run ends: on at the pace measured",
+         {{0, 0}, {100, 100}, {101, 99}},
+         {{100, 100}, {101, 101}}},
+    };
+    for (const Case& c : cases) {
+        TimeAnchors times;
+        for (const TimeAnchor& anchor : c.anchors)
+            times.add(anchor);
+        for (const Told& told : c.told)
+            EXPECT_NEAR(times.secondsAt(told.sample, 1), told.seconds, 1e-9)
+                << c.name << " at sample " << told.sample;
+    }
+}
+
 TEST(TimeAnchors, StayBoundedHoweverManyPausesWithTheEndsKept) {
     // A stall of 20 ms at every poll: each one a pause to keep, until there are too many.
     const std::vector<TimeAnchor> anchors = polls(int(TimeAnchors::maxAnchors) * 2, [](double s) {

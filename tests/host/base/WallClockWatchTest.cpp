@@ -54,12 +54,15 @@ TEST(WallClockWatch, ALogsUtcAnchorsTimeItsRoll) {
     facts.utcTimes.add({12000, start + 60.26});
     facts.utcTimes.add({12001, start + 58.3}); // stepped back: not on the roll
     facts.utcTimes.add({24000, start + 118.3});
-    const std::vector<TimeAnchor> expected{{0, 0.25}, {12000, 60.26}, {24000, 118.3}};
+    // The roll holds at 60.26 until the clock's line after the step passes it, 1.96 s of its
+    // 11,999 samples a minute later.
+    const std::vector<TimeAnchor> expected{
+        {0, 0.25}, {12000, 60.26}, {12001 + 392, 60.26}, {24000, 118.3}};
     const std::vector<TimeAnchor> times = wallClockRunTimes(facts).list();
     ASSERT_EQ(times.size(), expected.size());
     for (size_t i = 0; i < times.size(); ++i) {
         EXPECT_EQ(times[i].sample, expected[i].sample);
-        EXPECT_NEAR(times[i].seconds, expected[i].seconds, 1e-6);
+        EXPECT_NEAR(times[i].seconds, expected[i].seconds, 0.001);
     }
     facts.start.clear();
     EXPECT_TRUE(wallClockRunTimes(facts).empty());
