@@ -78,7 +78,7 @@ void DisplaySurface::fillBox(float x1, float y1, float x2, float y2, int colour)
                     attributeOf(colour));
 }
 
-void DisplaySurface::drawLine(float x1, float y1, float x2, float y2, int colour) {
+void DisplaySurface::drawAnyLine(float x1, float y1, float x2, float y2, int colour) {
     const VideoMode& mode = video.mode();
     if (!mode.graphics) illegalFunctionCall();
     const auto [ax, ay, bx, by] = toInt16s(x1, y1, x2, y2);

@@ -3,6 +3,7 @@
 #include "common/CaptureBuffer.h"
 #include "common/HeldLines.h"
 #include "common/LineRuns.h"
+#include "common/Rounding.h"
 #include "platform/video/VideoAdapter.h"
 
 #include <cstdint>
@@ -26,7 +27,15 @@ public:
     void selectMode(int mode);
     void clearScreen();
     void fillBox(float x1, float y1, float x2, float y2, int colour);
-    void drawLine(float x1, float y1, float x2, float y2, int colour);
+    void drawLine(float x1, float y1, float x2, float y2, int colour) {
+        // A column of the band kept in columns, as the pen draws two at every sample: each end
+        // rounded once and written straight into the store. Any other line, or a failure, takes
+        // the whole path.
+        if (x1 == x2 && memory.fillKeptColumn(roundedOrLowest(x1), roundedOrLowest(y1),
+                                              roundedOrLowest(y2), keptBandAttribute(colour)))
+            return;
+        drawAnyLine(x1, y1, x2, y2, colour);
+    }
     void drawCircle(float centreX, float centreY, float radius, int colour, float aspect = 1.0f);
     // Into `buffer` in the capture format (common/CaptureFormat.h).
     void captureRect(float x1, float y1, float x2, float y2, std::span<uint16_t> buffer) {
@@ -67,6 +76,9 @@ private:
     void paste(float left, float top, std::span<const uint16_t> buffer, const CopyTarget* rows,
                PasteAction action);
     uint8_t attributeOf(int colour) const;
+    // attributeOf in the modes that keep a band in columns: those of one bit a pixel.
+    static uint8_t keptBandAttribute(int colour) { return (colour & 0xFF) != 0 ? 1 : 0; }
+    void drawAnyLine(float x1, float y1, float x2, float y2, int colour);
     void requireGraphics() const;
     void plot(int x, int y, uint8_t attribute);
     void drawSlopedLine(int ax, int ay, int bx, int by, uint8_t attribute);

@@ -76,14 +76,16 @@ public:
         if (!fillKeptColumn(x, top, bottom, attribute))
             fillAnywhere({x, top, x, bottom}, attribute);
     }
-    // The same for a column of the band, as the pen writes, in the store alone; false, writing
-    // nothing, for any other (which need not lie on the screen then).
-    bool fillKeptColumn(int x, int top, int bottom, uint8_t attribute) {
-        if (x < quickFills.left || x > quickFills.right || top < quickFills.top ||
-            bottom > quickFills.bottom)
-            return false;
+    // The same for a column of the band, as the pen writes, in the store alone, its two ends in
+    // either order; false, writing nothing, for any other (which need not lie on the screen then:
+    // any int is tested safely, INT32_MIN from a rounding that did not fit too).
+    bool fillKeptColumn(int x, int end1, int end2, uint8_t attribute) {
+        if (!quickFills.containsColumn(x, end1, end2)) return false;
         noteStoreWrite();
-        store.fillColumn(x, top, bottom, (attribute & 1) != 0);
+        // The pen's bar runs up or down as the sample falls: no branch on which.
+        const int difference = end2 - end1;
+        const int below = difference & (difference >> 31); // the difference when end2 < end1
+        store.fillColumn(x, end1 + below, end2 - below, (attribute & 1) != 0);
         return true;
     }
 
