@@ -67,7 +67,7 @@ void DisplaySurface::plot(int x, int y, uint8_t attribute) {
     memory.setPixel(x, y, attribute);
 }
 
-void DisplaySurface::fillBox(float x1, float y1, float x2, float y2, int colour) {
+void DisplaySurface::fillAnyBox(float x1, float y1, float x2, float y2, int colour) {
     requireGraphics();
     const auto [left, top, right, bottom] = toInt16s(x1, y1, x2, y2);
     const VideoMode& mode = video.mode();

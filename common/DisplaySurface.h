@@ -26,7 +26,14 @@ public:
 
     void selectMode(int mode);
     void clearScreen();
-    void fillBox(float x1, float y1, float x2, float y2, int colour);
+    void fillBox(float x1, float y1, float x2, float y2, int colour) {
+        // A box within the band kept in columns, as the paper's strip and marks at every
+        // advance: straight into the store, its corners (constants there) rounded as compiled.
+        if (memory.fillKeptBox(roundedOrLowest(x1), roundedOrLowest(y1), roundedOrLowest(x2),
+                               roundedOrLowest(y2), keptBandAttribute(colour)))
+            return;
+        fillAnyBox(x1, y1, x2, y2, colour);
+    }
     void drawLine(float x1, float y1, float x2, float y2, int colour) {
         // A column of the band kept in columns, as the pen draws two at every sample: each end
         // rounded once and written straight into the store. Any other line, or a failure, takes
@@ -79,6 +86,7 @@ private:
     // attributeOf in the modes that keep a band in columns: those of one bit a pixel.
     static uint8_t keptBandAttribute(int colour) { return (colour & 0xFF) != 0 ? 1 : 0; }
     void drawAnyLine(float x1, float y1, float x2, float y2, int colour);
+    void fillAnyBox(float x1, float y1, float x2, float y2, int colour);
     void requireGraphics() const;
     void plot(int x, int y, uint8_t attribute);
     void drawSlopedLine(int ax, int ay, int bx, int by, uint8_t attribute);

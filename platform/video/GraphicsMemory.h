@@ -5,6 +5,7 @@
 #include "platform/video/PixelArea.h"
 #include "platform/video/PlaneView.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -70,6 +71,16 @@ public:
             return;
         }
         fillAnywhere(rectangle, attribute);
+    }
+    // The same for a box of the band, as the paper's strip and marks at every advance, its
+    // corners in any order, in the store alone; false, writing nothing, unless all of it lies
+    // where the store takes writes (any int is tested safely, as for a column below).
+    bool fillKeptBox(int x1, int y1, int x2, int y2, uint8_t attribute) {
+        if (!quickFills.contains(x1, y1) || !quickFills.contains(x2, y2)) return false;
+        noteStoreWrite();
+        store.fill({std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)},
+                   (attribute & 1) != 0);
+        return true;
     }
     // Sets rows top..bottom of column x (top <= bottom).
     void fillColumn(int x, int top, int bottom, uint8_t attribute) {

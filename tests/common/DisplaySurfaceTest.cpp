@@ -97,13 +97,15 @@ TEST(DisplaySurfaceLines, ALineIntoTheKeptBandShowsAsOnThePlaneAlone) {
     }
 }
 
-// The pen's columns go straight into the kept band when their ends round into it: columns at
-// and around the band's fresh end, ends on and off halves, past the band, past 16 bits, NaN and
-// infinite, and the same in a mode without a band, all as on the plane alone.
-TEST(DisplaySurfaceLines, ColumnsAtAnyFloatEndsShowAsOnThePlaneAlone) {
+// The pen's columns and the paper's boxes go straight into the kept band when their ends round
+// into it: columns and boxes at and around the band's fresh end, ends on and off halves, in
+// either order, past the band, past 16 bits, NaN and infinite, and the same in a mode without a
+// band, all as on the plane alone.
+TEST(DisplaySurfaceLines, ColumnsAndBoxesAtAnyFloatEndsShowAsOnThePlaneAlone) {
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
     constexpr float infinity = std::numeric_limits<float>::infinity();
     const std::array<float, 9> fractions{0, 0.5f, -0.5f, 1.5f, 0.49f, -0.51f, 0.25f, 2.5f, -1.5f};
+    const std::array<float, 6> nearFractions{0, 0.5f, -0.5f, 0.49f, -0.51f, 0.25f};
     const std::array<float, 8> wild{-1, 200, 32767.5f, -32768.6f, 40000, nan, infinity, -infinity};
     for (const VideoShortcuts& shortcuts : everyShortcutSetting) {
         SCOPED_TRACE(describe(shortcuts));
@@ -123,24 +125,43 @@ TEST(DisplaySurfaceLines, ColumnsAtAnyFloatEndsShowAsOnThePlaneAlone) {
         for (int step = 0; step < 3000; ++step) {
             const std::string where = " s" + std::to_string(step);
             const int kind = between(0, 29);
-            const float x = float(between(525, 545)) + pick(fractions);
+            // Mostly within the band's columns that take writes after an advance, so that the
+            // band stays kept for a while; now and then around them, and further off halves.
+            const bool around = between(0, 15) == 0;
+            const auto column = [&] {
+                return around ? float(between(520, 548)) + pick(fractions)
+                              : float(between(530, 539)) + pick(nearFractions);
+            };
+            const auto row = [&] {
+                return around ? float(between(48, 136)) + pick(fractions)
+                              : float(between(58, 126)) + pick(nearFractions);
+            };
+            const float x = column();
             // Mostly the same float at both ends; else one that may round to the same column.
-            const float x2 = kind % 4 == 0 ? x + pick(fractions) : x;
-            const float y1 = kind == 1 ? pick(wild) : float(between(50, 134)) + pick(fractions);
-            const float y2 = kind == 2 ? pick(wild) : float(between(50, 134)) + pick(fractions);
+            const float x2 = kind % 8 == 0 ? x + pick(nearFractions) : x;
+            const float y1 = kind == 1 ? pick(wild) : row();
+            const float y2 = kind == 2 ? pick(wild) : row();
             const int colour = pick(std::array<int, 6>{0, 1, 10, 256, 257, -1});
-            if (kind == 3) {
+            if (kind == 3 || kind == 4) {
                 advance(where);
             } else if (kind == 5) {
                 pair.expectSameFrame();
             } else if (kind == 6) {
                 pair.expectSameColumns(525, 50, 545, 134);
+            } else if (kind >= 8 && kind <= 12) {
+                const float otherX = column();
+                pair.both("box (" + std::to_string(x) + "," + std::to_string(y1) + ")-(" +
+                              std::to_string(otherX) + "," + std::to_string(y2) + ") " +
+                              std::to_string(colour) + where,
+                          [&](Side& s) { s.surface.fillBox(x, y1, otherX, y2, colour); });
             } else if (kind == 7 && step % 50 == 7) {
                 // No band where there is no graphics, and none after the mode comes back.
                 pair.both("text mode" + where,
                           [](Side& s) { s.surface.selectMode(textMode80x25); });
                 pair.both("column in text" + where,
                           [&](Side& s) { s.surface.drawLine(x, y1, x2, y2, colour); });
+                pair.both("box in text" + where,
+                          [&](Side& s) { s.surface.fillBox(x, y1, x2, y2, colour); });
                 pair.both("chart mode" + where,
                           [](Side& s) { s.surface.selectMode(graphicsMode640x200); });
                 advance(where);
