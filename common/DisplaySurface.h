@@ -34,12 +34,18 @@ public:
             return;
         fillAnyBox(x1, y1, x2, y2, colour);
     }
-    void drawLine(float x1, float y1, float x2, float y2, int colour) {
+    // Inline wherever it is drawn, so that constant coordinates fold.
+    [[gnu::always_inline]] void drawLine(float x1, float y1, float x2, float y2, int colour) {
         // A column of the band kept in columns, as the pen draws two at every sample: each end
         // rounded once and written straight into the store. Any other line, or a failure, takes
         // the whole path.
         if (x1 == x2 && memory.fillKeptColumn(roundedOrLowest(x1), roundedOrLowest(y1),
                                               roundedOrLowest(y2), keptBandAttribute(colour)))
+            return;
+        // The pen arm's erase and draw at an advance, among the lines held: held with them, its
+        // pivot and tip column (constants there) rounded as compiled.
+        if (x1 != x2 && addToHeldLines(roundedOrLowest(x1), roundedOrLowest(y1),
+                                       roundedOrLowest(x2), roundedOrLowest(y2), colour))
             return;
         drawAnyLine(x1, y1, x2, y2, colour);
     }
@@ -86,6 +92,11 @@ private:
     // attributeOf in the modes that keep a band in columns: those of one bit a pixel.
     static uint8_t keptBandAttribute(int colour) { return (colour & 0xFF) != 0 ? 1 : 0; }
     void drawAnyLine(float x1, float y1, float x2, float y2, int colour);
+    // Lines are held only in a 1-bit mode, as the kept band is.
+    bool addToHeldLines(int ax, int ay, int bx, int by, int colour) {
+        return ax < bx ? heldLines.addToHeld(ax, ay, bx, by, keptBandAttribute(colour) != 0)
+                       : heldLines.addToHeld(bx, by, ax, ay, keptBandAttribute(colour) != 0);
+    }
     void fillAnyBox(float x1, float y1, float x2, float y2, int colour);
     void requireGraphics() const;
     void plot(int x, int y, uint8_t attribute);

@@ -98,9 +98,10 @@ TEST(DisplaySurfaceLines, ALineIntoTheKeptBandShowsAsOnThePlaneAlone) {
 }
 
 // The pen's columns and the paper's boxes go straight into the kept band when their ends round
-// into it: columns and boxes at and around the band's fresh end, ends on and off halves, in
-// either order, past the band, past 16 bits, NaN and infinite, and the same in a mode without a
-// band, all as on the plane alone.
+// into it, and the pen arm's lines into the lines held: columns and boxes at and around the
+// band's fresh end, the arm right of it, ends on and off halves, in either order, past the band,
+// past 16 bits, NaN and infinite, and the same in a mode without a band, all as on the plane
+// alone.
 TEST(DisplaySurfaceLines, ColumnsAndBoxesAtAnyFloatEndsShowAsOnThePlaneAlone) {
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
     constexpr float infinity = std::numeric_limits<float>::infinity();
@@ -154,6 +155,21 @@ TEST(DisplaySurfaceLines, ColumnsAndBoxesAtAnyFloatEndsShowAsOnThePlaneAlone) {
                               std::to_string(otherX) + "," + std::to_string(y2) + ") " +
                               std::to_string(colour) + where,
                           [&](Side& s) { s.surface.fillBox(x, y1, otherX, y2, colour); });
+            } else if (kind >= 13 && kind <= 16) {
+                // The pen arm's erase and draw, from its pivot or from its tip, off halves and
+                // past 16 bits now and then, as the lines held take them.
+                const float pivotX = 620 + (around ? pick(fractions) : 0);
+                const float tipX = 544 + (around ? pick(nearFractions) : 0);
+                const float tipY = kind == 16 && around ? pick(wild) : row();
+                const int armColour = kind % 2 == 0 ? 10 : 0;
+                pair.both("arm (" + std::to_string(pivotX) + ",92)-(" + std::to_string(tipX) + "," +
+                              std::to_string(tipY) + ") " + std::to_string(armColour) + where,
+                          [&](Side& s) {
+                              if (kind == 15)
+                                  s.surface.drawLine(tipX, tipY, pivotX, 92, armColour);
+                              else
+                                  s.surface.drawLine(pivotX, 92, tipX, tipY, armColour);
+                          });
             } else if (kind == 7 && step % 50 == 7) {
                 // No band where there is no graphics, and none after the mode comes back.
                 pair.both("text mode" + where,
