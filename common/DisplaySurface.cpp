@@ -67,7 +67,7 @@ void DisplaySurface::plot(int x, int y, uint8_t attribute) {
     memory.setPixel(x, y, attribute);
 }
 
-void DisplaySurface::fillBox(float x1, float y1, float x2, float y2, int colour) {
+void DisplaySurface::fillAnyBox(float x1, float y1, float x2, float y2, int colour) {
     requireGraphics();
     const auto [left, top, right, bottom] = toInt16s(x1, y1, x2, y2);
     const VideoMode& mode = video.mode();
@@ -78,7 +78,7 @@ void DisplaySurface::fillBox(float x1, float y1, float x2, float y2, int colour)
                     attributeOf(colour));
 }
 
-void DisplaySurface::drawLine(float x1, float y1, float x2, float y2, int colour) {
+void DisplaySurface::drawAnyLine(float x1, float y1, float x2, float y2, int colour) {
     const VideoMode& mode = video.mode();
     if (!mode.graphics) illegalFunctionCall();
     const auto [ax, ay, bx, by] = toInt16s(x1, y1, x2, y2);

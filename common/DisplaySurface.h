@@ -3,6 +3,7 @@
 #include "common/CaptureBuffer.h"
 #include "common/HeldLines.h"
 #include "common/LineRuns.h"
+#include "common/Rounding.h"
 #include "platform/video/VideoAdapter.h"
 
 #include <cstdint>
@@ -25,8 +26,29 @@ public:
 
     void selectMode(int mode);
     void clearScreen();
-    void fillBox(float x1, float y1, float x2, float y2, int colour);
-    void drawLine(float x1, float y1, float x2, float y2, int colour);
+    void fillBox(float x1, float y1, float x2, float y2, int colour) {
+        // A box within the band kept in columns, as the paper's strip and marks at every
+        // advance: straight into the store, its corners (constants there) rounded as compiled.
+        if (memory.fillKeptBox(roundedOrLowest(x1), roundedOrLowest(y1), roundedOrLowest(x2),
+                               roundedOrLowest(y2), keptBandAttribute(colour)))
+            return;
+        fillAnyBox(x1, y1, x2, y2, colour);
+    }
+    // Inline wherever it is drawn, so that constant coordinates fold.
+    [[gnu::always_inline]] void drawLine(float x1, float y1, float x2, float y2, int colour) {
+        // A column of the band kept in columns, as the pen draws two at every sample: each end
+        // rounded once and written straight into the store. Any other line, or a failure, takes
+        // the whole path.
+        if (x1 == x2 && memory.fillKeptColumn(roundedOrLowest(x1), roundedOrLowest(y1),
+                                              roundedOrLowest(y2), keptBandAttribute(colour)))
+            return;
+        // The pen arm's erase and draw at an advance, among the lines held: held with them, its
+        // pivot and tip column (constants there) rounded as compiled.
+        if (x1 != x2 && addToHeldLines(roundedOrLowest(x1), roundedOrLowest(y1),
+                                       roundedOrLowest(x2), roundedOrLowest(y2), colour))
+            return;
+        drawAnyLine(x1, y1, x2, y2, colour);
+    }
     void drawCircle(float centreX, float centreY, float radius, int colour, float aspect = 1.0f);
     // Into `buffer` in the capture format (common/CaptureFormat.h).
     void captureRect(float x1, float y1, float x2, float y2, std::span<uint16_t> buffer) {
@@ -67,6 +89,15 @@ private:
     void paste(float left, float top, std::span<const uint16_t> buffer, const CopyTarget* rows,
                PasteAction action);
     uint8_t attributeOf(int colour) const;
+    // attributeOf in the modes that keep a band in columns: those of one bit a pixel.
+    static uint8_t keptBandAttribute(int colour) { return (colour & 0xFF) != 0 ? 1 : 0; }
+    void drawAnyLine(float x1, float y1, float x2, float y2, int colour);
+    // Lines are held only in a 1-bit mode, as the kept band is.
+    bool addToHeldLines(int ax, int ay, int bx, int by, int colour) {
+        return ax < bx ? heldLines.addToHeld(ax, ay, bx, by, keptBandAttribute(colour) != 0)
+                       : heldLines.addToHeld(bx, by, ax, ay, keptBandAttribute(colour) != 0);
+    }
+    void fillAnyBox(float x1, float y1, float x2, float y2, int colour);
     void requireGraphics() const;
     void plot(int x, int y, uint8_t attribute);
     void drawSlopedLine(int ax, int ay, int bx, int by, uint8_t attribute);

@@ -25,11 +25,13 @@ public:
     bool add(int left, int leftY, int right, int rightY, bool set);
     // The same for a line of the lines held that keeps them in order and lies where they do, as
     // the arm's next erase and draw are: no checks but those. False, doing nothing, for any other.
+    // Any int is tested safely: the tip is worked out only for a row within the area.
     bool addToHeld(int left, int leftY, int right, int rightY, bool set) {
-        const int tip = leftY - rightY + tipOffset;
-        if (!holding() || Fan{left, right, rightY} != fan || (drawn != noTip && drawn != tip) ||
-            leftY < area.top || leftY > area.bottom)
+        if (!holding() || Fan{left, right, rightY} != fan || leftY < area.top ||
+            leftY > area.bottom)
             return false;
+        const int tip = leftY - rightY + tipOffset;
+        if (drawn != noTip && drawn != tip) return false;
         memory.countChange();
         keep(tip, set);
         return true;

@@ -21,6 +21,25 @@ inline float roundHalfEven(float value) {
     return std::nearbyint(value);
 }
 
+// To the nearest integer, ties to even, as roundHalfEven, in one instruction where there is one
+// and without a check: what does not fit in 32 bits, NaN too, comes out as INT32_MIN. For callers
+// that go on to test a range that leaves INT32_MIN out.
+inline int32_t roundedOrLowest(float value) {
+    // A constant, as the band's own corners are, is rounded where it is compiled: the same sum
+    // as roundHalfEven's, folded.
+    constexpr float shifter = 12582912.0f;
+    if (__builtin_constant_p(value) && value > -4194304.0f && value < 4194304.0f)
+        return int32_t((value + shifter) - shifter);
+#if defined(__SSE2__)
+    return _mm_cvtss_si32(_mm_set_ss(value)); // under the default rounding mode, as above
+#else
+    const float rounded = std::nearbyint(value);
+    constexpr float beyond = 2147483648.0f; // 2^31
+    return rounded >= -beyond && rounded < beyond ? int32_t(rounded)
+                                                  : std::numeric_limits<int32_t>::min();
+#endif
+}
+
 template <typename Integer> Integer roundToInteger(float value) {
     const float rounded = roundHalfEven(value);
     // Compare as float against bounds that floats hold exactly; NaN fails both tests.

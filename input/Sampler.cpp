@@ -4,9 +4,10 @@
 #include "common/Rounding.h"
 
 uint16_t toPortNumber(float value) {
-    const float rounded = roundHalfEven(value);
-    if (rounded >= 0.0f && rounded <= 65535.0f) return uint16_t(rounded);
-    if (rounded >= -32768.0f && rounded <= -1.0f) return uint16_t(65536 + int(rounded));
+    // INT32_MIN, for what does not round to an int, lies outside both ranges.
+    const int32_t rounded = roundedOrLowest(value);
+    if (rounded >= 0 && rounded <= 65535) return uint16_t(rounded);
+    if (rounded >= -32768 && rounded <= -1) return uint16_t(65536 + rounded);
     throw ModuleError{ErrorCode::Overflow};
 }
 

@@ -6,17 +6,6 @@ PortBus::PortBus() {
     mappings.push_back({}); // slot 0: nothing there
 }
 
-uint8_t PortBus::readPortByte(uint16_t port) {
-    const Mapping& mapping = mappings[slotOfPort[port]];
-    if (mapping.device == nullptr) return 0xFF;
-    return mapping.device->readPort(uint16_t(port - mapping.first));
-}
-
-void PortBus::writePortByte(uint16_t port, uint8_t value) {
-    const Mapping& mapping = mappings[slotOfPort[port]];
-    if (mapping.device != nullptr) mapping.device->writePort(uint16_t(port - mapping.first), value);
-}
-
 PortBus::Registration PortBus::attach(PortDevice& device, uint16_t first, uint32_t count) {
     if (mappings.size() > 255 || count == 0 || first + count > 65536) return {};
     for (uint32_t port = first; port < first + count; ++port)

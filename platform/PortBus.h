@@ -22,9 +22,18 @@ public:
     PortBus(const PortBus&) = delete;
     PortBus& operator=(const PortBus&) = delete;
 
-    // One 8-bit transfer on a 16-bit port number.
-    uint8_t readPortByte(uint16_t port);
-    void writePortByte(uint16_t port, uint8_t value);
+    // One 8-bit transfer on a 16-bit port number. Inline, so that the program's transfer reaches
+    // its device in one call, as the sound card's two at every sample do.
+    uint8_t readPortByte(uint16_t port) {
+        const Mapping& mapping = mappings[slotOfPort[port]];
+        if (mapping.device == nullptr) return 0xFF;
+        return mapping.device->readPort(uint16_t(port - mapping.first));
+    }
+    void writePortByte(uint16_t port, uint8_t value) {
+        const Mapping& mapping = mappings[slotOfPort[port]];
+        if (mapping.device != nullptr)
+            mapping.device->writePort(uint16_t(port - mapping.first), value);
+    }
 
     // Maps `count` ports from `first` to the device for as long as the registration lives.
     // Returns an empty registration when a port of the range is already taken.

@@ -5,6 +5,7 @@
 #include "platform/video/PixelArea.h"
 #include "platform/video/PlaneView.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -71,19 +72,31 @@ public:
         }
         fillAnywhere(rectangle, attribute);
     }
+    // The same for a box of the band, as the paper's strip and marks at every advance, its
+    // corners in any order, in the store alone; false, writing nothing, unless all of it lies
+    // where the store takes writes (any int is tested safely, as for a column below).
+    bool fillKeptBox(int x1, int y1, int x2, int y2, uint8_t attribute) {
+        if (!quickFills.contains(x1, y1) || !quickFills.contains(x2, y2)) return false;
+        noteStoreWrite();
+        store.fill({std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)},
+                   (attribute & 1) != 0);
+        return true;
+    }
     // Sets rows top..bottom of column x (top <= bottom).
     void fillColumn(int x, int top, int bottom, uint8_t attribute) {
         if (!fillKeptColumn(x, top, bottom, attribute))
             fillAnywhere({x, top, x, bottom}, attribute);
     }
-    // The same for a column of the band, as the pen writes, in the store alone; false, writing
-    // nothing, for any other (which need not lie on the screen then).
-    bool fillKeptColumn(int x, int top, int bottom, uint8_t attribute) {
-        if (x < quickFills.left || x > quickFills.right || top < quickFills.top ||
-            bottom > quickFills.bottom)
-            return false;
+    // The same for a column of the band, as the pen writes, in the store alone, its two ends in
+    // either order; false, writing nothing, for any other (which need not lie on the screen then:
+    // any int is tested safely, INT32_MIN from a rounding that did not fit too).
+    bool fillKeptColumn(int x, int end1, int end2, uint8_t attribute) {
+        if (!quickFills.containsColumn(x, end1, end2)) return false;
         noteStoreWrite();
-        store.fillColumn(x, top, bottom, (attribute & 1) != 0);
+        // The pen's bar runs up or down as the sample falls: no branch on which.
+        const int difference = end2 - end1;
+        const int below = difference & (difference >> 31); // the difference when end2 < end1
+        store.fillColumn(x, end1 + below, end2 - below, (attribute & 1) != 0);
         return true;
     }
 

@@ -5,7 +5,9 @@
 #include "support/PlaneAloneComparison.h"
 #include "support/StandaloneVideo.h"
 
+#include <array>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <set>
 #include <utility>
@@ -91,6 +93,102 @@ TEST(DisplaySurfaceLines, ALineIntoTheKeptBandShowsAsOnThePlaneAlone) {
                   [](Side& s) { s.surface.drawLine(100, 30, 180, 80, 1); });
         pair.both("a line from (140,20) out of the band's ink at (200,95)",
                   [](Side& s) { s.surface.drawLine(140, 20, 200, 95, 0); });
+        pair.expectSameFrame();
+    }
+}
+
+// The pen's columns and the paper's boxes go straight into the kept band when their ends round
+// into it, and the pen arm's lines into the lines held: columns and boxes at and around the
+// band's fresh end, the arm right of it, ends on and off halves, in either order, past the band,
+// past 16 bits, NaN and infinite, and the same in a mode without a band, all as on the plane
+// alone.
+TEST(DisplaySurfaceLines, ColumnsAndBoxesAtAnyFloatEndsShowAsOnThePlaneAlone) {
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    const std::array<float, 9> fractions{0, 0.5f, -0.5f, 1.5f, 0.49f, -0.51f, 0.25f, 2.5f, -1.5f};
+    const std::array<float, 6> nearFractions{0, 0.5f, -0.5f, 0.49f, -0.51f, 0.25f};
+    const std::array<float, 8> wild{-1, 200, 32767.5f, -32768.6f, 40000, nan, infinity, -infinity};
+    for (const VideoShortcuts& shortcuts : everyShortcutSetting) {
+        SCOPED_TRACE(describe(shortcuts));
+        std::mt19937 random(21);
+        const auto pick = [&](const auto& values) { return values[random() % values.size()]; };
+        const auto between = [&](int low, int high) {
+            return low + int(random() % unsigned(high - low + 1));
+        };
+        PlaneAloneComparison pair(shortcuts);
+        const auto advance = [&](const std::string& where) {
+            pair.both("advance" + where, [](Side& s) {
+                s.surface.captureRect(5, 56, 540, 128, *s.buffer);
+                s.surface.pasteRect(0, 56, *s.buffer, PasteAction::Replace);
+            });
+        };
+        advance(" first");
+        for (int step = 0; step < 3000; ++step) {
+            const std::string where = " s" + std::to_string(step);
+            const int kind = between(0, 29);
+            // Mostly within the band's columns that take writes after an advance, so that the
+            // band stays kept for a while; now and then around them, and further off halves.
+            const bool around = between(0, 15) == 0;
+            const auto column = [&] {
+                return around ? float(between(520, 548)) + pick(fractions)
+                              : float(between(530, 539)) + pick(nearFractions);
+            };
+            const auto row = [&] {
+                return around ? float(between(48, 136)) + pick(fractions)
+                              : float(between(58, 126)) + pick(nearFractions);
+            };
+            const float x = column();
+            // Mostly the same float at both ends; else one that may round to the same column.
+            const float x2 = kind % 8 == 0 ? x + pick(nearFractions) : x;
+            const float y1 = kind == 1 ? pick(wild) : row();
+            const float y2 = kind == 2 ? pick(wild) : row();
+            const int colour = pick(std::array<int, 6>{0, 1, 10, 256, 257, -1});
+            if (kind == 3 || kind == 4) {
+                advance(where);
+            } else if (kind == 5) {
+                pair.expectSameFrame();
+            } else if (kind == 6) {
+                pair.expectSameColumns(525, 50, 545, 134);
+            } else if (kind >= 8 && kind <= 12) {
+                const float otherX = column();
+                pair.both("box (" + std::to_string(x) + "," + std::to_string(y1) + ")-(" +
+                              std::to_string(otherX) + "," + std::to_string(y2) + ") " +
+                              std::to_string(colour) + where,
+                          [&](Side& s) { s.surface.fillBox(x, y1, otherX, y2, colour); });
+            } else if (kind >= 13 && kind <= 16) {
+                // The pen arm's erase and draw, from its pivot or from its tip, off halves and
+                // past 16 bits now and then, as the lines held take them.
+                const float pivotX = 620 + (around ? pick(fractions) : 0);
+                const float tipX = 544 + (around ? pick(nearFractions) : 0);
+                const float tipY = kind == 16 && around ? pick(wild) : row();
+                const int armColour = kind % 2 == 0 ? 10 : 0;
+                pair.both("arm (" + std::to_string(pivotX) + ",92)-(" + std::to_string(tipX) + "," +
+                              std::to_string(tipY) + ") " + std::to_string(armColour) + where,
+                          [&](Side& s) {
+                              if (kind == 15)
+                                  s.surface.drawLine(tipX, tipY, pivotX, 92, armColour);
+                              else
+                                  s.surface.drawLine(pivotX, 92, tipX, tipY, armColour);
+                          });
+            } else if (kind == 7 && step % 50 == 7) {
+                // No band where there is no graphics, and none after the mode comes back.
+                pair.both("text mode" + where,
+                          [](Side& s) { s.surface.selectMode(textMode80x25); });
+                pair.both("column in text" + where,
+                          [&](Side& s) { s.surface.drawLine(x, y1, x2, y2, colour); });
+                pair.both("box in text" + where,
+                          [&](Side& s) { s.surface.fillBox(x, y1, x2, y2, colour); });
+                pair.both("chart mode" + where,
+                          [](Side& s) { s.surface.selectMode(graphicsMode640x200); });
+                advance(where);
+            } else {
+                pair.both("column (" + std::to_string(x) + "," + std::to_string(y1) + ")-(" +
+                              std::to_string(x2) + "," + std::to_string(y2) + ") " +
+                              std::to_string(colour) + where,
+                          [&](Side& s) { s.surface.drawLine(x, y1, x2, y2, colour); });
+            }
+            if (testing::Test::HasFatalFailure()) return;
+        }
         pair.expectSameFrame();
     }
 }

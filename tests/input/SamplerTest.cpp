@@ -4,6 +4,7 @@
 #include "support/TestMachine.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -124,8 +125,12 @@ TEST(ToPortNumber, RoundsHalvesToEvenAndWrapsNegatives) {
     EXPECT_EQ(toPortNumber(-1), 65535);
     EXPECT_EQ(toPortNumber(-32768), 32768);
     EXPECT_EQ(toPortNumber(-0.4f), 0);
-    EXPECT_THROW(toPortNumber(65535.5f), ModuleError);
-    EXPECT_THROW(toPortNumber(-32768.6f), ModuleError);
+    // Past the port range, as far as a float's integers reach and beyond.
+    for (const float beyond :
+         {65535.5f, -32768.6f, 2147483648.0f, -2147483648.0f, 3.0e9f, -3.0e9f,
+          std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+          std::numeric_limits<float>::quiet_NaN()})
+        EXPECT_THROW(toPortNumber(beyond), ModuleError) << beyond;
 }
 
 TEST(TakeSample, AnAbsentCardReadsTheFloatingBus) {
