@@ -27,6 +27,10 @@ constexpr auto checkEvery = std::chrono::milliseconds(100); // for a stop, while
 class MqttInput final : public AnalogInput {
 public:
     MqttInput(bool stopAtEnd, std::ostream* notices) : stopAtEnd(stopAtEnd), notices(notices) {}
+    // The network thread ends before what its callbacks touch goes.
+    ~MqttInput() override { link.reset(); }
+    MqttInput(const MqttInput&) = delete;
+    MqttInput& operator=(const MqttInput&) = delete;
 
     bool open(const BrokerSettings& settings, std::string& error) {
         BrokerEvents events{
@@ -101,13 +105,19 @@ public:
     bool waitsBefore(Pass next, bool keyTyped) override {
         if (noticesWaiting.load(std::memory_order_relaxed)) sayNotices();
         const bool arrived = sampleOf(next).what != StationFeed::Heard::What::Waiting;
-        if (silent && !arrived) return false; // still nothing: the run goes on
-        const auto now = std::chrono::steady_clock::now();
-        if (arrived || !waitingSince) waitingSince = now;
+        const bool waiting = !arrived && !silent;
+        // The clock is read only while a second is late and waited for.
+        const auto now =
+            waiting ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
+        if (!waiting)
+            waitingSince.reset();
+        else if (!waitingSince)
+            waitingSince = now;
         const LateSampleStep step = lateSampleStep(
             {.come = arrived,
              .silent = silent,
-             .waitedSeconds = std::chrono::duration<double>(now - *waitingSince).count(),
+             .waitedSeconds =
+                 waiting ? std::chrono::duration<double>(now - *waitingSince).count() : 0.0,
              .keyTyped = keyTyped});
         silent = step == LateSampleStep::GoOnSilent;
         return step == LateSampleStep::Wait;
