@@ -4,7 +4,9 @@
 #include "host/options/MarkScript.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -12,6 +14,7 @@ constexpr uint64_t headlessInterval = 4096; // unpaced headless: signals and key
 constexpr uint64_t windowInterval = 256;    // unpaced live: events and frames
 // Wall time between two headless polls below which the interval grows, above which it shrinks.
 constexpr double quickPollSeconds = 0.05, slowPollSeconds = 0.2;
+constexpr double lateSampleLook = 0.01; // how often a late sample is looked for
 
 uint64_t pacedInterval(double rate) {
     // About a thousand visits a second of wall time.
@@ -98,7 +101,10 @@ uint64_t RecorderHost::beforeKeyPoll(uint64_t sample) {
         addMark(pass, mark.text);
     for (const RateChange& change : due.rateChanges)
         setRate(change.samplesPerSecond);
-    if (inputBringsEvents) takeInputEvents(pass);
+    if (inputBringsEvents) {
+        takeInputEvents(pass);
+        waitForInput(pass + 1);
+    }
     const double time = now();
     anchor(pass.sampleIndex(), time);
     heard.measured(pass.sampleIndex(), time);
@@ -132,6 +138,19 @@ void RecorderHost::adaptPollInterval(double time) {
         pollInterval = std::min(headlessInterval, pollInterval * 2);
     else if (since > slowPollSeconds)
         pollInterval = std::max<uint64_t>(1, pollInterval / 2);
+}
+
+// A sample late from its input (a station's second through a broker) is waited for while the
+// front end is served and a stop is heard, for as long as the input asks.
+void RecorderHost::waitForInput(Pass next) {
+    while (parts.input->waitsBefore(next, !machine.keyboard.empty())) {
+        if (live()) {
+            loop.serviceUntil(HostState::Running, now() + lateSampleLook, false);
+        } else {
+            haltOnStopSignal();
+            std::this_thread::sleep_for(std::chrono::duration<double>(lateSampleLook));
+        }
+    }
 }
 
 void RecorderHost::waitForKey() {

@@ -83,6 +83,7 @@ private:
     // What the input brought with its samples for `pass`: a published station's marks and
     // changes of rate, made here as the station made them.
     void takeInputEvents(Pass pass);
+    void waitForInput(Pass next);
     // Sample `sample` taken at wall time `time`, for a run timed by the wall clock.
     void anchor(uint64_t sample, double time);
     // The last conversion's time: its log rows written before a wait, and at the end.

@@ -4,15 +4,24 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <mosquitto.h>
+#include <system_error>
 
 namespace {
 
 constexpr int keepAliveSeconds = 10;
 // Tried again a second after a loss, and at most every 5 s while it stays away.
-constexpr unsigned retryFirstSeconds = 1, retryMostSeconds = 5;
+constexpr double retryFirstSeconds = 1, retryMostSeconds = 5;
+constexpr int networkWaitMilliseconds = 100; // the longest a close waits for the network thread
+
+std::string failureText(int code) {
+    return code == MOSQ_ERR_ERRNO ? std::strerror(errno)
+           : code == MOSQ_ERR_EAI ? "its host name is not known"
+                                  : mosquitto_strerror(code);
+}
 
 } // namespace
 
@@ -23,9 +32,14 @@ BrokerLink::BrokerLink(BrokerSettings brokerSettings, BrokerEvents brokerEvents)
 
 BrokerLink::~BrokerLink() {
     if (client != nullptr) {
-        if (running) {
+        if (network.joinable()) {
+            {
+                std::lock_guard hold(closingLock);
+                closing = true;
+            }
+            closed.notify_all();
             mosquitto_disconnect(client);
-            mosquitto_loop_stop(client, false);
+            network.join();
         }
         mosquitto_destroy(client);
     }
@@ -65,7 +79,8 @@ std::unique_ptr<BrokerLink> BrokerLink::make(const BrokerSettings& settings, Bro
         mosquitto_tls_opts_set(client, 1, nullptr, nullptr);
         mosquitto_tls_insecure_set(client, false);
     }
-    mosquitto_reconnect_delay_set(client, retryFirstSeconds, retryMostSeconds, true);
+    // Published from the run's threads while the network thread reads and writes.
+    mosquitto_threaded_set(client, true);
     mosquitto_connect_callback_set(client, onConnect);
     mosquitto_disconnect_callback_set(client, onDisconnect);
     mosquitto_publish_callback_set(client, onPublish);
@@ -83,17 +98,42 @@ bool BrokerLink::start(std::string& firstAttempt, std::string& error) {
                 mosquitto_strerror(connected);
         return false;
     }
-    firstAttempt = connected == MOSQ_ERR_SUCCESS ? ""
-                   : connected == MOSQ_ERR_ERRNO ? std::strerror(errno)
-                   : connected == MOSQ_ERR_EAI   ? "its host name is not known"
-                                                 : mosquitto_strerror(connected);
-    const int started = mosquitto_loop_start(client);
-    if (started != MOSQ_ERR_SUCCESS) {
-        error = std::string("cannot start the MQTT network thread: ") + mosquitto_strerror(started);
+    firstAttempt = connected == MOSQ_ERR_SUCCESS ? "" : failureText(connected);
+    try {
+        network = std::thread([this, connected] { runNetwork(connected == MOSQ_ERR_SUCCESS); });
+    } catch (const std::system_error& failure) {
+        error = std::string("cannot start the MQTT network thread: ") + failure.what();
         return false;
     }
-    running = true;
     return true;
+}
+
+void BrokerLink::runNetwork(bool connectedFirst) {
+    bool linked = connectedFirst;
+    double retryWait = retryFirstSeconds;
+    while (!closing) {
+        if (linked) {
+            const int code = mosquitto_loop(client, networkWaitMilliseconds, 1);
+            // Answered: the next loss is tried again soon.
+            if (answered.exchange(false)) retryWait = retryFirstSeconds;
+            if (code == MOSQ_ERR_SUCCESS) continue;
+            // libmosquitto tells the loss by its own callback (a failed handshake too).
+            linked = false;
+        }
+        if (!pause(retryWait)) return;
+        retryWait = std::min(retryWait * 2, retryMostSeconds);
+        const int code = mosquitto_reconnect(client);
+        if (code == MOSQ_ERR_SUCCESS)
+            linked = true; // the broker's answer, and a failed handshake, come in the loop
+        else if (events.disconnected)
+            events.disconnected(failureText(code));
+    }
+}
+
+bool BrokerLink::pause(double seconds) {
+    std::unique_lock hold(closingLock);
+    return !closed.wait_for(hold, std::chrono::duration<double>(seconds),
+                            [this] { return closing.load(); });
 }
 
 bool BrokerLink::publish(const std::string& topic, const std::string& payload, int& messageId) {
@@ -110,6 +150,7 @@ void BrokerLink::onConnect(mosquitto* client, void* user, int code) {
         if (link.events.refused) link.events.refused(mosquitto_connack_string(code));
         return;
     }
+    link.answered = true;
     if (!link.subscription.empty())
         mosquitto_subscribe(client, nullptr, link.subscription.c_str(), 1);
     if (link.events.connected) link.events.connected();

@@ -36,4 +36,7 @@ public:
     // broker): then it is asked at every pass, after its conversion, what is due there.
     virtual bool bringsEvents() const { return false; }
     virtual void eventsDue(Pass, InputEvents&) {}
+    // Asked with eventsDue: whether the run is to wait before pass `next`, whose sample has not
+    // come yet (see LateSamples.h); `keyTyped`: a key waits for the module.
+    virtual bool waitsBefore(Pass /*next*/, bool /*keyTyped*/) { return false; }
 };

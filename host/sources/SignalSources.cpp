@@ -46,7 +46,7 @@ std::optional<OpenedSource> openSignalSource(const InputSetting& setting,
             return std::nullopt;
         }
         auto station = openMqttInput(setting, context.stopAtFileEnd, context.brokerCredentials,
-                                     context.brokerCa, error);
+                                     context.brokerCa, context.notices, error);
         if (!station) return std::nullopt;
         return OpenedSource{std::move(station->input), true, std::move(station->facts)};
     }
