@@ -40,6 +40,7 @@ TEST(StationPages, TheDaysPageAfterARestartHoldsThePaperBeforeTheCutTheGapAndAft
         {
             BackgroundProcess run(at("@2026-06-15 12:20:00") + station + " >/dev/null 2>&1");
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            EXPECT_TRUE(waitFor([&] { return firstFileHoldsMarks(scratch / "d", 1); }, 30));
             run.signal(SIGKILL);
             run.wait();
         }

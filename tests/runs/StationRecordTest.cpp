@@ -89,6 +89,7 @@ TEST(StationRecord, ARestartAfterAKillContinuesInNewFiles) {
     {
         BackgroundProcess run(station + " >/dev/null 2>&1");
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_TRUE(waitFor([&] { return firstFileHoldsMarks(scratch / "d", 1); }, 30));
         run.signal(SIGKILL);
         run.wait();
     }

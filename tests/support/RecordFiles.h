@@ -98,3 +98,16 @@ inline std::vector<std::filesystem::path> recordFiles(const std::filesystem::pat
     std::sort(files.begin(), files.end());
     return files;
 }
+
+// Whether the first file of a record folder already holds `marks` marks: a station is killed
+// only once it has given them to its file, however slowly it started on a loaded machine.
+inline bool firstFileHoldsMarks(const std::filesystem::path& folder, size_t marks) {
+    std::error_code missing;
+    if (!std::filesystem::is_directory(folder, missing)) return false;
+    const auto files = recordFiles(folder);
+    if (files.empty()) return false;
+    const RecordedSegment first = files.front().extension() == ".csv"
+                                      ? readCsvSegment(files.front())
+                                      : readWavSegment(files.front());
+    return first.facts.marks.size() >= marks;
+}
