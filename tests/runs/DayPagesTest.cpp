@@ -6,11 +6,13 @@
 #include "support/Processes.h"
 #include "support/StripFiles.h"
 
+#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <regex>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -163,16 +165,23 @@ TEST(DayPages, AProgramThatFailsIsToldAndTheRunGoesOn) {
     const std::vector<Case> cases{
         {"a program that fails", "exit 3", " ended with exit status 3", 6},
         {"a program that is not there", "", " cannot start: No such file or directory", 6},
-        // Four at once at most: the last two drawings' programs are not started.
-        {"a program that takes its time", "sleep 3", " not run: 4 are still running", 2},
+        // Four at once at most: the last two drawings' programs are not started. It runs until
+        // the run has ended (DONE is made then), however slowly the drawings are made.
+        {"a program that takes its time",
+         "exec >/dev/null 2>&1; i=0; until [ -e DONE ] || [ $i -ge 600 ]; do sleep 0.1; "
+         "i=$((i+1)); done",
+         " not run: 4 are still running", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScratchFolder scratch;
         // Noon to half past: drawn at 12:05, 12:10, ..., 12:25 and at the end.
         logStartingAt("2026-12-25T12:00:00+00:00", 18000, scratch / "log.wav", scratch);
-        const std::string program = c.last.empty() ? "no-such-program-for-pages"
-                                                   : recordingProgram(scratch, c.last).string();
+        std::string last = c.last;
+        if (const size_t done = last.find("DONE"); done != std::string::npos)
+            last.replace(done, 4, quoted(scratch / "done"));
+        const std::string program =
+            last.empty() ? "no-such-program-for-pages" : recordingProgram(scratch, last).string();
         const CommandResult run =
             runCommand(varn + "--input file:" + quoted(scratch / "log.wav") + " --pages-dir " +
                            quoted(scratch.path) + " --pages-format pdf --on-page " + program,
@@ -186,6 +195,8 @@ TEST(DayPages, AProgramThatFailsIsToldAndTheRunGoesOn) {
         EXPECT_EQ(told, c.lines) << run.err;
         EXPECT_NE(run.err.find("drawn 6 times"), std::string::npos) << run.err;
         EXPECT_TRUE(std::filesystem::exists(scratch / "2026-12-25.pdf"));
+        std::ofstream(scratch / "done");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // its programs see it
     }
 }
 

@@ -31,7 +31,11 @@ TEST(StationPages, TheDaysPageAfterARestartHoldsThePaperBeforeTheCutTheGapAndAft
         // marks' labels have room after them whenever the test runs (at a row's end, marks this
         // close together are one "3 marks" bracket); the steady clocks stay the machine's.
         const auto at = [](const char* moment) {
-            return "env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '" + std::string(moment) + "' ";
+            // faketime comes before the sanitizers' runtime in a sanitized build's libraries.
+            return "env FAKETIME_DONT_FAKE_MONOTONIC=1 "
+                   "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" "
+                   "faketime -f '" +
+                   std::string(moment) + "' ";
         };
         const std::string station = varn + "--input sine:1 --rate max --record-dir '" +
                                     (scratch / "d").string() + "' --segment 1d --record-format " +
