@@ -17,9 +17,12 @@ namespace {
 
 const std::string varn = std::string(VARN_PROGRAM) + " --video headless ";
 
-// The station's clock set to `moment`; the steady clocks stay the machine's.
+// The station's clock set to `moment`; the steady clocks stay the machine's. The clock's library
+// is loaded before the address sanitizer's runtime, which the sanitizer would refuse.
 std::string at(const char* moment) {
-    return "env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '" + std::string(moment) + "' ";
+    return "env ASAN_OPTIONS=verify_asan_link_order=0 FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "
+           "'" +
+           std::string(moment) + "' ";
 }
 
 // A page's words, one space between each two.
