@@ -102,6 +102,8 @@ void DayPages::paperTaken(const RollStore&, const RollFacts&) {}
 
 void DayPages::drawBefore(std::unique_ptr<RollRecorder>) {}
 
+void DayPages::closeBefore(std::unique_ptr<RollRecorder>) {}
+
 bool DayPages::finish(const RollStore&, const RollFacts&, std::ostream& err) {
     err << "chartrec: " << onlyInChartrec("day pages") << '\n';
     return false;
@@ -110,8 +112,12 @@ bool DayPages::finish(const RollStore&, const RollFacts&, std::ostream& err) {
 // A station's day's pages are chartrec's, and with them the paper before a restart.
 std::optional<EarlierPaper> replayEarlierPaper(const MachineOptions&, std::time_t,
                                                const std::string&, const std::vector<std::string>&,
-                                               std::ostream&) {
+                                               std::ostream&, EarlierDay) {
     return std::nullopt;
+}
+
+bool dayBeforeLeftOpen(const MachineOptions&, std::time_t) {
+    return false;
 }
 
 void markGapBefore(EarlierPaper&, double) {}

@@ -14,6 +14,7 @@
 #include "host/output/SampleLog.h"
 #include "host/output/Screenshot.h"
 #include "host/publish/MqttPublisher.h"
+#include "host/roll/DayPage.h"
 #include "host/roll/DayPages.h"
 #include "host/roll/ExportWatch.h"
 #include "host/roll/RollExport.h"
@@ -150,9 +151,16 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
     if (options.publish && !(publisher = openPublisher(options, err))) return exitBadSettings;
     // A station started again draws the day's page with the paper of its record from earlier
     // that day, replayed before its own run starts, so that the run's start is its own.
-    std::optional<EarlierPaper> earlier;
-    if (!options.pages.folder.empty() && options.segmented && !source->recorded)
-        earlier = replayEarlierPaper(options, std::time(nullptr), commandTail, environment, err);
+    // Started after a midnight its last run did not reach, it first closes the day before's page.
+    std::optional<EarlierPaper> earlier, dayBefore;
+    if (!options.pages.folder.empty() && options.segmented && !source->recorded) {
+        const std::time_t now = std::time(nullptr);
+        if (dayBeforeLeftOpen(options, now))
+            dayBefore = replayEarlierPaper(options, now - daySeconds, commandTail, environment, err,
+                                           EarlierDay::DayBefore);
+        earlier =
+            replayEarlierPaper(options, now, commandTail, environment, err, EarlierDay::Today);
+    }
     RunSetup setup(options, {.input = source->input.get(),
                              .liveInput = source->live,
                              .recorded = source->recorded ? &*source->recorded : nullptr,
@@ -193,6 +201,8 @@ int runRecorderMachine(const MachineOptions& options, const std::string& command
         pages.emplace(options.pages,
                       paperClock(options, source->recorded.has_value(), source->live, interactive),
                       err, kind != FrontEndKind::Terminal);
+    if (pages && dayBefore) pages->closeBefore(std::move(dayBefore->roll));
+    dayBefore.reset();
     if (pages && earlier) {
         markGapBefore(*earlier, double(setup.started()));
         pages->drawBefore(std::move(earlier->roll));

@@ -3,8 +3,10 @@
 #include "host/RunSetup.h"
 #include "host/base/Quoting.h"
 #include "host/base/Signals.h"
+#include "host/roll/DayPage.h"
 #include "host/sources/RecordFolder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
@@ -41,19 +43,21 @@ MachineOptions replayOptions(const MachineOptions& live) {
 
 } // namespace
 
-std::optional<EarlierPaper> replayEarlierPaper(const MachineOptions& options, std::time_t now,
+std::optional<EarlierPaper> replayEarlierPaper(const MachineOptions& options, std::time_t day,
                                                const std::string& commandTail,
                                                const std::vector<std::string>& environment,
-                                               std::ostream& notices) {
-    const std::string folder = dayFolder(options.segmented->folder, now);
+                                               std::ostream& notices, EarlierDay which) {
+    const std::string folder = dayFolder(options.segmented->folder, day);
     std::error_code missing;
     if (!std::filesystem::is_directory(folder, missing)) return std::nullopt;
     const auto began = std::chrono::steady_clock::now();
     std::string error;
     auto files = listRecordFiles({folder}, UnreadableLog::LeftOut, notices, error);
     const auto failed = [&](const std::string& why) -> std::optional<EarlierPaper> {
-        notices << "chartrec: the day's page is drawn without the paper before this start: " << why
-                << '\n';
+        notices << (which == EarlierDay::Today
+                        ? "chartrec: the day's page is drawn without the paper before this start: "
+                        : "chartrec: the day before's page is left as it was: ")
+                << why << '\n';
         return std::nullopt;
     };
     if (!files) return failed(error);
@@ -82,8 +86,10 @@ std::optional<EarlierPaper> replayEarlierPaper(const MachineOptions& options, st
     std::ostringstream took;
     took.precision(2);
     took << std::fixed << seconds;
-    notices << "chartrec: the day's page takes up the paper before this start: " << paper.files
-            << (paper.files == 1 ? " file" : " files") << " of " << inQuotes(folder)
+    notices << (which == EarlierDay::Today
+                    ? "chartrec: the day's page takes up the paper before this start: "
+                    : "chartrec: the day before's page, left open, is closed from its record: ")
+            << paper.files << (paper.files == 1 ? " file" : " files") << " of " << inQuotes(folder)
             << " replayed in " << took.str() << " s" << (run.reason.empty() ? "" : " (")
             << run.reason << (run.reason.empty() ? "" : ")") << '\n';
     return paper;
@@ -94,4 +100,28 @@ void markGapBefore(EarlierPaper& paper, double liveStartUtc) {
         // After the last sample replayed, as a replay of the folder marks the end of a file.
         paper.roll->mark(Pass::lastBeforeSample(paper.samples), std::move(*gap));
     }
+}
+
+bool dayBeforeLeftOpen(const MachineOptions& options, std::time_t now) {
+    const std::time_t dayBefore = now - daySeconds;
+    const std::string folder = dayFolder(options.segmented->folder, dayBefore);
+    std::error_code failed;
+    if (!std::filesystem::is_directory(folder, failed)) return false;
+    // Its files are read again by the replay, which tells of those it leaves out.
+    std::ostringstream leftOut;
+    std::string error;
+    const auto files = listRecordFiles({folder}, UnreadableLog::LeftOut, leftOut, error);
+    if (!files) return false;
+    std::filesystem::file_time_type newest = std::filesystem::file_time_type::min();
+    for (const RecordFile& file : *files) {
+        const auto written = std::filesystem::last_write_time(file.path, failed);
+        if (!failed) newest = std::max(newest, written);
+    }
+    const std::string stem =
+        options.pages.folder + "/" + utcDateOf(utcMidnightOf(double(dayBefore)));
+    for (const std::string& extension : options.pages.extensions) {
+        const auto written = std::filesystem::last_write_time(stem + extension, failed);
+        if (failed || written <= newest) return true;
+    }
+    return false;
 }

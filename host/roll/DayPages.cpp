@@ -88,6 +88,13 @@ void DayPages::drawBefore(std::unique_ptr<RollRecorder> paper) {
     earlierDay = utcMidnightOf(*newest);
 }
 
+void DayPages::closeBefore(std::unique_ptr<RollRecorder> paper) {
+    const auto newest = newestPaperTime(paper->facts());
+    if (!newest) return;
+    drawPapers({{paper->store(), paper->facts()}}, utcMidnightOf(*newest), std::nullopt);
+    waitForDrawing();
+}
+
 bool DayPages::knowsStart(const RollFacts& facts) {
     if (startKnown) return *startKnown;
     const auto start = parseIsoTime(facts.run.start);
@@ -190,6 +197,14 @@ void DayPages::collect(int status) {
 
 void DayPages::draw(const RollStore& store, const RollFacts& facts, int64_t midnight,
                     std::optional<double> updatedAt) {
+    std::vector<DayPaper> papers;
+    if (earlier && midnight == earlierDay) papers.push_back({earlier->store(), earlier->facts()});
+    papers.push_back({store, facts});
+    drawPapers(papers, midnight, updatedAt);
+}
+
+void DayPages::drawPapers(const std::vector<DayPaper>& papers, int64_t midnight,
+                          std::optional<double> updatedAt) {
     int channel[2];
     if (::pipe2(channel, O_CLOEXEC) != 0) {
         ++skipped;
@@ -197,9 +212,6 @@ void DayPages::draw(const RollStore& store, const RollFacts& facts, int64_t midn
     }
     const pid_t parent = ::getpid();
     const DayPageMoment moment{midnight, setting.rowSeconds, updatedAt};
-    std::vector<DayPaper> papers;
-    if (earlier && midnight == earlierDay) papers.push_back({earlier->store(), earlier->facts()});
-    papers.push_back({store, facts});
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(channel[0]);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/options/PageOptions.h"
+#include "host/roll/DayPage.h"
 #include "host/roll/DaySchedule.h"
 #include "host/roll/PageCommand.h"
 #include "host/roll/RollFollower.h"
@@ -13,6 +14,7 @@
 #include <ostream>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 // The day's pages as the run goes (DayPage, on DaySchedule's times): each drawing is made by a
 // child process from the roll as it stands when it is due (the child's copy of it), so that
@@ -41,6 +43,10 @@ public:
     // Paper of the same station from earlier on the day this run begins (a replay of the day's
     // record after a restart): that day's page draws it before the run's own.
     void drawBefore(std::unique_ptr<RollRecorder> earlier);
+    // The paper of a day over before this run began whose page was left open (the station
+    // stopped before that day's midnight), a replay of that day's record: the day's page is
+    // drawn from it a last time, closed, as midnight would have drawn it, and waited for.
+    void closeBefore(std::unique_ptr<RollRecorder> paper);
 
     void paperTaken(const RollStore& store, const RollFacts& facts) override;
     // The run has ended: the days still to close and the day's page up to the end are drawn and
@@ -63,6 +69,8 @@ private:
     void collect(int status);
     void draw(const RollStore& store, const RollFacts& facts, int64_t midnight,
               std::optional<double> updatedAt);
+    void drawPapers(const std::vector<DayPaper>& papers, int64_t midnight,
+                    std::optional<double> updatedAt);
     // Starts what is due, when the child is free.
     void startDue(const RollStore& store, const RollFacts& facts, double paperTime);
 

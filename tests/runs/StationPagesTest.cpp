@@ -1,6 +1,7 @@
 // A station's day's page after a kill and a restart: drawn again from the day's record, the
 // paper from before the cut, the gap labelled, and the new run's paper after it; a file of the
-// day that cannot be read left out in one line.
+// day that cannot be read left out in one line. Killed before a midnight and started after it,
+// the day before's page is closed from its record, once.
 #include "host/base/Durations.h"
 #include "support/PageWords.h"
 #include "support/Processes.h"
@@ -16,6 +17,22 @@ namespace {
 
 const std::string varn = std::string(VARN_PROGRAM) + " --video headless ";
 
+// The station's clock set to `moment`; the steady clocks stay the machine's. The clock's library
+// is loaded before the address sanitizer's runtime, which the sanitizer would refuse.
+std::string at(const char* moment) {
+    return "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" "
+           "FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '" +
+           std::string(moment) + "' ";
+}
+
+// A page's words, one space between each two.
+std::string pageText(const std::vector<PageWord>& words) {
+    std::string text;
+    for (const PageWord& word : words)
+        text += (text.empty() ? "" : " ") + word.text;
+    return text;
+}
+
 // "21:08:34" as seconds since the UTC midnight.
 double secondsOfDay(const std::string& clock) {
     return std::stod(clock.substr(0, 2)) * 3600 + std::stod(clock.substr(3, 2)) * 60 +
@@ -29,14 +46,7 @@ TEST(StationPages, TheDaysPageAfterARestartHoldsThePaperBeforeTheCutTheGapAndAft
         std::filesystem::create_directory(scratch / "p");
         // The station's clock is set to a moment in the middle of an hour's row, so that the
         // marks' labels have room after them whenever the test runs (at a row's end, marks this
-        // close together are one "3 marks" bracket); the steady clocks stay the machine's.
-        const auto at = [](const char* moment) {
-            // faketime comes before the sanitizers' runtime in a sanitized build's libraries.
-            return "env FAKETIME_DONT_FAKE_MONOTONIC=1 "
-                   "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" "
-                   "faketime -f '" +
-                   std::string(moment) + "' ";
-        };
+        // close together are one "3 marks" bracket).
         const std::string station = varn + "--input sine:1 --rate max --record-dir '" +
                                     (scratch / "d").string() + "' --segment 1d --record-format " +
                                     format + " --marks '1000:before' --pages-dir '" +
@@ -102,6 +112,69 @@ TEST(StationPages, TheDaysPageAfterARestartHoldsThePaperBeforeTheCutTheGapAndAft
         EXPECT_EQ(labels[2].first, "before");
         EXPECT_NEAR(labels[2].second, double(restart) - midnight, 1);
     }
+}
+
+TEST(StationPages, KilledBeforeMidnightAndStartedAfterItClosesTheDayBeforesPageFromItsRecord) {
+    ScratchFolder scratch;
+    std::filesystem::create_directory(scratch / "p");
+    const std::string station =
+        varn + "--input sine:1 --rate max --record-dir '" + (scratch / "d").string() +
+        "' --segment 1h --marks '1000:before' --pages-dir '" + (scratch / "p").string() +
+        "' --pages-every 1s --pages-format pdf,png";
+    const auto dayBefore = scratch / "p" / "2026-06-15.pdf";
+    {
+        BackgroundProcess run(at("@2026-06-15 23:59:45") + station + " >/dev/null 2>&1");
+        // Killed once its file holds its mark and its page has been drawn while the day goes on.
+        EXPECT_TRUE(waitFor(
+            [&] {
+                return firstFileHoldsMarks(scratch / "d", 1) &&
+                       std::filesystem::exists(dayBefore) &&
+                       std::filesystem::exists(scratch / "p" / "2026-06-15.png");
+            },
+            30));
+        run.signal(SIGKILL);
+        run.wait();
+    }
+    const auto killed = recordFiles(scratch / "d");
+    ASSERT_EQ(killed.size(), 1u);
+    // The killed run stopped before the midnight, its page left open.
+    ASSERT_EQ(killed[0].parent_path(), scratch / "d" / "2026" / "06" / "15");
+    ASSERT_FALSE(std::filesystem::exists(scratch / "p" / "2026-06-16.pdf"));
+    const auto leftOpen = pdfWords(dayBefore, scratch);
+    ASSERT_EQ(leftOpen.size(), 1u);
+    ASSERT_NE(pageText(leftOpen[0]).find("drawn again as the day goes on"), std::string::npos);
+
+    const auto restarted =
+        runCommand(at("@2026-06-16 00:00:05") + station + " --duration 1s", scratch);
+    ASSERT_EQ(restarted.exitCode, 0) << restarted.err;
+    EXPECT_NE(restarted.err.find("the day before's page, left open, is closed from its record: "
+                                 "1 file of '" +
+                                 killed[0].parent_path().string() + "'"),
+              std::string::npos)
+        << restarted.err;
+    const auto closed = pdfWords(dayBefore, scratch);
+    ASSERT_EQ(closed.size(), 1u);
+    const std::string closedText = pageText(closed[0]);
+    EXPECT_NE(closedText.find("chartrec 2026-06-15 UTC the whole day"), std::string::npos)
+        << closedText;
+    EXPECT_EQ(closedText.find("updated"), std::string::npos) << closedText;
+    // The killed run's mark, at its time.
+    EXPECT_NE(closedText.find("before 23:59:4"), std::string::npos) << closedText;
+    const auto newDay = pdfWords(scratch / "p" / "2026-06-16.pdf", scratch);
+    ASSERT_EQ(newDay.size(), 1u);
+    const std::string newDayText = pageText(newDay[0]);
+    EXPECT_NE(newDayText.find("chartrec 2026-06-16 UTC updated 00:00:0"), std::string::npos)
+        << newDayText;
+    EXPECT_NE(newDayText.find("before 00:00:0"), std::string::npos) << newDayText;
+
+    // Started again the same day, the closed page is left as it is.
+    const std::string closedPdf = readWholeFile(dayBefore);
+    const std::string closedPng = readWholeFile(scratch / "p" / "2026-06-15.png");
+    const auto again = runCommand(at("@2026-06-16 00:00:12") + station + " --duration 1s", scratch);
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.err.find("the day before's page"), std::string::npos) << again.err;
+    EXPECT_EQ(readWholeFile(dayBefore), closedPdf);
+    EXPECT_EQ(readWholeFile(scratch / "p" / "2026-06-15.png"), closedPng);
 }
 
 } // namespace
