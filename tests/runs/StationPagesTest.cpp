@@ -123,7 +123,7 @@ TEST(StationPages, KilledBeforeMidnightAndStartedAfterItClosesTheDayBeforesPageF
         "' --pages-every 1s --pages-format pdf,png";
     const auto dayBefore = scratch / "p" / "2026-06-15.pdf";
     {
-        BackgroundProcess run(at("@2026-06-15 23:59:45") + station + " >/dev/null 2>&1");
+        BackgroundProcess run(at("@2026-06-15 23:59:20") + station + " >/dev/null 2>&1");
         // Killed once its file holds its mark and its page has been drawn while the day goes on.
         EXPECT_TRUE(waitFor(
             [&] {
@@ -159,7 +159,7 @@ TEST(StationPages, KilledBeforeMidnightAndStartedAfterItClosesTheDayBeforesPageF
         << closedText;
     EXPECT_EQ(closedText.find("updated"), std::string::npos) << closedText;
     // The killed run's mark, at its time.
-    EXPECT_NE(closedText.find("before 23:59:4"), std::string::npos) << closedText;
+    EXPECT_NE(closedText.find("before 23:59:2"), std::string::npos) << closedText;
     const auto newDay = pdfWords(scratch / "p" / "2026-06-16.pdf", scratch);
     ASSERT_EQ(newDay.size(), 1u);
     const std::string newDayText = pageText(newDay[0]);
