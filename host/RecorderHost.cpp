@@ -50,7 +50,8 @@ RecorderHost::RecorderHost(Machine& pc, RunParts runParts)
                                             : 1),
       lastPoll(startTime), heard(parts.clock),
       inputHearsTime(parts.input && parts.input->hearsTime()),
-      levelOnly(!parts.wallClock && !log.keepsSamples()) {
+      levelOnly(!parts.wallClock && !log.keepsSamples()),
+      levelAndLast(parts.wallClock && !inputHearsTime && !log.keepsSamples()) {
     if (parts.publisher) parts.publisher->started(machine.clock.samplesPerSecond());
     machine.setHost(*this);
 }
@@ -69,6 +70,13 @@ bool RecorderHost::live() const {
 uint8_t RecorderHost::convert(uint64_t conversion, double seconds) {
     // Timed by emulated time and kept nowhere, a conversion is its level alone.
     if (levelOnly) return levels.next(Pass::numbered(conversion), seconds);
+    // Timed by the wall clock, it is heard at its emulated time all the same by an input that
+    // does not hear time: only its pass is kept, for the clock to be read when the run waits
+    // or ends.
+    if (levelAndLast) {
+        lastConversion = Pass::numbered(conversion);
+        return levels.next(lastConversion, seconds);
+    }
     return convertKept(conversion, seconds);
 }
 
@@ -76,7 +84,7 @@ uint8_t RecorderHost::convertKept(uint64_t conversion, double seconds) {
     const Pass pass = Pass::numbered(conversion);
     double heardAt = seconds;
     if (parts.wallClock) {
-        lastConversion = pass.sampleIndex();
+        lastConversion = pass;
         if (inputHearsTime) heardAt = heard.at(pass.sampleIndex()) - startTime;
     }
     const uint8_t raw = levels.next(pass, heardAt);
@@ -194,7 +202,7 @@ void RecorderHost::anchorLastConversion() {
     // The conversion was just now, timed by the clock as a poll times its sample: the time an
     // input heard it at is spread from the last poll at the pace before it, and falls behind the
     // clock where this stretch went slower (the process was held up).
-    if (lastConversion) anchor(*lastConversion, now());
+    if (lastConversion.number() > 0) anchor(lastConversion.sampleIndex(), now());
 }
 
 // A mark at the key poll of `pass`: after its sample in the log, at its column on the roll.

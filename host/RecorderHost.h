@@ -76,8 +76,8 @@ private:
     void markNow(const std::string& text) override;
     void setRate(double samplesPerSecond) override;
     void saveScreenshot() override;
-    // A conversion that is logged, published or timed by the wall clock; out of line, so that
-    // one that is not costs only its level.
+    // A conversion that is logged, published or heard in wall time; out of line, so that one
+    // that is not costs only its level (and its pass).
     [[gnu::noinline]] uint8_t convertKept(uint64_t conversion, double seconds);
     void addMark(Pass pass, const std::string& text);
     // What the input brought with its samples for `pass`: a published station's marks and
@@ -112,6 +112,10 @@ private:
     // hears time, and the last conversion, whose time is read when needed for one that does not.
     HeardTimes heard;
     bool inputHearsTime;
-    std::optional<uint64_t> lastConversion; // its sample, in a run timed by the wall clock
+    // The last conversion's pass, in a run timed by the wall clock; before the first, pass 0.
+    Pass lastConversion = Pass::numbered(0);
     bool levelOnly; // a conversion needs only its level: no log, and emulated time
+    // A conversion needs its level and its pass alone: no log, and an input that does not hear
+    // time, in a run timed by the wall clock.
+    bool levelAndLast;
 };
