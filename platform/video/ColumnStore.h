@@ -80,6 +80,25 @@ public:
         if (shift >= 64) return {column.high >> (shift - 64), 0};
         return {column.low >> shift | column.high << (64 - shift), column.high >> shift};
     }
+    // The same for `count` columns from `left`, all within the area, each masked by `rows`: the
+    // shift is chosen once for the run, as the band's newest columns are read at every advance.
+    void copyColumnBits(int left, int top, int count, const ColumnBits& rows,
+                        ColumnBits* out) const {
+        const ColumnBits* column = columnAt(left);
+        const ColumnBits* const end = column + count;
+        const int shift = top - zone.top;
+        if (shift == 0) {
+            for (; column != end; ++column, ++out)
+                *out = {column->low & rows.low, column->high & rows.high};
+        } else if (shift >= 64) {
+            for (; column != end; ++column, ++out)
+                *out = {(column->high >> (shift - 64)) & rows.low, 0};
+        } else {
+            for (; column != end; ++column, ++out)
+                *out = {(column->low >> shift | column->high << (64 - shift)) & rows.low,
+                        (column->high >> shift) & rows.high};
+        }
+    }
     // Sets or clears rows top .. bottom of column x, all within the area.
     void fillColumn(int x, int top, int bottom, bool set) {
         ColumnBits& column = *columnAt(x);

@@ -181,7 +181,8 @@ bool GraphicsMemory::readColumns(const PixelArea& area, std::span<uint8_t> attri
     return true;
 }
 
-bool GraphicsMemory::readColumnBits(const PixelArea& area, std::span<ColumnBits> columns) const {
+bool GraphicsMemory::readColumnBitsAnywhere(const PixelArea& area,
+                                            std::span<ColumnBits> columns) const {
     if (shape.bitsPerPixel != 1 || area.empty() || !shape.screen().covers(area) ||
         area.bottom - area.top >= ColumnStore::maxRows ||
         columns.size() < size_t(area.right - area.left + 1))

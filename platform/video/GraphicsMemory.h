@@ -108,7 +108,20 @@ public:
     // attribute 1), for the few newest columns of the band at every advance; bits past the
     // area's bottom are clear. False, reading nothing, where readColumns would be, or in a deeper
     // mode, or for more than 128 rows.
-    bool readColumnBits(const PixelArea& area, std::span<ColumnBits> columns) const;
+    [[gnu::always_inline]] bool readColumnBits(const PixelArea& area,
+                                               std::span<ColumnBits> columns) const {
+        // Within the kept band, as the roll's read at every advance: straight from the store.
+        // The store lies on the screen of a 1-bit mode and holds under 128 rows.
+        if (store.active() && area.left <= area.right && area.top <= area.bottom &&
+            store.area().covers(area) && columns.size() > size_t(area.right - area.left)) {
+            drawHeldOver(area);
+            store.copyColumnBits(area.left, area.top, area.right - area.left + 1,
+                                 column_rows::rowsThrough[size_t(area.bottom - area.top)],
+                                 columns.data());
+            return true;
+        }
+        return readColumnBitsAnywhere(area, columns);
+    }
 
     // Copies of an area of a 1-bit plane into `target`, as rows of (width + 7) / 8 bytes, the
     // leftmost pixel in the most significant bit. holdCopy keeps the copy held where it can
@@ -179,6 +192,7 @@ private:
     void writeHeldCopy();
     void forgetCopy(const CopyTarget& target);
     uint8_t planePixel(int x, int y) const;
+    bool readColumnBitsAnywhere(const PixelArea& area, std::span<ColumnBits> columns) const;
     void fillAnywhere(const PixelArea& rectangle, uint8_t attribute);
     void fillPlane(const PixelArea& rectangle, uint8_t attribute);
 

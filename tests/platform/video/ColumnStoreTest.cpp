@@ -4,6 +4,7 @@
 // makes.
 #include "platform/video/ColumnStore.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -140,6 +141,18 @@ TEST_F(ColumnStoreTest, ColumnsReadAtTheAreasEdges) {
                           picture.pixel(x, y) ? 1u : 0u)
                     << where << " as bits";
             }
+            // A run of columns from x to the area's right edge, up to three, masked at bottom.
+            const int count = std::min(3, 301 - x);
+            std::vector<ColumnBits> run(static_cast<size_t>(count));
+            store.copyColumnBits(x, top, count, column_rows::rowsThrough[size_t(bottom - top)],
+                                 run.data());
+            for (int c = 0; c < count; ++c)
+                for (int r = 0; r < 128; ++r) {
+                    const ColumnBits& column = run[size_t(c)];
+                    const bool set = top + r <= bottom && picture.pixel(x + c, top + r);
+                    ASSERT_EQ(((r < 64 ? column.low : column.high) >> (r % 64)) & 1, set ? 1u : 0u)
+                        << where << " run column " << c << " row " << r;
+                }
         }
 }
 
