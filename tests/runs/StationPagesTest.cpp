@@ -17,13 +17,19 @@ namespace {
 
 const std::string varn = std::string(VARN_PROGRAM) + " --video headless ";
 
-// The station's clock set to `moment`; the steady clocks stay the machine's. The clock's library
-// is loaded before the address sanitizer's runtime, which the sanitizer would refuse.
+// The station's clock set to `moment`; the steady clocks stay the machine's.
 std::string at(const char* moment) {
-    return "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" "
-           "FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '" +
-           std::string(moment) + "' ";
+    return "env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '" + std::string(moment) + "' ";
 }
+
+// faketime's preloaded library and the address sanitizer's runtime do not mix: the sanitizer
+// refuses to start after it, and told to go on, the run stalls. The sanitizers' build leaves the
+// runs with a set clock to the others.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool clockCanBeSet = false;
+#else
+constexpr bool clockCanBeSet = true;
+#endif
 
 // A page's words, one space between each two.
 std::string pageText(const std::vector<PageWord>& words) {
@@ -40,6 +46,7 @@ double secondsOfDay(const std::string& clock) {
 }
 
 TEST(StationPages, TheDaysPageAfterARestartHoldsThePaperBeforeTheCutTheGapAndAfter) {
+    if (!clockCanBeSet) GTEST_SKIP() << "faketime and the address sanitizer do not mix";
     for (const char* format : {"wav", "csv"}) {
         SCOPED_TRACE(format);
         ScratchFolder scratch;
@@ -115,6 +122,7 @@ TEST(StationPages, TheDaysPageAfterARestartHoldsThePaperBeforeTheCutTheGapAndAft
 }
 
 TEST(StationPages, KilledBeforeMidnightAndStartedAfterItClosesTheDayBeforesPageFromItsRecord) {
+    if (!clockCanBeSet) GTEST_SKIP() << "faketime and the address sanitizer do not mix";
     ScratchFolder scratch;
     std::filesystem::create_directory(scratch / "p");
     const std::string station =
