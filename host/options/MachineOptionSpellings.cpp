@@ -1,8 +1,7 @@
 // The options' table: each option's spelling, its field, the words its value is named by and
 // its help line, in the order --help gives them.
-#include "host/options/MachineOptions.h"
-
 #include "host/options/InputSetting.h"
+#include "host/options/MachineOptions.h"
 
 #include <array>
 
