@@ -14,6 +14,20 @@ namespace {
 
 constexpr double monday = 1798156800 + 4 * 86400 + 13 * 3600 + 17.25; // a Tuesday, 13:00:17.25
 
+// A roll of a run of `rate` samples a second started at monday's whole second, kept in a scratch
+// folder.
+struct PacedRoll {
+    explicit PacedRoll(double rate) {
+        std::string error;
+        EXPECT_TRUE(roll.open(scratch.path.string(), error)) << error;
+        roll.facts().run.samplesPerSecond = rate;
+        roll.facts().run.start = isoLocalTime(startSecond);
+    }
+    ScratchFolder scratch;
+    RollRecorder roll;
+    const std::time_t startSecond = std::time_t(std::floor(monday));
+};
+
 // Without a log the roll is timed by the clock's readings all the same, through a change of rate
 // too: a window's or a station's roll kept for the viewer or the day's pages only.
 TEST(PacedRollTimes, KeptWithoutALogFollowTheClockThroughAChangeOfRateAndAStep) {
@@ -22,13 +36,9 @@ TEST(PacedRollTimes, KeptWithoutALogFollowTheClockThroughAChangeOfRateAndAStep) 
     const auto utcAt = [](double since) {
         return monday + since * (1 + 50e-6) + (since >= stepAt ? stepBy : 0);
     };
-    ScratchFolder scratch;
-    const auto startSecond = std::time_t(std::floor(monday));
-    RollRecorder roll;
-    std::string error;
-    ASSERT_TRUE(roll.open(scratch.path.string(), error)) << error;
-    roll.facts().run.samplesPerSecond = rate;
-    roll.facts().run.start = isoLocalTime(startSecond);
+    PacedRoll paced(rate);
+    RollRecorder& roll = paced.roll;
+    const std::time_t startSecond = paced.startSecond;
     LiveRun live;
     const double start = live.frontEnd.now;
     live.utcAt = [&](double monotonic) { return utcAt(monotonic - start); };
@@ -64,13 +74,9 @@ TEST(PacedRollTimes, KeptWithoutALogFollowTheClockThroughAChangeOfRateAndAStep) 
 // no sample near it is spread over the time it stood still.
 TEST(PacedRollTimes, APauseIsAnchoredOnBothSides) {
     constexpr double rate = 10;
-    ScratchFolder scratch;
-    const auto startSecond = std::time_t(std::floor(monday));
-    RollRecorder roll;
-    std::string error;
-    ASSERT_TRUE(roll.open(scratch.path.string(), error)) << error;
-    roll.facts().run.samplesPerSecond = rate;
-    roll.facts().run.start = isoLocalTime(startSecond);
+    PacedRoll paced(rate);
+    RollRecorder& roll = paced.roll;
+    const std::time_t startSecond = paced.startSecond;
     LiveRun live;
     const double start = live.frontEnd.now;
     live.utcAt = [&](double monotonic) { return monday + monotonic - start; };

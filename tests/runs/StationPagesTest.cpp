@@ -58,13 +58,7 @@ TEST(StationPages, TheDaysPageAfterARestartHoldsThePaperBeforeTheCutTheGapAndAft
                                     (scratch / "d").string() + "' --segment 1d --record-format " +
                                     format + " --marks '1000:before' --pages-dir '" +
                                     (scratch / "p").string() + "' --pages-format pdf,png";
-        {
-            BackgroundProcess run(at("@2026-06-15 12:20:00") + station + " >/dev/null 2>&1");
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            EXPECT_TRUE(waitFor([&] { return firstFileHoldsMarks(scratch / "d", 1); }, 30));
-            run.signal(SIGKILL);
-            run.wait();
-        }
+        killedOnceMarked(at("@2026-06-15 12:20:00") + station, scratch / "d");
         const auto killed = recordFiles(scratch / "d");
         ASSERT_EQ(killed.size(), 1u);
         const std::string before = readWholeFile(killed[0]);

@@ -86,13 +86,7 @@ TEST(StationRecord, ARestartAfterAKillContinuesInNewFiles) {
     ScratchFolder scratch;
     const std::string station = varn + "--input sine:1 --rate max --record-dir '" +
                                 (scratch / "d").string() + "' --segment 1d --marks '1000:before'";
-    {
-        BackgroundProcess run(station + " >/dev/null 2>&1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        EXPECT_TRUE(waitFor([&] { return firstFileHoldsMarks(scratch / "d", 1); }, 30));
-        run.signal(SIGKILL);
-        run.wait();
-    }
+    killedOnceMarked(station, scratch / "d");
     const auto killed = recordFiles(scratch / "d");
     ASSERT_EQ(killed.size(), 1u);
     const std::string before = readWholeFile(killed[0]);

@@ -2,15 +2,20 @@
 
 #include "host/base/LogMetadata.h"
 #include "support/LogFiles.h"
+#include "support/Processes.h"
 #include "support/Programs.h"
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 // One file of a record folder, read back: its name's time, its samples' raw bytes and what its
@@ -110,4 +115,15 @@ inline bool firstFileHoldsMarks(const std::filesystem::path& folder, size_t mark
                                       ? readCsvSegment(files.front())
                                       : readWavSegment(files.front());
     return first.facts.marks.size() >= marks;
+}
+
+// Runs `command` (a station recording into `folder`) in the background and kills it with SIGKILL
+// once its first file holds `marks` marks, after at least 1.5 s.
+inline void killedOnceMarked(const std::string& command, const std::filesystem::path& folder,
+                             size_t marks = 1) {
+    BackgroundProcess run(command + " >/dev/null 2>&1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(waitFor([&] { return firstFileHoldsMarks(folder, marks); }, 30));
+    run.signal(SIGKILL);
+    run.wait();
 }
