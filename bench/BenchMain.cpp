@@ -1,6 +1,7 @@
 // Runs the benchmarks, then prints every figure with its target beside it, met or missed:
 //   the recorder, unpaced and headless, against the strict floor measured in the same run
-//   varn as a user runs it on noise, with and without --rate max, against the same floor
+//   varn as a user runs it on noise, with and without --rate max, each run against the strict
+//   floor measured right before it
 //   the recorder against the memmove floor of the benchmarks' own build
 //   the same with the window's conversion of frames to RGB, 60 a second of emulated time
 //   wall time and peak memory of a 10-million-sample headless run of varn on noise
@@ -8,6 +9,7 @@
 //   the recorder's own host without and with the roll, and making a day's roll from its log
 //   (varn with the roll as a strip, its export included, for comparison)
 #include "BenchRecorder.h"
+#include "StrictFloor.h"
 #include "support/CountedAllocations.h"
 
 #include <algorithm>
@@ -95,6 +97,47 @@ VarnRun bestVarn(const std::vector<std::string>& more = {}) {
     return best;
 }
 
+// varn on noise, with and without --rate max, each against the strict floor measured just
+// before it: the machine's speed swings by half between runs of a few seconds here, so a run
+// and its floor are taken as a pair, and the figure is the median of the pairs' ratios.
+struct PairedRounds {
+    static constexpr int rounds = 7;
+    std::vector<double> noise, rateMax; // each run's rate over its floor's
+    VarnRun quickestNoise;              // for its wall time and memory
+    bool failed = false;
+};
+
+PairedRounds pairedWithTheFloor() {
+    PairedRounds paired;
+    const auto ratio = [](const VarnRun& run, double floor) {
+        return run.exitCode == 0 && run.seconds > 0 && floor > 0 ? varnSamples / run.seconds / floor
+                                                                 : 0.0;
+    };
+    for (int round = 0; round < PairedRounds::rounds; ++round) {
+        const double floor = strictFloorRate(0.3);
+        const VarnRun noise = timeVarn();
+        const double noiseRatio = ratio(noise, floor);
+        const VarnRun rateMax = timeVarn({"--rate", "max"});
+        const double rateMaxRatio = ratio(rateMax, strictFloorRate(0.3));
+        if (noise.exitCode != 0 || rateMax.exitCode != 0) paired.failed = true;
+        paired.noise.push_back(noiseRatio);
+        paired.rateMax.push_back(rateMaxRatio);
+        if (round == 0 || noise.seconds < paired.quickestNoise.seconds)
+            paired.quickestNoise = noise;
+    }
+    return paired;
+}
+
+// The median of the ratios, the lowest and the highest.
+struct Spread {
+    double median = 0, lowest = 0, highest = 0;
+};
+Spread spreadOf(std::vector<double> ratios) {
+    std::sort(ratios.begin(), ratios.end());
+    if (ratios.empty()) return {};
+    return {ratios[ratios.size() / 2], ratios.front(), ratios.back()};
+}
+
 // The same with the roll kept as a strip, in a folder of our own.
 VarnRun bestVarnWithRoll() {
     char folder[] = "/tmp/chartrec-bench-XXXXXX";
@@ -155,9 +198,9 @@ const char* verdict(bool met) {
     return met ? "met" : "MISSED";
 }
 
-std::string format(const char* pattern, double a, double b = 0, double c = 0) {
+std::string format(const char* pattern, double a, double b = 0, double c = 0, double d = 0) {
     char text[96];
-    std::snprintf(text, sizeof text, pattern, a, b, c);
+    std::snprintf(text, sizeof text, pattern, a, b, c, d);
     return text;
 }
 
@@ -183,11 +226,9 @@ int main(int argc, char** argv) {
     const double frame = seconds("BM_FrameAtAnyMoment");
     const double columns = seconds("BM_PartNewestColumns"), settle = seconds("BM_PartSettle");
     const double host = rate("BM_HostUnpaced"), withRoll = rate("BM_HostWithRoll");
-    const VarnRun varn = bestVarn(), varnMax = bestVarn({"--rate", "max"});
+    const PairedRounds paired = pairedWithTheFloor();
+    const VarnRun& varn = paired.quickestNoise;
     const VarnRun varnRoll = bestVarnWithRoll();
-    const auto varnRate = [](const VarnRun& run) {
-        return run.exitCode == 0 && run.seconds > 0 ? varnSamples / run.seconds : 0.0;
-    };
     const uint64_t allocated = allocationsWhileRecording();
     const VarnRun day = timeDayRoll();
 
@@ -204,8 +245,16 @@ int main(int argc, char** argv) {
                   judged(measured > 0 && strict > 0, measured >= strict));
     };
     againstStrict("recorder, unpaced, headless, vs strict floor", recorder);
-    againstStrict("varn, noise, 10 M samples, vs strict floor", varnRate(varn));
-    againstStrict("the same with --rate max", varnRate(varnMax));
+    const auto pairedAgainstStrict = [&](const char* figure, const std::vector<double>& ratios) {
+        const Spread spread = spreadOf(ratios);
+        printLine(figure,
+                  format("%.2fx (median of %.0f pairs, %.2f-%.2f)", spread.median,
+                         double(ratios.size()), spread.lowest, spread.highest),
+                  ">= 1.0x, aiming at 1.5x",
+                  paired.failed ? "FAILED" : verdict(spread.median >= 1));
+    };
+    pairedAgainstStrict("varn, noise, 10 M samples, vs strict floor", paired.noise);
+    pairedAgainstStrict("the same with --rate max", paired.rateMax);
     printLine("the recorder vs the benchmarks' memmove floor",
               format("%.2fx (%.1f M samples/s)", recorder / floor, floor / 1e6), ">= 1.0x",
               judged(recorder > 0 && floor > 0, recorder >= floor));
