@@ -17,10 +17,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <spawn.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -52,13 +52,24 @@ public:
 
 struct VarnRun {
     double seconds = 0;
-    double peakMegabytes = 0;
+    double peakMegabytes = 0; // when asked for
     int exitCode = -1;
 };
 
-// varn with these arguments, timed from outside.
-VarnRun timeVarnWith(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), VARN_PROGRAM);
+enum class Peak { NotMeasured, Measured };
+
+// varn with these arguments, timed from outside; with its peak memory, through /usr/bin/time:
+// the peak that wait4 gives a child spawned from here counts this process's own pages, which the
+// child shares until it starts varn.
+VarnRun timeVarnWith(std::vector<std::string> arguments, Peak peak = Peak::NotMeasured) {
+    char peakFile[] = "/tmp/chartrec-bench-peak-XXXXXX";
+    if (peak == Peak::Measured) {
+        const int descriptor = ::mkstemp(peakFile);
+        if (descriptor < 0) return {};
+        ::close(descriptor);
+        arguments.insert(arguments.begin(), {"/usr/bin/time", "-f", "%M", "-o", peakFile});
+    }
+    arguments.insert(arguments.begin() + (peak == Peak::Measured ? 5 : 0), VARN_PROGRAM);
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
@@ -66,24 +77,33 @@ VarnRun timeVarnWith(std::vector<std::string> arguments) {
     VarnRun run;
     const auto start = std::chrono::steady_clock::now();
     pid_t child = 0;
-    if (posix_spawn(&child, VARN_PROGRAM, nullptr, nullptr, argv.data(), environ) != 0) return run;
-    int status = 0;
-    rusage usage{}; // of varn and what it waited for, chartrec: the larger peak of the two
-    wait4(child, &status, 0, &usage);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
+    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        run.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    if (peak == Peak::Measured) {
+        // Kilobytes, on the file's last line (after any note that the command failed).
+        std::ifstream in(peakFile);
+        std::string line, last;
+        while (std::getline(in, line))
+            if (!line.empty()) last = line;
+        run.peakMegabytes = std::atof(last.c_str()) / 1024.0;
+        std::remove(peakFile);
+    }
     return run;
 }
 
 constexpr double varnSamples = 1e7;
 
 // varn, headless, 10 million samples of noise, with these arguments besides.
-VarnRun timeVarn(std::vector<std::string> more = {}) {
+VarnRun timeVarn(std::vector<std::string> more = {}, Peak peak = Peak::NotMeasured) {
     std::vector<std::string> arguments{"--video", "headless",  "--input",
                                        "noise",   "--samples", "10000000"};
     arguments.insert(arguments.end(), more.begin(), more.end());
-    return timeVarnWith(arguments);
+    return timeVarnWith(arguments, peak);
 }
 
 // The best of a few runs of varn: the least disturbed.
@@ -158,8 +178,8 @@ VarnRun timeDayRoll() {
                       roll = std::string(folder) + "/day.pdf";
     timeVarnWith({"--video", "headless", "--input", "sine:0.05,0.8", "--samples", "17280000",
                   "--record", log});
-    const VarnRun run =
-        timeVarnWith({"--video", "headless", "--input", "file:" + log, "--roll", roll});
+    const VarnRun run = timeVarnWith(
+        {"--video", "headless", "--input", "file:" + log, "--roll", roll}, Peak::Measured);
     std::remove(log.c_str());
     std::remove(roll.c_str());
     ::rmdir(folder);
@@ -228,6 +248,7 @@ int main(int argc, char** argv) {
     const double host = rate("BM_HostUnpaced"), withRoll = rate("BM_HostWithRoll");
     const PairedRounds paired = pairedWithTheFloor();
     const VarnRun& varn = paired.quickestNoise;
+    const double varnPeak = timeVarn({}, Peak::Measured).peakMegabytes;
     const VarnRun varnRoll = bestVarnWithRoll();
     const uint64_t allocated = allocationsWhileRecording();
     const VarnRun day = timeDayRoll();
@@ -271,8 +292,8 @@ int main(int argc, char** argv) {
         "the same with the roll as a strip, exported",
         format("%.2f s (%.2f times without)", varnRoll.seconds, varnRoll.seconds / varn.seconds),
         "", varnRoll.exitCode == 0 ? "" : "FAILED");
-    printLine("peak memory of that run", format("%.1f MB", varn.peakMegabytes), "< 20 MB",
-              verdict(varn.exitCode == 0 && varn.peakMegabytes < 20));
+    printLine("peak memory of such a run", format("%.1f MB", varnPeak), "< 20 MB",
+              verdict(varnPeak > 0 && varnPeak < 20));
     printLine("allocations over 999,000 samples",
               format("%.0f (frames converted at 60/s)", double(allocated)), "none",
               verdict(allocated == 0));
