@@ -221,8 +221,10 @@ public:
     }
     void add(uint64_t, double, uint8_t raw) override {
         if (!file.append(&raw, 1)) stopWhole();
-        // A full buffer went to the file: say so in the header too.
-        if (file.size() != sizedAt && !updateSizes()) stopWhole();
+        // A full buffer went to the file: say so in the header too, and give its samples the
+        // times measured so far, so that a run killed before its next write-through leaves them
+        // timed by the anchors up to its last poll, not by the mean rate since its start.
+        if (file.size() != sizedAt && (!updateSizes() || !writeTimes())) stopWhole();
     }
     void rateChanged(uint64_t fromSample, double samplesPerSecond) override {
         metadata.rateChanges.push_back({fromSample, samplesPerSecond});

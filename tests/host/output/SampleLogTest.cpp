@@ -1,5 +1,7 @@
 #include "host/output/SampleLog.h"
 
+#include "host/base/LogReading.h"
+#include "host/base/RunFacts.h"
 #include "host/sources/AudioFileInput.h"
 #include "host/sources/Level.h"
 #include "platform/Machine.h"
@@ -111,6 +113,36 @@ TEST(SampleLog, CsvRowsTimedByTheWallClockWaitForTheirAnchors) {
         ASSERT_NE(text.find(header), std::string::npos) << c.name << '\n' << text;
         EXPECT_EQ(text.substr(text.find(header) + header.size()), c.rows) << c.name;
     }
+}
+
+// A WAV log timed by the wall clock, read as a kill would leave it (between two write-throughs, a
+// second apart at most): the samples its full buffers put in the file are timed by the anchors
+// the run had by then, not by the mean rate since the start. A slow start, then ten times the
+// pace; the truth is each anchor the run gave.
+TEST(SampleLog, AKilledWallClockWavTimesItsLastSamplesByTheirAnchors) {
+    ScratchFolder scratch;
+    const std::string path = (scratch / "killed.wav").string();
+    std::string error;
+    auto log = openSampleLog(path, 200, 0, LogTimes::WallClock, error);
+    ASSERT_TRUE(log) << error;
+    constexpr uint64_t slowSamples = 100'000, fastSamples = 900'000, poll = 4096;
+    const auto truth = [&](uint64_t sample) {
+        return sample <= slowSamples ? double(sample) / 1e5
+                                     : 1.0 + double(sample - slowSamples) / 1e6;
+    };
+    uint64_t sample = 0;
+    for (; sample < slowSamples + fastSamples; ++sample) {
+        log->add(sample, 0, uint8_t(sample));
+        if (sample % poll == 0) log->timeAnchored({sample, truth(sample)});
+        if (sample == slowSamples) log->writeThrough();
+    }
+    std::optional<ReadLog> read = readWavLog(readWholeFile(path), error);
+    ASSERT_TRUE(read) << error;
+    ASSERT_GT(read->count, slowSamples + fastSamples / 2);
+    const uint64_t last = read->count - 1;
+    EXPECT_NEAR(runSecondsAtSample(read->facts, last), truth(last), double(poll) / 1e6)
+        << last << " of " << sample << " samples in the file";
+    log.reset();
 }
 
 // Time anchors in a WAV log's metadata give way to the marks, the first and the last kept.
