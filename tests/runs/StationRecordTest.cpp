@@ -102,12 +102,13 @@ TEST(StationRecord, ARestartAfterAKillContinuesInNewFiles) {
     EXPECT_GT(next.namedUtc, first.namedUtc + 2);
     EXPECT_EQ(first.facts.marks.size(), 1u);
     EXPECT_EQ(next.facts.marks.size(), 1u);
-    // The replay: both parts, the gap between them marked with its length.
+    // The replay: both parts, the gap between them marked with its length (as WAV: unpaced, the
+    // parts hold tens of millions of samples, which as CSV rows would be most of a gigabyte).
     const auto replay = runCommand(varn + "--input file:'" + (scratch / "d").string() +
-                                       "/' --record '" + (scratch / "back.csv").string() + "'",
+                                       "/' --record '" + (scratch / "back.wav").string() + "'",
                                    scratch);
     ASSERT_EQ(replay.exitCode, 0) << replay.err;
-    const RecordedSegment back = readCsvSegment(scratch / "back.csv");
+    const RecordedSegment back = readWavSegment(scratch / "back.wav");
     size_t recorded = 0;
     for (const auto& file : files)
         recorded += readWavSegment(file).raw.size();
