@@ -9,14 +9,46 @@ chartrec_layer(chartrec_host_web SOURCES ${host_web_rules}
     host/web/PageStation.cpp host/web/WebRollPages.cpp host/web/WebRun.cpp
     LINKS chartrec_host chartrec_config)
 
+# The functions that may be on the stack when the run gives the browser its turn (emscripten's
+# names, `*` any text), from main down to the waits: only these are instrumented by ASYNCIFY, so
+# that the module's cycle and the host's calls off that path run at full speed. The virtual calls
+# hide the path from ASYNCIFY's own analysis: the module's key poll reaches the host's
+# beforeKeyPoll, waitForKey and pause, the card's conversion reaches a station's input that waits
+# for its next second. A wait reached through any other function stops the page at once
+# (asyncify-asserts: "unreachable" in the page's errors), and the page's browser tests fail.
+set(page_yields
+    main
+    dynCall_* # the calls made through JavaScript's invoke_, inside C++'s try blocks
+    runModuleFor*
+    RunSetup::run*
+    runRecorder*
+    reportError*
+    Keyboard::waitKey*
+    SoundBlasterDsp::writePort*
+    RecorderHost::beforeKeyPoll*
+    RecorderHost::waitForKey*
+    RecorderHost::pause*
+    RecorderHost::convert*
+    InputLevels::fromInput*
+    *PageStationInput::*
+    openPageStation*
+    LiveLoop::serviceUntil*
+    WebFrontEnd::pollEvents*
+    WebFrontEnd::waitEvents*
+    showEndedRun*)
+list(JOIN page_yields "\n" page_yields_lines)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/page-yields.txt CONTENT "${page_yields_lines}\n" @ONLY)
 add_executable(chartrec_page host/web/web_main.cpp)
 target_link_libraries(chartrec_page PRIVATE chartrec_host_web chartrec_warnings)
+set_property(TARGET chartrec_page APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/page-yields.txt)
 set_target_properties(chartrec_page PROPERTIES OUTPUT_NAME chartrec SUFFIX ".js"
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_link_options(chartrec_page PRIVATE
     # The module's cycle never returns: the run gives the browser its turn from inside it, and
-    # ASYNCIFY keeps its stack meanwhile.
+    # ASYNCIFY keeps its stack meanwhile (of page_yields alone).
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+    -sASYNCIFY_ONLY=@${CMAKE_BINARY_DIR}/page-yields.txt
+    -sBINARYEN_EXTRA_PASSES=--pass-arg=asyncify-asserts
     -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
     # The page calls these directly (page.js: callRun), never through ccall.
     "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_chartrec_page_key,_chartrec_page_request,_chartrec_page_mark,\

@@ -70,6 +70,16 @@ inline std::array<int32_t, 4> toInt16s(float a, float b, float c, float d) {
     std::array<int32_t, 4> values;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(values.data()), rounded);
     return values;
+#elif defined(__wasm__)
+    // WebAssembly's f32.nearest rounds as roundHalfEven does (nearest, ties to even); the four
+    // are tested at once, NaN failing, so that the function stays small enough to inline.
+    const std::array<float, 4> rounded{std::nearbyint(a), std::nearbyint(b), std::nearbyint(c),
+                                       std::nearbyint(d)};
+    bool fit = true;
+    for (const float value : rounded)
+        fit &= value >= -32768.0f && value < 32768.0f;
+    if (!fit) throw ModuleError{ErrorCode::Overflow};
+    return {int32_t(rounded[0]), int32_t(rounded[1]), int32_t(rounded[2]), int32_t(rounded[3])};
 #else
     return {toInt16(a), toInt16(b), toInt16(c), toInt16(d)};
 #endif
