@@ -1,6 +1,7 @@
 #include "host/output/LogFile.h"
 
 #include "host/base/Quoting.h"
+#include "platform/MachineHost.h"
 
 #include <cerrno>
 #include <cstring>
@@ -89,4 +90,8 @@ bool LogFile::close(std::string& error) {
     if (!failed()) return true;
     if (!reported) error = takeFailure();
     return false;
+}
+
+void stopOnFailure(LogFile& file) {
+    throw MachineHalt{1, file.takeFailure() + "; what was written before is kept"};
 }

@@ -58,3 +58,6 @@ private:
     std::string failure;
     bool reported = false;
 };
+
+// A write to `file` failed: the run stops (MachineHalt), keeping what was written before.
+[[noreturn]] void stopOnFailure(LogFile& file);

@@ -3,14 +3,8 @@
 #include "host/base/FileNames.h"
 #include "host/base/LogMetadata.h"
 #include "host/base/Quoting.h"
-#include "host/output/LogFormats.h"
-#include "platform/MachineHost.h"
 
 #include <cerrno>
-
-[[noreturn]] void stopOnFailure(LogFile& file) {
-    throw MachineHalt{1, file.takeFailure() + "; what was written before is kept"};
-}
 
 std::unique_ptr<SampleLog> openSampleLog(const std::string& path, double samplesPerSecond,
                                          std::time_t start, LogTimes times, std::string& error,

@@ -74,3 +74,10 @@ std::unique_ptr<SampleLog> openSampleLog(const std::string& path, const RunFacts
                                          LogTimes times, std::string& error,
                                          LogCreation creation = LogCreation::Replace,
                                          bool* exists = nullptr);
+
+// Each kind alone, as openSampleLog chooses between them by the name's extension: nothing, with
+// the reason in `error` (errno still says whether the name was taken), when it cannot be made.
+std::unique_ptr<SampleLog> openCsvLog(const std::string& path, const RunFacts& start,
+                                      LogTimes times, LogCreation creation, std::string& error);
+std::unique_ptr<SampleLog> openWavLog(const std::string& path, const RunFacts& start,
+                                      LogTimes times, LogCreation creation, std::string& error);

@@ -1,6 +1,6 @@
 #include "host/base/LogMetadata.h"
 #include "host/output/LogFile.h"
-#include "host/output/LogFormats.h"
+#include "host/output/SampleLog.h"
 #include "host/output/WavLayout.h"
 #include "host/output/WavMetadata.h"
 #include "platform/MachineHost.h"
