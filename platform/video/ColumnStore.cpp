@@ -45,8 +45,12 @@ ColumnStore::ColumnStore() : slots(slotCount) {}
 void ColumnStore::load(const PixelArea& area, const uint64_t* plane, int wordsPerRow) {
     zone = area;
     keeping = true;
-    origin = 0;
+    setOrigin(0);
     image.held = false;
+    for (int y = zone.top; y <= zone.bottom; ++y) {
+        fromRow[size_t(y)] = column_rows::rowsFrom[size_t(y - zone.top)];
+        throughRow[size_t(y)] = column_rows::rowsThrough[size_t(y - zone.top)];
+    }
     Block low, high;
     for (int first = 0; first < width(); first += 64) {
         const int count = std::min(64, width() - first);
@@ -117,13 +121,13 @@ void ColumnStore::moveLeft(int pixels) {
     if (size_t(origin + columns + pixels) > slots.size()) {
         std::copy(slots.begin() + origin, slots.begin() + origin + columns, slots.begin());
         image.firstSlot -= origin;
-        origin = 0;
+        setOrigin(0);
     }
     // The columns the move leaves as they were: a few, copied one by one.
     ColumnBits* const end = slots.data() + origin + columns;
     for (int i = 0; i < pixels; ++i)
         end[i] = end[i - pixels];
-    origin += pixels;
+    setOrigin(origin + pixels);
 }
 
 void ColumnStore::takeImage(const PixelArea& rectangle) {
