@@ -120,17 +120,24 @@ public:
         const ColumnBits mask{from.low & through.low, from.high & through.high};
         ColumnBits* column = columnAt(rectangle.left);
         ColumnBits* const end = column + (rectangle.right - rectangle.left + 1);
-        if (set) {
-            for (; column != end; ++column) {
-                column->low |= mask.low;
-                column->high |= mask.high;
+        // Two columns a step, as the strip's six and the marks' seven: half the loop's own steps.
+        const auto write = [&](auto apply) {
+            for (; end - column >= 2; column += 2) {
+                apply(column[0]);
+                apply(column[1]);
             }
-        } else {
-            for (; column != end; ++column) {
-                column->low &= ~mask.low;
-                column->high &= ~mask.high;
-            }
-        }
+            if (column != end) apply(*column);
+        };
+        if (set)
+            write([&](ColumnBits& bits) {
+                bits.low |= mask.low;
+                bits.high |= mask.high;
+            });
+        else
+            write([&](ColumnBits& bits) {
+                bits.low &= ~mask.low;
+                bits.high &= ~mask.high;
+            });
     }
     // Columns left + pixels .. right move to left .. right - pixels; the last `pixels` columns
     // keep what they showed. 0 < pixels <= the area's width.
