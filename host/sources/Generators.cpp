@@ -25,26 +25,50 @@
 namespace {
 
 // xorshift64*: the state's next step, and the draw it gives, 53 bits.
-inline uint64_t nextNoiseBits(uint64_t& state) {
+constexpr uint64_t noiseMultiplier = 0x2545F4914F6CDD1DULL;
+inline void stepNoise(uint64_t& state) {
     state ^= state >> 12;
     state ^= state << 25;
     state ^= state >> 27;
-    return (state * 0x2545F4914F6CDD1DULL) >> 11;
+}
+inline uint64_t nextNoiseBits(uint64_t& state) {
+    stepNoise(state);
+    return (state * noiseMultiplier) >> 11;
 }
 
 #if defined(__x86_64__)
 // CHARTREC_NO_AVX2 in the environment keeps to the one-at-a-time loop, so that it is tested on
 // processors that have AVX2 too.
 bool noiseInFours() {
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
-           std::getenv("CHARTREC_NO_AVX2") == nullptr;
+    return __builtin_cpu_supports("avx2") && std::getenv("CHARTREC_NO_AVX2") == nullptr;
 }
 
-// Noise's levels four at a time: the draws one after another, their scaling to bytes side by
-// side, every step the same operation as one at a time (none is fused), so that the bytes are the
-// same. Returns how many it wrote, a multiple of four.
-__attribute__((target("avx2,bmi2"))) size_t
+// The xorshift's step in each lane.
+__attribute__((target("avx2"))) inline __m256i stepNoise(__m256i states) {
+    states = _mm256_xor_si256(states, _mm256_srli_epi64(states, 12));
+    states = _mm256_xor_si256(states, _mm256_slli_epi64(states, 25));
+    return _mm256_xor_si256(states, _mm256_srli_epi64(states, 27));
+}
+
+// xorshift64*'s multiply in each lane, modulo 2^64 as one at a time, from 32-bit halves (AVX2
+// multiplies no wider), then its draw's 53 bits.
+__attribute__((target("avx2"))) inline __m256i noiseBits(__m256i states) {
+    const __m256i low = _mm256_set1_epi64x(int64_t(noiseMultiplier));
+    const __m256i high = _mm256_set1_epi64x(int64_t(noiseMultiplier >> 32));
+    const __m256i cross = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(states, 32), low),
+                                           _mm256_mul_epu32(states, high));
+    const __m256i product =
+        _mm256_add_epi64(_mm256_mul_epu32(states, low), _mm256_slli_epi64(cross, 32));
+    return _mm256_srli_epi64(product, 11);
+}
+
+// Noise's levels four at a time, every step the same operation as one at a time (none is fused),
+// so that the bytes are the same. The xorshift is linear in its state: four states side by side,
+// each stepped four times a round, are the sequence's next four. Returns how many it wrote, a
+// multiple of four.
+__attribute__((target("avx2"))) size_t
 noiseLevelsInFours(uint64_t& state, double offset, double amplitude, std::span<uint8_t> levels) {
+    if (levels.size() < 4) return 0;
     // A 53-bit draw as a double, exactly: its high 21 bits under 2^84, its low 32 under 2^52.
     const __m256i highMagic = _mm256_set1_epi64x(0x4530000000000000),
                   lowMagic = _mm256_set1_epi64x(0x4330000000000000);
@@ -58,12 +82,15 @@ noiseLevelsInFours(uint64_t& state, double offset, double amplitude, std::span<u
     const __m256i lowBytes =
         _mm256_setr_epi8(0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 8,
                          -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    alignas(32) uint64_t draws[4];
+    alignas(32) uint64_t firstStates[4];
+    for (uint64_t& next : firstStates) {
+        stepNoise(state);
+        next = state;
+    }
+    __m256i states = _mm256_load_si256(reinterpret_cast<const __m256i*>(firstStates));
     size_t done = 0;
-    for (; done + 4 <= levels.size(); done += 4) {
-        for (uint64_t& draw : draws)
-            draw = nextNoiseBits(state);
-        const __m256i bits = _mm256_load_si256(reinterpret_cast<const __m256i*>(draws));
+    for (;;) {
+        const __m256i bits = noiseBits(states);
         const __m256d high =
             _mm256_castsi256_pd(_mm256_or_si256(_mm256_srli_epi64(bits, 32), highMagic));
         const __m256d low = _mm256_castsi256_pd(_mm256_blend_epi32(bits, lowMagic, 0b10101010));
@@ -78,7 +105,12 @@ noiseLevelsInFours(uint64_t& state, double offset, double amplitude, std::span<u
         const int four = _mm_cvtsi128_si32(
             _mm_or_si128(_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1)));
         std::memcpy(levels.data() + done, &four, 4);
+        done += 4;
+        if (done + 4 > levels.size()) break;
+        for (int step = 0; step < 4; ++step)
+            states = stepNoise(states);
     }
+    state = uint64_t(_mm256_extract_epi64(states, 3));
     return done;
 }
 #endif
