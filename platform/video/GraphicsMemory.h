@@ -92,8 +92,12 @@ public:
     // any int is tested safely, INT32_MIN from a rounding that did not fit too).
     bool fillKeptColumn(int x, int end1, int end2, uint8_t attribute) {
         // The pen's bar runs up or down as the sample falls: its ends in order without a branch
-        // on which (a minimum and a maximum), then the two that can miss tested.
-        const int top = std::min(end1, end2), bottom = std::max(end1, end2);
+        // on which (a random sample mispredicts one half the time; the compiler makes a minimum
+        // and a maximum a branch), wide enough that no difference of two ints overflows, then
+        // the two that can miss tested.
+        const int64_t difference = int64_t(end2) - end1;
+        const int64_t below = difference & (difference >> 63); // the difference when end2 < end1
+        const int top = int(end1 + below), bottom = int(end2 - below);
         if (!quickFills.containsRun(x, top, bottom)) return false;
         noteStoreWrite();
         store.fillColumn(x, top, bottom, (attribute & 1) != 0);
