@@ -16,8 +16,9 @@ inline constexpr Keystroke keystroke(uint8_t scanCode, uint8_t character) {
 }
 inline constexpr Keystroke ctrlBreakKeystroke = 0x0000;
 
-// The text a key poll returns: empty, one character code, or 0 and the scan code.
-struct KeyText {
+// The text a key poll returns: empty, one character code, or 0 and the scan code. Four bytes
+// wide, so that it passes in one register: three went through the stack at every poll.
+struct alignas(4) KeyText {
     uint8_t length = 0;
     std::array<char, 2> bytes{};
 

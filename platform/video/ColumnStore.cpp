@@ -10,6 +10,8 @@ namespace {
 // Room for the window to slide: it moves back to the start once in every few hundred moves.
 constexpr size_t slotCount = 2048;
 static_assert(slotCount >= 2 * ColumnStore::maxColumns);
+// The count of columns a move of a few copies, whatever the few.
+constexpr int fewColumns = 4;
 
 using Block = std::array<uint64_t, 64>;
 
@@ -45,8 +47,12 @@ ColumnStore::ColumnStore() : slots(slotCount) {}
 void ColumnStore::load(const PixelArea& area, const uint64_t* plane, int wordsPerRow) {
     zone = area;
     keeping = true;
-    origin = 0;
+    setOrigin(0);
     image.held = false;
+    for (int y = zone.top; y <= zone.bottom; ++y) {
+        fromRow[size_t(y)] = column_rows::rowsFrom[size_t(y - zone.top)];
+        throughRow[size_t(y)] = column_rows::rowsThrough[size_t(y - zone.top)];
+    }
     Block low, high;
     for (int first = 0; first < width(); first += 64) {
         const int count = std::min(64, width() - first);
@@ -114,16 +120,24 @@ void ColumnStore::readColumn(int x, int top, int bottom, uint8_t* attributes) co
 
 void ColumnStore::moveLeft(int pixels) {
     const int columns = width();
-    if (size_t(origin + columns + pixels) > slots.size()) {
+    if (size_t(origin + columns + std::max(pixels, fewColumns)) > slots.size()) {
         std::copy(slots.begin() + origin, slots.begin() + origin + columns, slots.begin());
         image.firstSlot -= origin;
-        origin = 0;
+        setOrigin(0);
     }
-    // The columns the move leaves as they were: a few, copied one by one.
+    // The columns the move leaves as they were, copied one by one: for a move of a few, as the
+    // paper's 2 or 4, a fixed count, the slots past those written too (they lie past the moved
+    // window, where nothing is kept).
     ColumnBits* const end = slots.data() + origin + columns;
-    for (int i = 0; i < pixels; ++i)
-        end[i] = end[i - pixels];
-    origin += pixels;
+    const ColumnBits* const from = end - pixels;
+    if (pixels <= fewColumns) {
+        for (int i = 0; i < fewColumns; ++i)
+            end[i] = from[i];
+    } else {
+        for (int i = 0; i < pixels; ++i)
+            end[i] = from[i];
+    }
+    setOrigin(origin + pixels);
 }
 
 void ColumnStore::takeImage(const PixelArea& rectangle) {

@@ -48,14 +48,17 @@ class ColumnStore {
 public:
     static constexpr int maxRows = 128;
     static constexpr int maxColumns = 640;
+    // The area lies above this row of the screen: its row masks are kept by screen row.
+    static constexpr int maxScreenRows = 512;
     // The image's columns copied aside when it is taken.
     static constexpr int imageTailColumns = 8;
 
     ColumnStore();
 
     static bool canKeep(const PixelArea& area) {
-        return area.left <= area.right && area.top <= area.bottom &&
-               area.right - area.left < maxColumns && area.bottom - area.top < maxRows;
+        return area.left <= area.right && area.top >= 0 && area.top <= area.bottom &&
+               area.right - area.left < maxColumns && area.bottom - area.top < maxRows &&
+               area.bottom < maxScreenRows;
     }
 
     bool active() const { return keeping; }
@@ -102,8 +105,8 @@ public:
     // Sets or clears rows top .. bottom of column x, all within the area.
     void fillColumn(int x, int top, int bottom, bool set) {
         ColumnBits& column = *columnAt(x);
-        const ColumnBits& from = column_rows::rowsFrom[size_t(top - zone.top)];
-        const ColumnBits& through = column_rows::rowsThrough[size_t(bottom - zone.top)];
+        const ColumnBits& from = fromRow[size_t(top)];
+        const ColumnBits& through = throughRow[size_t(bottom)];
         const uint64_t low = from.low & through.low, high = from.high & through.high;
         // The pen's two lines of a column alternate set and clear: no branch on which.
         const uint64_t setting = uint64_t{0} - uint64_t{set};
@@ -112,22 +115,29 @@ public:
     }
     // Sets or clears a rectangle that lies within the area.
     void fill(const PixelArea& rectangle, bool set) {
-        const ColumnBits& from = column_rows::rowsFrom[size_t(rectangle.top - zone.top)];
-        const ColumnBits& through = column_rows::rowsThrough[size_t(rectangle.bottom - zone.top)];
+        const ColumnBits& from = fromRow[size_t(rectangle.top)];
+        const ColumnBits& through = throughRow[size_t(rectangle.bottom)];
         const ColumnBits mask{from.low & through.low, from.high & through.high};
         ColumnBits* column = columnAt(rectangle.left);
         ColumnBits* const end = column + (rectangle.right - rectangle.left + 1);
-        if (set) {
-            for (; column != end; ++column) {
-                column->low |= mask.low;
-                column->high |= mask.high;
+        // Two columns a step, as the strip's six and the marks' seven: half the loop's own steps.
+        const auto write = [&](auto apply) {
+            for (; end - column >= 2; column += 2) {
+                apply(column[0]);
+                apply(column[1]);
             }
-        } else {
-            for (; column != end; ++column) {
-                column->low &= ~mask.low;
-                column->high &= ~mask.high;
-            }
-        }
+            if (column != end) apply(*column);
+        };
+        if (set)
+            write([&](ColumnBits& bits) {
+                bits.low |= mask.low;
+                bits.high |= mask.high;
+            });
+        else
+            write([&](ColumnBits& bits) {
+                bits.low &= ~mask.low;
+                bits.high &= ~mask.high;
+            });
     }
     // Columns left + pixels .. right move to left .. right - pixels; the last `pixels` columns
     // keep what they showed. 0 < pixels <= the area's width.
@@ -155,8 +165,12 @@ public:
 private:
     int width() const { return zone.right - zone.left + 1; }
     int height() const { return zone.bottom - zone.top + 1; }
-    ColumnBits* columnAt(int x) { return slots.data() + origin + (x - zone.left); }
-    const ColumnBits* columnAt(int x) const { return slots.data() + origin + (x - zone.left); }
+    ColumnBits* columnAt(int x) { return slots.data() + (x + slotOfColumnZero); }
+    const ColumnBits* columnAt(int x) const { return slots.data() + (x + slotOfColumnZero); }
+    void setOrigin(int slot) {
+        origin = slot;
+        slotOfColumnZero = ptrdiff_t(origin) - zone.left;
+    }
 
     struct Image {
         bool held = false;
@@ -169,8 +183,12 @@ private:
     };
 
     std::vector<ColumnBits> slots;
-    int origin = 0; // the slot of the area's left column
+    int origin = 0;                 // the slot of the area's left column
+    ptrdiff_t slotOfColumnZero = 0; // origin less the area's left: column x is in slot x + this
     PixelArea zone;
+    // By screen row y within the area: the area's rows y .. and .. y as a column's bits (the
+    // area's own rows counted from its top, as column_rows has them).
+    std::array<ColumnBits, maxScreenRows> fromRow{}, throughRow{};
     bool keeping = false;
     Image image;
 };

@@ -91,12 +91,16 @@ public:
     // either order; false, writing nothing, for any other (which need not lie on the screen then:
     // any int is tested safely, INT32_MIN from a rounding that did not fit too).
     bool fillKeptColumn(int x, int end1, int end2, uint8_t attribute) {
-        if (!quickFills.containsColumn(x, end1, end2)) return false;
+        // The pen's bar runs up or down as the sample falls: its ends in order without a branch
+        // on which (a random sample mispredicts one half the time; the compiler makes a minimum
+        // and a maximum a branch), wide enough that no difference of two ints overflows, then
+        // the two that can miss tested.
+        const int64_t difference = int64_t(end2) - end1;
+        const int64_t below = difference & (difference >> 63); // the difference when end2 < end1
+        const int top = int(end1 + below), bottom = int(end2 - below);
+        if (!quickFills.containsRun(x, top, bottom)) return false;
         noteStoreWrite();
-        // The pen's bar runs up or down as the sample falls: no branch on which.
-        const int difference = end2 - end1;
-        const int below = difference & (difference >> 31); // the difference when end2 < end1
-        store.fillColumn(x, end1 + below, end2 - below, (attribute & 1) != 0);
+        store.fillColumn(x, top, bottom, (attribute & 1) != 0);
         return true;
     }
 

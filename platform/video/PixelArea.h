@@ -10,10 +10,9 @@ struct PixelArea {
     bool operator==(const PixelArea&) const = default;
     bool empty() const { return right < left || bottom < top; }
     bool contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
-    // Whether rows end1 .. end2 of column x, in either order, lie within.
-    bool containsColumn(int x, int end1, int end2) const {
-        return x >= left && x <= right && end1 >= top && end1 <= bottom && end2 >= top &&
-               end2 <= bottom;
+    // Whether rows top .. bottom (top <= bottom) of column x lie within.
+    bool containsRun(int x, int top, int bottom) const {
+        return x >= left && x <= right && top >= this->top && bottom <= this->bottom;
     }
     bool covers(const PixelArea& other) const {
         return other.left >= left && other.right <= right && other.top >= top &&

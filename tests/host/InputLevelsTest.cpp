@@ -91,7 +91,8 @@ TEST(InputLevels, AHeadlessRunAsksASequenceOnceABlock) {
     EXPECT_GE(input.given, run);
 }
 
-// Each input that gives a sequence gives in blocks what it gives one conversion at a time.
+// Each input that gives a sequence gives in blocks what it gives one conversion at a time; the
+// blocks' sizes are odd, so that noise's levels taken four at a time end in a few taken singly.
 TEST(InputLevels, TheInputsGiveTheSameLevelsInBlocksAsOneByOne) {
     ScratchFolder scratch;
     std::string bytes;
@@ -102,10 +103,11 @@ TEST(InputLevels, TheInputsGiveTheSameLevelsInBlocksAsOneByOne) {
         std::string input;
         bool inSequence;
     };
-    for (const Case& c : {Case{"noise", true}, Case{"noise:0.3,-0.6", true}, Case{"noise:3", true},
-                          Case{"dc:0.3", true}, Case{"dc:-1", true},
-                          Case{"raw:" + (scratch / "ramp.raw").string(), true},
-                          Case{"sine:3", false}, Case{"square:7,0.5", false}}) {
+    for (const Case& c :
+         {Case{"noise", true}, Case{"noise:0.3,-0.6", true}, Case{"noise:3", true},
+          Case{"noise:-1.7,0.4", true}, Case{"noise:0.001,0.999", true}, Case{"dc:0.3", true},
+          Case{"dc:-1", true}, Case{"raw:" + (scratch / "ramp.raw").string(), true},
+          Case{"sine:3", false}, Case{"square:7,0.5", false}}) {
         SCOPED_TRACE(c.input);
         std::string error;
         auto single = openSignalSource(c.input, {}, error);
@@ -117,7 +119,7 @@ TEST(InputLevels, TheInputsGiveTheSameLevelsInBlocksAsOneByOne) {
         std::span<uint8_t> left(many);
         while (!left.empty()) {
             const size_t given =
-                blocks->input->nextLevels(left.first(std::min<size_t>(left.size(), 1000)));
+                blocks->input->nextLevels(left.first(std::min<size_t>(left.size(), 997)));
             if (!c.inSequence) {
                 EXPECT_EQ(given, 0u);
                 break;
