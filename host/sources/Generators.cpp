@@ -63,9 +63,9 @@ __attribute__((target("avx2"))) inline __m256i noiseBits(__m256i states) {
 }
 
 // Noise's levels four at a time, every step the same operation as one at a time (none is fused),
-// so that the bytes are the same. The xorshift is linear in its state: four states side by side,
-// each stepped four times a round, are the sequence's next four. Returns how many it wrote, a
-// multiple of four.
+// so that the bytes are the same. The four lanes hold four consecutive states of the sequence:
+// each stepped four times a round, they are its next four. Returns how many it wrote, a multiple
+// of four.
 __attribute__((target("avx2"))) size_t
 noiseLevelsInFours(uint64_t& state, double offset, double amplitude, std::span<uint8_t> levels) {
     if (levels.size() < 4) return 0;
