@@ -4,6 +4,7 @@
 #include "support/LogFiles.h"
 #include "support/Processes.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -58,10 +59,19 @@ TEST(Lifetime, AKilledRunLeavesLogsThatRead) {
         ScratchFolder scratch;
         BackgroundProcess run(varn + "--input sine:1 --record '" + (scratch / name).string() +
                               "' >/dev/null 2>&1");
+        const bool wav = std::string(name) == "log.wav";
+        // Killed once the log holds a thousand samples, however slowly the run starts (the
+        // sanitizers' build takes more than a second to).
+        const auto holdsSamples = [&] {
+            if (wav) return wavFrames(scratch / name) > 1000;
+            const std::string text = readWholeFile(scratch / name);
+            return std::count(text.begin(), text.end(), '\n') > 1000;
+        };
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_TRUE(waitFor(holdsSamples, 30)) << name;
         run.signal(SIGKILL); // no chance to finish anything
         run.wait();
-        if (std::string(name) == "log.wav") {
+        if (wav) {
             EXPECT_GT(wavFrames(scratch / name), 1000) << name;
         } else {
             EXPECT_TRUE(endsOnWholeRow(readWholeFile(scratch / name))) << name;
