@@ -4,7 +4,6 @@
 #include "support/LogFiles.h"
 #include "support/Processes.h"
 
-#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -61,11 +60,13 @@ TEST(Lifetime, AKilledRunLeavesLogsThatRead) {
                               "' >/dev/null 2>&1");
         const bool wav = std::string(name) == "log.wav";
         // Killed once the log holds a thousand samples, however slowly the run starts (the
-        // sanitizers' build takes more than a second to).
+        // sanitizers' build takes more than a second to); unpaced, a CSV grows by gigabytes in
+        // seconds, so its size is looked at, not its rows (a row is at least six bytes).
         const auto holdsSamples = [&] {
             if (wav) return wavFrames(scratch / name) > 1000;
-            const std::string text = readWholeFile(scratch / name);
-            return std::count(text.begin(), text.end(), '\n') > 1000;
+            std::error_code unknown;
+            const auto size = std::filesystem::file_size(scratch / name, unknown);
+            return !unknown && size > 1000 * 6 + 200;
         };
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         EXPECT_TRUE(waitFor(holdsSamples, 30)) << name;
