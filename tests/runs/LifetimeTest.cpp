@@ -1,6 +1,7 @@
 // The module's process and its files, however a run ends or whatever it is given: it never
 // outlives its launcher, never destroys a file it did not make, and reads inputs of any size or
 // kind in constant memory.
+#include "host/base/LogReading.h"
 #include "support/LogFiles.h"
 #include "support/Processes.h"
 
@@ -75,7 +76,13 @@ TEST(Lifetime, AKilledRunLeavesLogsThatRead) {
         if (wav) {
             EXPECT_GT(wavFrames(scratch / name), 1000) << name;
         } else {
-            EXPECT_TRUE(endsOnWholeRow(readWholeFile(scratch / name))) << name;
+            // Read as a log up to its last whole row: a kill may cut the last write short, as
+            // the kernel stops a write of several pages at a page's end for a fatal signal.
+            std::ifstream text(scratch / name);
+            std::string error;
+            const auto read = readCsvLog(text, error, false);
+            ASSERT_TRUE(read) << error;
+            EXPECT_GT(read->count, 1000u) << name;
         }
     }
 }
