@@ -17,9 +17,16 @@ namespace {
 
 const std::string varn = std::string(VARN_PROGRAM) + " --video headless ";
 
-// The station's clock set to `moment`; the steady clocks stay the machine's.
+// The station's clock set to `moment`; the steady clocks stay the machine's. The library is
+// preloaded by hand where it is found: faketime's wrapper names a semaphore by its process
+// number, and one left by a killed run (as these tests kill theirs) makes a later wrapper with
+// that number refuse to start ("sem_open: File exists").
 std::string at(const char* moment) {
-    return "env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '" + std::string(moment) + "' ";
+    const std::string library = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+    if (!std::filesystem::exists(library))
+        return "env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '" + std::string(moment) + "' ";
+    return "env FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD=" + library + " FAKETIME='" +
+           std::string(moment) + "' ";
 }
 
 // faketime's preloaded library and the address sanitizer's runtime do not mix: the sanitizer
