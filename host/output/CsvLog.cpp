@@ -1,11 +1,11 @@
 #include "host/base/LogMetadata.h"
 #include "host/output/LogFile.h"
+#include "host/output/OpenedLog.h"
 #include "host/output/SampleLog.h"
 #include "platform/MachineHost.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -195,11 +195,5 @@ private:
 
 std::unique_ptr<SampleLog> openCsvLog(const std::string& path, const RunFacts& start,
                                       LogTimes times, LogCreation creation, std::string& error) {
-    auto log = std::make_unique<CsvLog>();
-    if (log->open(path, start, times, creation, error)) return log;
-    // The caller reads errno for why: the half-made log is closed without touching it.
-    const int reason = errno;
-    log.reset();
-    errno = reason;
-    return nullptr;
+    return openedOrNull<CsvLog>(path, start, times, creation, error);
 }

@@ -1,5 +1,6 @@
 #include "host/base/LogMetadata.h"
 #include "host/output/LogFile.h"
+#include "host/output/OpenedLog.h"
 #include "host/output/SampleLog.h"
 #include "host/output/WavLayout.h"
 #include "host/output/WavMetadata.h"
@@ -7,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -153,11 +153,5 @@ private:
 
 std::unique_ptr<SampleLog> openWavLog(const std::string& path, const RunFacts& start,
                                       LogTimes times, LogCreation creation, std::string& error) {
-    auto log = std::make_unique<WavLog>();
-    if (log->open(path, start, times, creation, error)) return log;
-    // The caller reads errno for why: the half-made log is closed without touching it.
-    const int reason = errno;
-    log.reset();
-    errno = reason;
-    return nullptr;
+    return openedOrNull<WavLog>(path, start, times, creation, error);
 }
