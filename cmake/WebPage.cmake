@@ -1,8 +1,8 @@
 # The page: the recorder built to WebAssembly with emscripten, and the files served beside it.
 # build/<preset>/ then holds index.html, page.js, turns.js, runCalls.js, microphone.js, roll.js,
-# touchKeys.js, settings.js, logs.js, rollPages.js, zip.js, station.js, page.css, chartrec.js,
-# chartrec.wasm, and the MQTT client mqtt.min.js with its licence, mqtt.LICENSE.md: any static file
-# server can serve that folder as it is.
+# touchKeys.js, settings.js, logs.js, rollPages.js, zip.js, downloads.js, station.js, page.css,
+# chartrec.js, chartrec.wasm, and the MQTT client mqtt.min.js with its licence, mqtt.LICENSE.md:
+# any static file server can serve that folder as it is.
 
 chartrec_layer(chartrec_host_web SOURCES ${host_web_rules}
     host/web/EndedRun.cpp host/web/WebFrontEnd.cpp host/web/WebLog.cpp host/web/WebRoll.cpp
@@ -56,7 +56,7 @@ _chartrec_page_wheel,_chartrec_page_drag,_chartrec_page_roll_describe,_chartrec_
 _chartrec_page_log_save,_chartrec_page_log_fault,_chartrec_page_roll_pages")
 
 set(page_files index.html page.js turns.js runCalls.js microphone.js roll.js touchKeys.js settings.js
-    logs.js rollPages.js zip.js station.js
+    logs.js rollPages.js zip.js downloads.js station.js
     page.css)
 foreach(file IN LISTS page_files)
     add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${file}

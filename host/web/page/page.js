@@ -4,7 +4,8 @@
 // (keys at the canvas, the buttons, files chosen or dropped), which hand what they get to the
 // running front end; the roll's controls are in roll.js, the microphone in microphone.js, the
 // waits in turns.js, the calls into the run in runCalls.js, the on-screen keys in touchKeys.js,
-// the settings in settings.js. The recorder itself, options and keys included, is all in the C++.
+// the settings in settings.js, the downloads in downloads.js. The recorder itself, options and
+// keys included, is all in the C++.
 
 window.chartrecPage = (() => {
     const canvas = document.getElementById('screen');
@@ -30,42 +31,6 @@ window.chartrecPage = (() => {
             image = screen.createImageData(width, height);
         image.data.set(rgba);
         screen.putImageData(image, 0, 0, left, top, boxWidth, boxHeight);
-    }
-
-    function dated(prefix, extension) {
-        const now = new Date();
-        const two = (n) => String(n).padStart(2, '0');
-        return `${prefix}-${now.getFullYear()}${two(now.getMonth() + 1)}${two(now.getDate())}-` +
-            `${two(now.getHours())}${two(now.getMinutes())}${two(now.getSeconds())}${extension}`;
-    }
-
-    function download(blob, name) {
-        const link = document.createElement('a');
-        link.href = URL.createObjectURL(blob);
-        link.download = name;
-        document.body.appendChild(link);
-        link.click();
-        link.remove();
-        setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-    }
-
-    function downloadScreenshot(rgba, width, height) {
-        const shot = document.createElement('canvas');
-        shot.width = width;
-        shot.height = height;
-        const context = shot.getContext('2d');
-        const data = context.createImageData(width, height);
-        data.data.set(rgba);
-        context.putImageData(data, 0, 0);
-        const name = dated('chartrec', '.png');
-        shot.toBlob((blob) => {
-            if (blob) {
-                download(blob, name);
-                showNotice(`chartrec: screenshot ${name}`);
-            } else {
-                showNotice('chartrec: the browser could not make the screenshot');
-            }
-        }, 'image/png');
     }
 
     function toggleFullScreen() {
@@ -98,6 +63,9 @@ window.chartrecPage = (() => {
         showLine('ended', text);
         element('run-again').hidden = false;
     }
+
+    // Saving files and the screen: downloads.js.
+    const { download, downloadScreenshot } = window.chartrecDownloads({ showNotice });
 
     // Calls into the run, and the texts it returns: runCalls.js.
     const { callRun, runText } = window.chartrecRunCalls();
