@@ -6,6 +6,12 @@
 
 #include <cerrno>
 
+void SampleLog::addRun(uint64_t first, std::span<const double> seconds,
+                       std::span<const uint8_t> raws) {
+    for (size_t i = 0; i < raws.size(); ++i)
+        add(first + i, seconds[i], raws[i]);
+}
+
 std::unique_ptr<SampleLog> openSampleLog(const std::string& path, double samplesPerSecond,
                                          std::time_t start, LogTimes times, std::string& error,
                                          LogCreation creation, bool* exists) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <span>
 #include <string>
 
 // How a log's samples are timed: in emulated time, or by the wall clock (an unpaced run, whose
@@ -33,6 +34,9 @@ public:
     // `seconds`: the sample's emulated time; a log timed by the wall clock takes its times from
     // the anchors instead.
     virtual void add(uint64_t sample, double seconds, uint8_t raw) = 0;
+    // Samples `first` on, one after another, as add() would take them one at a time.
+    virtual void addRun(uint64_t first, std::span<const double> seconds,
+                        std::span<const uint8_t> raws);
     // In a log timed by the wall clock: sample `anchor.sample` was taken at `anchor.seconds`;
     // the samples up to it, added since the anchor before, are timed between the two. The last
     // samples after the last anchor are timed at the mean rate measured when the log finishes.

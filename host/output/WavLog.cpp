@@ -40,6 +40,15 @@ public:
         // timed by the anchors up to its last poll, not by the mean rate since its start.
         if (file.size() != sizedAt && (!updateSizes() || !writeTimes())) stopWhole();
     }
+    // A byte a sample, a few thousand to an append (a record the buffer always holds whole).
+    void addRun(uint64_t, std::span<const double>, std::span<const uint8_t> raws) override {
+        constexpr size_t mostAtOnce = 4096;
+        for (size_t at = 0; at < raws.size(); at += mostAtOnce) {
+            const auto part = raws.subspan(at, std::min(mostAtOnce, raws.size() - at));
+            if (!file.append(part.data(), part.size())) stopWhole();
+            if (file.size() != sizedAt && (!updateSizes() || !writeTimes())) stopWhole();
+        }
+    }
     void rateChanged(uint64_t fromSample, double samplesPerSecond) override {
         metadata.rateChanges.push_back({fromSample, samplesPerSecond});
         // The region full, the first changes are kept.

@@ -9,9 +9,11 @@
 #include "support/LogFiles.h"
 #include "support/Programs.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +40,38 @@ TEST(SampleLog, WavLogsReplayAsTheSameBytes) {
     EXPECT_EQ(replay->input->convert(1001 / 200.0), zeroLevel); // after the end: the zero level
     auto stopping = openAudioFile(path, true, error);
     EXPECT_THROW(stopping->input->convert(1001 / 200.0), MachineHalt);
+}
+
+// Runs of samples of any length, one longer than a single append takes too, make the file that
+// the same samples added one at a time make.
+TEST(SampleLog, RunsOfSamplesWriteWhatOneAtATimeWrites) {
+    ScratchFolder scratch;
+    std::string error;
+    std::vector<uint8_t> raws(20'001);
+    std::vector<double> seconds(raws.size());
+    for (size_t i = 0; i < raws.size(); ++i)
+        raws[i] = uint8_t(i * 37), seconds[i] = double(i) / 200;
+    const auto write = [&](const std::string& name, size_t run) {
+        const std::string path = (scratch / name).string();
+        auto log = openSampleLog(path, 200, 0, LogTimes::Emulated, error);
+        EXPECT_TRUE(log) << error;
+        for (size_t at = 0; at < raws.size(); at += run) {
+            const size_t count = std::min(run, raws.size() - at);
+            if (run == 1)
+                log->add(at, seconds[at], raws[at]);
+            else
+                log->addRun(at, std::span(seconds).subspan(at, count),
+                            std::span(raws).subspan(at, count));
+        }
+        EXPECT_TRUE(log->finish(error)) << error;
+        return readWholeFile(path);
+    };
+    for (const char* kind : {".wav", ".csv"}) {
+        const std::string oneByOne = write(std::string("one") + kind, 1);
+        for (const size_t run : {size_t(3), size_t(256), size_t(9000)})
+            EXPECT_EQ(write("run" + std::to_string(run) + kind, run), oneByOne)
+                << kind << " in runs of " << run;
+    }
 }
 
 TEST(SampleLog, CsvRowsHoldSampleTimeAndByte) {

@@ -27,8 +27,11 @@ public:
         told.push_back("mark " + std::to_string(pass.sampleIndex()) + " " + text);
         return true;
     }
-    void writeThrough() override {}
-    bool finish(std::string&) override { return true; }
+    void writeThrough() override { told.push_back("write through"); }
+    bool finish(std::string&) override {
+        told.push_back("finish");
+        return true;
+    }
     LogExtent extent() const override { return {}; }
 
 private:
@@ -50,6 +53,49 @@ TEST(PageLog, KeepsTheFirstSamplesAndWhatComesWithThemThenSaysItIsFullOnce) {
                                               "add 2 12", "time 2", "mark 2 m"}));
     EXPECT_EQ(notices.str(), "chartrec: the sample log is full at its first 3 samples; the run "
                              "goes on without logging\n");
+}
+
+// The samples go on a few at a time, but the log is told everything in the order it came: what
+// is held goes before a time, a mark, a change of rate, a write through and the end, and before a
+// sample that does not follow it.
+TEST(PageLog, HandsOnTheSamplesItHoldsBeforeAnythingElse) {
+    std::vector<std::string> told;
+    std::ostringstream notices;
+    BoundedLog log(std::make_unique<ToldLog>(told), 1000, notices);
+    log.add(0, 0, 10);
+    log.add(1, 0, 11);
+    log.timeAnchored({1, 0});
+    log.add(2, 0, 12);
+    EXPECT_TRUE(log.marked(Pass::takingSample(2), "m"));
+    log.add(3, 0, 13);
+    log.utcAnchored({3, 0});
+    log.add(4, 0, 14);
+    log.rateChanged(5, 100);
+    log.add(5, 0, 15);
+    log.writeThrough();
+    log.add(6, 0, 16);
+    log.add(9, 0, 19);
+    std::string error;
+    EXPECT_TRUE(log.finish(error));
+    EXPECT_EQ(told,
+              (std::vector<std::string>{"add 0 10", "add 1 11", "time 1", "add 2 12", "mark 2 m",
+                                        "add 3 13", "utc 3", "add 4 14", "rate 5", "add 5 15",
+                                        "write through", "add 6 16", "add 9 19", "finish"}));
+}
+
+// More samples than it holds at once reach the log all the same.
+TEST(PageLog, HandsOnARunLongerThanItHolds) {
+    std::vector<std::string> told;
+    std::ostringstream notices;
+    BoundedLog log(std::make_unique<ToldLog>(told), 100'000, notices);
+    std::vector<std::string> expected;
+    for (uint64_t sample = 0; sample < 1000; ++sample) {
+        log.add(sample, 0, uint8_t(sample));
+        expected.push_back("add " + std::to_string(sample) + " " + std::to_string(uint8_t(sample)));
+    }
+    log.writeThrough();
+    expected.push_back("write through");
+    EXPECT_EQ(told, expected);
 }
 
 } // namespace
