@@ -1,5 +1,7 @@
 #include "platform/SoundBlaster.h"
 
+#include <limits>
+
 SoundBlasterDsp::SoundBlasterDsp(PortBus& bus, uint16_t base, HostLink& link, EmulatedClock& clock)
     : link(link), clock(clock), registration(bus.attach(*this, base, portCount)) {}
 
@@ -26,7 +28,11 @@ void SoundBlasterDsp::writePort(uint16_t offset, uint8_t value) {
         return;
     case WriteCommand:
         if (value == DirectAdc8) {
-            const double seconds = clock.startConversion();
+            double seconds = std::numeric_limits<double>::quiet_NaN();
+            if (link.moments == ConversionMoments::Used)
+                seconds = clock.startConversion();
+            else
+                clock.startUntimedConversion();
             registers.data = link.host->convert(clock.samples(), seconds);
             registers.dataWaiting = true;
         }

@@ -2,6 +2,7 @@
 
 #include "support/Ramp.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -26,6 +27,24 @@ TEST(SoundBlasterDsp, DirectConversionsAdvanceTheClock) {
     bus.writePortByte(0x226, 1);
     bus.writePortByte(0x226, 0);
     EXPECT_EQ(bus.readPortByte(0x22A), 0xAA);
+}
+
+// A host that does not read the moments gets none worked out, and the same levels and clock.
+TEST(SoundBlasterDsp, AHostThatDoesNotReadTheMomentsGetsNone) {
+    PortBus bus;
+    Ramp input;
+    HostLink link{&input, ConversionMoments::Unused};
+    EmulatedClock clock(100);
+    SoundBlasterDsp dsp(bus, 0x220, link, clock);
+    for (uint8_t conversion = 1; conversion <= 3; ++conversion) {
+        bus.writePortByte(0x22C, 0x20);
+        EXPECT_EQ(bus.readPortByte(0x22A), conversion);
+    }
+    ASSERT_EQ(input.times.size(), 3u);
+    for (const double seconds : input.times)
+        EXPECT_TRUE(std::isnan(seconds));
+    EXPECT_EQ(clock.samples(), 3u);
+    EXPECT_DOUBLE_EQ(clock.seconds(), 0.03);
 }
 
 } // namespace
