@@ -6,12 +6,15 @@ SoundBlasterDsp::SoundBlasterDsp(PortBus& bus, uint16_t base, HostLink& link, Em
     : link(link), clock(clock), registration(bus.attach(*this, base, portCount)) {}
 
 uint8_t SoundBlasterDsp::readPort(uint16_t offset) {
-    switch (offset) {
-    case ReadData: registers.dataWaiting = false; return registers.data;
-    case WriteCommand: return 0x7F; // bit 7 clear: ready for a command
-    case ReadStatus: return registers.dataWaiting ? 0xFF : 0x7F;
-    default: return 0xFF;
+    // The data port first, in one test: it is read at every sample (a switch went through a
+    // table of jumps).
+    if (offset == ReadData) {
+        registers.dataWaiting = false;
+        return registers.data;
     }
+    if (offset == WriteCommand) return 0x7F; // bit 7 clear: ready for a command
+    if (offset == ReadStatus) return registers.dataWaiting ? 0xFF : 0x7F;
+    return 0xFF;
 }
 
 void SoundBlasterDsp::writePort(uint16_t offset, uint8_t value) {

@@ -29,6 +29,27 @@ TEST(SoundBlasterDsp, DirectConversionsAdvanceTheClock) {
     EXPECT_EQ(bus.readPortByte(0x22A), 0xAA);
 }
 
+// What each of the card's ports reads, before a conversion and while its byte waits.
+TEST(SoundBlasterDsp, EachPortReadsAsTheCardsRegisters) {
+    struct Case {
+        uint16_t port;
+        uint8_t idle, waiting; // before the conversion; after it, before its byte is read
+    };
+    for (const Case& c :
+         {Case{0x22A, 0x00, 1}, Case{0x22C, 0x7F, 0x7F}, Case{0x22E, 0x7F, 0xFF},
+          Case{0x220, 0xFF, 0xFF}, Case{0x226, 0xFF, 0xFF}, Case{0x22F, 0xFF, 0xFF}}) {
+        SCOPED_TRACE(c.port);
+        PortBus bus;
+        Ramp input;
+        HostLink link{&input};
+        EmulatedClock clock(100);
+        SoundBlasterDsp dsp(bus, 0x220, link, clock);
+        EXPECT_EQ(bus.readPortByte(c.port), c.idle);
+        bus.writePortByte(0x22C, 0x20);
+        EXPECT_EQ(bus.readPortByte(c.port), c.waiting);
+    }
+}
+
 // A host that does not read the moments gets none worked out, and the same levels and clock.
 TEST(SoundBlasterDsp, AHostThatDoesNotReadTheMomentsGetsNone) {
     PortBus bus;
