@@ -18,18 +18,8 @@ uint8_t SoundBlasterDsp::readPort(uint16_t offset) {
 }
 
 void SoundBlasterDsp::writePort(uint16_t offset, uint8_t value) {
-    switch (offset) {
-    case Reset:
-        // The DSP resets on a 1 then 0 and answers with 0xAA at the read-data port.
-        if (value & 1) {
-            registers.resetHeld = true;
-        } else if (registers.resetHeld) {
-            registers = {};
-            registers.data = resetAcknowledge;
-            registers.dataWaiting = true;
-        }
-        return;
-    case WriteCommand:
+    // The command port first: the program writes the conversion's command at every sample.
+    if (offset == WriteCommand) {
         if (value == DirectAdc8) {
             double seconds = std::numeric_limits<double>::quiet_NaN();
             if (link.moments == ConversionMoments::Used)
@@ -39,7 +29,14 @@ void SoundBlasterDsp::writePort(uint16_t offset, uint8_t value) {
             registers.data = link.host->convert(clock.samples(), seconds);
             registers.dataWaiting = true;
         }
-        return;
-    default: return;
+    } else if (offset == Reset) {
+        // The DSP resets on a 1 then 0 and answers with 0xAA at the read-data port.
+        if (value & 1) {
+            registers.resetHeld = true;
+        } else if (registers.resetHeld) {
+            registers = {};
+            registers.data = resetAcknowledge;
+            registers.dataWaiting = true;
+        }
     }
 }

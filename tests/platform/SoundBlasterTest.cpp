@@ -45,6 +45,9 @@ TEST(SoundBlasterDsp, EachPortReadsAsTheCardsRegisters) {
         EmulatedClock clock(100);
         SoundBlasterDsp dsp(bus, 0x220, link, clock);
         EXPECT_EQ(bus.readPortByte(c.port), c.idle);
+        // The command written to any other port converts nothing.
+        if (c.port != 0x22C) bus.writePortByte(c.port, 0x20);
+        EXPECT_EQ(clock.samples(), 0u);
         bus.writePortByte(0x22C, 0x20);
         EXPECT_EQ(bus.readPortByte(c.port), c.waiting);
     }
