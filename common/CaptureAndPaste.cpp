@@ -185,6 +185,7 @@ void DisplaySurface::capture(float x1, float y1, float x2, float y2, std::span<u
         left >= 0 && top >= 0 && left + width <= mode.width && top + height <= mode.height;
     if (mode.bitsPerPixel == 1 && onScreen) {
         const PixelArea area{left, top, left + width - 1, top + height - 1};
+        if (rows != nullptr) lastCapture.note({x1, y1, x2, y2}, buffer, memory.layoutCount(), area);
         if (rows != nullptr && memory.holdCopy(*rows, area)) return;
         const PlaneReader plane = memory.read(area);
 #if defined(__x86_64__)
@@ -228,6 +229,9 @@ void DisplaySurface::paste(float left, float top, std::span<const uint16_t> buff
         illegalFunctionCall();
 
     if (rows != nullptr) {
+        if (op == PasteAction::Replace)
+            lastMove.note({left, top, float(width), float(height)}, buffer, memory.layoutCount(),
+                          {x0, y0, x0 + width - 1, y0 + height - 1});
         if (op == PasteAction::Replace && memory.moveCopiedPixels(*rows, x0, y0)) return;
         rows->settle();
     }

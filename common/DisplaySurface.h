@@ -6,6 +6,7 @@
 #include "common/Rounding.h"
 #include "platform/video/VideoAdapter.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -62,10 +63,24 @@ public:
     // inside the adapter.
     template <size_t Words>
     void captureRect(float x1, float y1, float x2, float y2, CaptureBuffer<Words>& buffer) {
+        // The last capture's corners into the same buffer in the same mode, as the paper's band
+        // at every advance, passed every check then: held again at once where it can be.
+        if (lastCapture.repeatedBy({x1, y1, x2, y2}, buffer.stored, memory.layoutCount())) {
+            buffer.stored[0] = uint16_t(lastCapture.area.right - lastCapture.area.left + 1);
+            buffer.stored[1] = uint16_t(lastCapture.area.bottom - lastCapture.area.top + 1);
+            if (memory.holdCopy(buffer.rows, lastCapture.area)) return;
+        }
         capture(x1, y1, x2, y2, buffer.stored, &buffer.rows);
     }
     template <size_t Words>
     void pasteRect(float left, float top, const CaptureBuffer<Words>& buffer, PasteAction action) {
+        // The same for the last paste that moved the copied pixels, from a buffer of the same
+        // size: a move again where it can be.
+        if (action == PasteAction::Replace &&
+            lastMove.repeatedBy({left, top, float(buffer.stored[0]), float(buffer.stored[1])},
+                                buffer.stored, memory.layoutCount()) &&
+            memory.moveCopiedPixels(buffer.rows, lastMove.area.left, lastMove.area.top))
+            return;
         paste(left, top, buffer.stored, &buffer.rows, action);
     }
     void setCursor(int row, int column);
@@ -83,11 +98,34 @@ private:
         int columns = 0;
         int rows = 0;
     };
+    // A capture or a paste with a CaptureBuffer that passed every check, with the area on the
+    // screen its numbers gave: the same numbers and buffer under the same layout pass them again.
+    // A NaN never repeats (it fails its checks anyway).
+    struct CheckedCopy {
+        std::array<float, 4> numbers{};
+        const uint16_t* buffer = nullptr;
+        size_t words = 0;
+        uint64_t layout = 0;
+        PixelArea area;
+        bool checked = false;
 
-    void capture(float x1, float y1, float x2, float y2, std::span<uint16_t> buffer,
-                 CopyTarget* rows);
-    void paste(float left, float top, std::span<const uint16_t> buffer, const CopyTarget* rows,
-               PasteAction action);
+        bool repeatedBy(const std::array<float, 4>& given, std::span<const uint16_t> into,
+                        uint64_t layoutNow) const {
+            return checked && given[0] == numbers[0] && given[1] == numbers[1] &&
+                   given[2] == numbers[2] && given[3] == numbers[3] && into.data() == buffer &&
+                   into.size() == words && layoutNow == layout;
+        }
+        void note(const std::array<float, 4>& given, std::span<const uint16_t> into,
+                  uint64_t layoutNow, const PixelArea& onScreen) {
+            *this = {given, into.data(), into.size(), layoutNow, onScreen, true};
+        }
+    };
+
+    // Every check, out of line: a repeat of the band's capture and paste goes without them.
+    [[gnu::noinline]] void capture(float x1, float y1, float x2, float y2,
+                                   std::span<uint16_t> buffer, CopyTarget* rows);
+    [[gnu::noinline]] void paste(float left, float top, std::span<const uint16_t> buffer,
+                                 const CopyTarget* rows, PasteAction action);
     uint8_t attributeOf(int colour) const;
     // attributeOf in the modes that keep a band in columns: those of one bit a pixel.
     static uint8_t keptBandAttribute(int colour) { return (colour & 0xFF) != 0 ? 1 : 0; }
@@ -106,6 +144,7 @@ private:
     VideoAdapter& video;
     GraphicsMemory& memory;
     ScreenState noted;
+    CheckedCopy lastCapture, lastMove;
     LineRuns lineRuns;
     HeldLines heldLines{memory, lineRuns};
 };

@@ -53,7 +53,10 @@ RecorderHost::RecorderHost(Machine& pc, RunParts runParts)
       levelOnly(!parts.wallClock && !log.keepsSamples()),
       levelAndLast(parts.wallClock && !inputHearsTime && !log.keepsSamples()) {
     if (parts.publisher) parts.publisher->started(machine.clock.samplesPerSecond());
-    machine.setHost(*this);
+    // Kept nowhere, the level of an input that does not hear the moment is all a conversion
+    // needs (and its pass, in a run timed by the wall clock).
+    const bool levelAlone = (levelOnly && !inputHearsTime) || levelAndLast;
+    machine.setHost(*this, levelAlone ? ConversionMoments::Unused : ConversionMoments::Used);
 }
 
 RecorderHost::~RecorderHost() {

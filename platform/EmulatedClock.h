@@ -44,6 +44,8 @@ public:
         advance();
         return now;
     }
+    // The same for a host that does not read the moment: the clock moves on alone.
+    void startUntimedConversion() { advance(); }
     // The end of a pass at the key poll; returns the count of samples.
     uint64_t endPass() {
         countedAtPoll = count == countAtPassEnd;

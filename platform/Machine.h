@@ -37,8 +37,10 @@ public:
     Machine& operator=(const Machine&) = delete;
 
     // The host must outlive its time here; resetHost() gives the machine back its own.
-    void setHost(MachineHost& host) { link.host = &host; }
-    void resetHost() { link.host = &ownHost; }
+    void setHost(MachineHost& host, ConversionMoments moments = ConversionMoments::Used) {
+        link = {&host, moments};
+    }
+    void resetHost() { link = {&ownHost}; }
 
 private:
     MachineHost ownHost;

@@ -12,7 +12,8 @@ public:
     virtual ~MachineHost() = default;
 
     // The sound card's ADC converts: the level at its input for conversion number `conversion`
-    // (from 1) at `seconds` of emulated time; unsigned 8-bit, 128 the zero level.
+    // (from 1) at `seconds` of emulated time; unsigned 8-bit, 128 the zero level. A host set with
+    // ConversionMoments::Unused gets NaN for `seconds`: the moment is not worked out for it.
     virtual uint8_t convert(uint64_t conversion, double seconds);
     // Before the keyboard is polled at the end of sample `sample` (from 1). Returns the sample
     // before whose poll the host wants to be called again.
@@ -28,9 +29,14 @@ public:
     virtual void textWritten(std::string_view text);
 };
 
+// Whether the host reads the moment of each conversion. One whose levels do not depend on it
+// says so once, when it is set, and the card then spares the division that finds it.
+enum class ConversionMoments : bool { Used, Unused };
+
 // How the devices reach the host: the machine points it at its host, never at nothing.
 struct HostLink {
     MachineHost* host;
+    ConversionMoments moments = ConversionMoments::Used;
 };
 
 // Thrown by the host, or by the machine at its sample limit, to stop the emulated PC wherever

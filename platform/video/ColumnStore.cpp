@@ -141,12 +141,17 @@ void ColumnStore::moveLeft(int pixels) {
 }
 
 void ColumnStore::takeImage(const PixelArea& rectangle) {
-    image.held = true;
-    image.firstSlot = origin + (rectangle.left - zone.left);
+    image.column = rectangle.left - zone.left;
     image.width = rectangle.right - rectangle.left + 1;
     image.top = rectangle.top - zone.top;
     image.height = rectangle.bottom - rectangle.top + 1;
     image.tailFrom = std::max(0, image.width - imageTailColumns);
+    takeImageAgain();
+}
+
+void ColumnStore::takeImageAgain() {
+    image.held = true;
+    image.firstSlot = origin + image.column;
     const ColumnBits* const tail = slots.data() + image.firstSlot + image.tailFrom;
     if (image.width >= imageTailColumns) {
         for (size_t i = 0; i < imageTailColumns; ++i) // a fixed count: no call to memcpy

@@ -145,6 +145,9 @@ public:
 
     // Takes the image of a rectangle within the area.
     void takeImage(const PixelArea& rectangle);
+    // The same for the rectangle of the last image taken, as the band's at every advance: its
+    // columns where they lie now.
+    void takeImageAgain();
     // The first column right of the image's columns that are not copied aside: writing there or
     // further right leaves the image whole.
     int firstColumnPastImage() const {
@@ -175,6 +178,7 @@ private:
     struct Image {
         bool held = false;
         int firstSlot = 0; // of its first column
+        int column = 0;    // of the area, its first
         int width = 0;
         int top = 0; // rows of the area
         int height = 0;

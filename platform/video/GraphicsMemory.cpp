@@ -26,6 +26,7 @@ GraphicsMemory::~GraphicsMemory() {
 void GraphicsMemory::reset(const PlaneLayout& layout) {
     clear();
     shape = layout;
+    ++layoutsSet;
 }
 
 void GraphicsMemory::clear() {

@@ -43,6 +43,9 @@ public:
     // Every pixel 0.
     void clear();
     const PlaneLayout& layout() const { return shape; }
+    // How many layouts were set so far: what was checked against the layout holds while it is
+    // the same.
+    uint64_t layoutCount() const { return layoutsSet; }
 
     // The two doors, for an area of a graphics mode's screen (a write may reach past it: only
     // the part on the screen is written). Inline, so that what only the checks of a debug build
@@ -202,6 +205,7 @@ private:
 
     bool keepsBands;
     PlaneLayout shape;
+    uint64_t layoutsSet = 0;
     // What settle() brings up to date: the plane's copy of the store's pixels.
     mutable std::vector<uint64_t> plane;
     mutable bool planeHasStore = true;

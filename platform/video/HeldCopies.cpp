@@ -44,6 +44,15 @@ void GraphicsMemory::forgetCopy(const CopyTarget& target) {
 }
 
 bool GraphicsMemory::holdCopy(CopyTarget& target, const PixelArea& source) {
+    // The last copy's own rectangle again into the same target, its pixels moved since, as the
+    // band at every advance: what it was checked for holds, the image is taken where it lies.
+    if (copy.kind == Copy::Kind::Held && copy.target == &target && !copy.inPlace &&
+        source == copy.source && store.area().covers(source)) {
+        store.takeImageAgain();
+        copy.inPlace = true;
+        quickFills = {};
+        return true;
+    }
     const int width = source.right - source.left + 1, height = source.bottom - source.top + 1;
     const size_t rowBytes = (size_t(width) + 7) / 8;
     const size_t bytes = rowBytes * size_t(height);

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -169,6 +170,54 @@ TEST(DisplaySurfaceCapture, ACaptureChangesNothingAndLeavesTheBandKept) {
         c.take();
         EXPECT_EQ(memory.changeCount(), before) << c.capture;
         EXPECT_EQ(memory.keptBand(), kept) << c.capture;
+    }
+}
+
+// The band's capture and paste repeated, as at every advance, pass their checks once; what
+// changed since is looked at as for a first one: the mode, and a buffer made again in the same
+// place, which gets its header.
+TEST_F(ChartModeTest, ARepeatedCaptureOrPasteOfTheBandIsCheckedForWhatChanged) {
+    struct Case {
+        const char* change;
+        std::function<void(std::optional<ScrollBuffer>&)> between, repeat;
+        bool refused;
+    };
+    const auto capture = [&](std::optional<ScrollBuffer>& buffer) {
+        surface.captureRect(4, 56, 540, 128, *buffer);
+    };
+    const auto paste = [&](std::optional<ScrollBuffer>& buffer) {
+        surface.pasteRect(0, 56, *buffer, PasteAction::Replace);
+    };
+    const std::vector<Case> cases{
+        {"a text mode, then the capture", [&](auto&) { surface.selectMode(textMode80x25); },
+         capture, true},
+        {"a narrower mode, then the paste", [&](auto&) { surface.selectMode(graphicsMode320x200); },
+         paste, true},
+        {"the chart mode again, then the capture",
+         [&](auto&) {
+             surface.selectMode(textMode80x25);
+             surface.selectMode(graphicsMode640x200);
+         },
+         capture, false},
+        {"a buffer made again in the same place, then the capture",
+         [&](auto& buffer) { buffer.emplace(); }, capture, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        surface.selectMode(graphicsMode640x200);
+        std::optional<ScrollBuffer> buffer(std::in_place);
+        for (int advance = 0; advance < 3; ++advance) {
+            capture(buffer);
+            paste(buffer);
+        }
+        c.between(buffer);
+        if (c.refused) {
+            EXPECT_EQ(failureOf([&] { c.repeat(buffer); }), ErrorCode::IllegalFunctionCall);
+            continue;
+        }
+        c.repeat(buffer);
+        EXPECT_EQ(buffer->words()[0], 537);
+        EXPECT_EQ(buffer->words()[1], 73);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "support/Programs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -89,6 +90,44 @@ TEST(InputLevels, AHeadlessRunAsksASequenceOnceABlock) {
     EXPECT_EQ(input.conversionsAsked, 0u);
     EXPECT_LE(input.blocksAsked, run / 1024 + 1);
     EXPECT_GE(input.given, run);
+}
+
+// Through the host in a headless run: an input that hears the moment is asked at each
+// conversion's own; one that does not is asked without one (NaN), the card sparing the division,
+// in emulated time and under --rate max alike.
+TEST(InputLevels, OnlyAnInputThatHearsTheMomentIsGivenIt) {
+    class MomentsAsked final : public AnalogInput {
+    public:
+        explicit MomentsAsked(bool hears) : hears(hears) {}
+        uint8_t convert(double seconds) override {
+            moments.push_back(seconds);
+            return 128;
+        }
+        bool hearsTime() const override { return hears; }
+        bool hears;
+        std::vector<double> moments;
+    };
+    struct Case {
+        bool hears, wallClock;
+    };
+    for (const Case& c : {Case{true, false}, Case{false, false}, Case{false, true}}) {
+        SCOPED_TRACE(testing::Message() << c.hears << " " << c.wallClock);
+        MomentsAsked input(c.hears);
+        Machine machine(LiveRun::config("P:544 DMA1/R+0", AdapterKind::Vga));
+        Module module(machine);
+        {
+            RecorderHost host(machine,
+                              {.input = &input, .wallClock = c.wallClock, .state = &module.state});
+            EXPECT_TRUE(runModuleFor(module, 300).halted);
+        }
+        ASSERT_EQ(input.moments.size(), 300u);
+        for (size_t i = 0; i < input.moments.size(); ++i) {
+            if (c.hears)
+                ASSERT_DOUBLE_EQ(input.moments[i], double(i) / 200) << "conversion " << i + 1;
+            else
+                ASSERT_TRUE(std::isnan(input.moments[i])) << "conversion " << i + 1;
+        }
+    }
 }
 
 // Each input that gives a sequence gives in blocks what it gives one conversion at a time; the
