@@ -64,7 +64,9 @@ void RollRecorder::take(Pass pass, int step, const VideoAdapter& video) {
         {lastFinal - step + 1, rollFirstScreenRow, lastFinal, rollFirstScreenRow + rollRows - 1});
     if (band.size() >= size_t(RollStore::maxAdvance)) {
         columns.appendRead(step, [&](std::span<ColumnBits, RollStore::maxAdvance> out) {
-            std::copy_n(band.begin(), RollStore::maxAdvance, out.begin());
+            // Four whole columns, one by one: a fixed count, with no call to memcpy.
+            for (size_t i = 0; i < size_t(RollStore::maxAdvance); ++i)
+                out[i] = band[i];
         });
     } else if (step == 2) {
         columns.appendRead(2, [&](std::span<ColumnBits> out) { readFinalColumns<2>(video, out); });

@@ -108,6 +108,8 @@ bool RollStore::appendColumns(std::span<const ColumnBits> paper) {
 bool RollStore::keepFilledWord(size_t over) {
     count -= over;
     storeWords();
+    const size_t word = size_t((count - 64) % blockColumns / 64);
+    if (word % tileWords == tileWords - 1) flushTile(word + 1 - tileWords, tileWords);
     if (count % blockColumns == 0 && !writeBlock()) return false;
     std::copy_n(filling.begin() + 64, over, filling.begin());
     count += over;
@@ -137,7 +139,7 @@ void inkOfColumns(const ColumnBits* paper, size_t filled, std::array<uint64_t, 6
 
 } // namespace
 
-// The word of columns being filled into its place in the block as rows, most significant byte
+// The word of columns being filled into its place in the tile as rows, most significant byte
 // first; stored again as it fills, so that a read of the block sees it.
 void RollStore::storeWords() const {
     const uint64_t filled = count % 64 == 0 && count > 0 ? 64 : count % 64;
@@ -154,12 +156,18 @@ void RollStore::storeWords() const {
     const auto store = [&](int row, uint64_t value) {
         // Most significant byte first, whatever the machine's order.
         if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
-        std::memcpy(block.data() + size_t(row) * blockRowBytes + word * 8, &value, sizeof value);
+        std::memcpy(&tile[size_t(row) * tileWords + word % tileWords], &value, sizeof value);
     };
     for (int r = 0; r < 64; ++r)
         store(r, rows[size_t(63 - r)]);
     for (int r = 64; r < rollRows; ++r)
         store(r, lowestRows[size_t(15 - (r - 64))]);
+}
+
+void RollStore::flushTile(size_t firstWord, size_t words) const {
+    for (size_t row = 0; row < size_t(rollRows); ++row)
+        std::memcpy(block.data() + row * blockRowBytes + firstWord * 8, &tile[row * tileWords],
+                    words * 8);
 }
 
 // A whole block to the file, its rows one after another.
@@ -187,6 +195,10 @@ bool RollStore::readBlockBytes(uint64_t blockIndex, int row, size_t byte, size_t
                                uint8_t* out) const {
     if (blockIndex == blocksWritten) {
         if (count % 64 != 0) storeWords();
+        // The tile's words so far, the one being filled too.
+        const uint64_t inBlock = count % blockColumns;
+        const size_t words = size_t((inBlock % (64 * tileWords) + 63) / 64);
+        if (words > 0) flushTile(size_t(inBlock / 64 / tileWords * tileWords), words);
         std::memcpy(out, block.data() + size_t(row) * blockRowBytes + byte, length);
         return true;
     }

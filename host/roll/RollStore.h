@@ -81,8 +81,11 @@ private:
     // the `over` columns appended past it begin the next word. False when the disk refused the
     // block: the columns past it are not kept.
     bool keepFilledWord(size_t over);
-    // The columns being filled, turned into ink and rows, to their word's place in the block.
+    // The columns being filled, turned into ink and rows, to their word's place in the tile.
     void storeWords() const;
+    // The tile's first `words` words of each row to their place in the block, from word
+    // `firstWord` of its rows.
+    void flushTile(size_t firstWord, size_t words) const;
     // Where block `block` lies in the file.
     off_t blockOffset(uint64_t block) const;
 
@@ -91,6 +94,11 @@ private:
     // The 64 columns being filled, column p of the word in filling[p], as appendColumns takes
     // them, and room for an advance's past the word: appends touch these bytes only.
     std::array<ColumnBits, 64 + maxAdvance> filling{};
+    // The newest words of rows, tileWords of each row side by side (each as the block keeps
+    // it), on their way to the block: the block's rows lie 8 kB apart, so that a word stored
+    // there touches a page for each row, and a tile touches them once for all its words.
+    static constexpr size_t tileWords = 16;
+    mutable std::array<uint64_t, size_t(rollRows) * tileWords> tile{};
     mutable std::vector<uint8_t> scratch;
     uint64_t count = 0;
     uint64_t blocksWritten = 0;
