@@ -159,26 +159,6 @@ Spread spreadOf(std::vector<double> ratios) {
     return {ratios[ratios.size() / 2], ratios.front(), ratios.back()};
 }
 
-// The recorder's host with the roll over the same without, as pairs of runs taken one right after
-// the other, each order in turn so that a machine speeding up or slowing down favours neither: the
-// two benchmarks alone are taken far apart, and the machine's speed swings by half meanwhile.
-std::vector<double> rollPairs() {
-    constexpr int rounds = 21;
-    std::vector<double> ratios;
-    for (int round = 0; round < rounds; ++round) {
-        double without = 0, with = 0;
-        if (round % 2 == 0) {
-            without = hostRunSeconds(false);
-            with = hostRunSeconds(true);
-        } else {
-            with = hostRunSeconds(true);
-            without = hostRunSeconds(false);
-        }
-        ratios.push_back(without > 0 && with > 0 ? without / with : 0.0);
-    }
-    return ratios;
-}
-
 // The same with the roll kept as a strip, in a folder of our own.
 VarnRun bestVarnWithRoll() {
     char folder[] = "/tmp/chartrec-bench-XXXXXX";
@@ -268,7 +248,7 @@ int main(int argc, char** argv) {
     const double columns = seconds("BM_PartNewestColumns"), settle = seconds("BM_PartSettle");
     const double host = rate("BM_HostUnpaced"), withRoll = rate("BM_HostWithRoll");
     const PairedRounds paired = pairedWithTheFloor();
-    const std::vector<double> withRollPairs = rollPairs();
+    const std::vector<double> withRollPairs = rollPairs(21);
     const VarnRun& varn = paired.quickestNoise;
     const double varnPeak = timeVarn({}, Peak::Measured).peakMegabytes;
     const VarnRun varnRoll = bestVarnWithRoll();

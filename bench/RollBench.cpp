@@ -41,6 +41,16 @@ void runHost(benchmark::State& state, bool withRoll) {
     if (withRoll) state.counters["columns"] = double(columns) / double(state.iterations());
 }
 
+// The wall time of one run; 0 when it failed.
+double hostRunSeconds(bool withRoll) {
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    runHostOnce(withRoll, error);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return error.empty() ? seconds : 0;
+}
+
 void BM_HostUnpaced(benchmark::State& state) {
     runHost(state, false);
 }
@@ -53,11 +63,18 @@ void BM_HostWithRoll(benchmark::State& state) {
 BENCHMARK(BM_HostUnpaced)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(3);
 BENCHMARK(BM_HostWithRoll)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(3);
 
-double hostRunSeconds(bool withRoll) {
-    std::string error;
-    const auto start = std::chrono::steady_clock::now();
-    runHostOnce(withRoll, error);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return error.empty() ? seconds : 0;
+std::vector<double> rollPairs(int rounds) {
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+        double without = 0, with = 0;
+        if (round % 2 == 0) {
+            without = hostRunSeconds(false);
+            with = hostRunSeconds(true);
+        } else {
+            with = hostRunSeconds(true);
+            without = hostRunSeconds(false);
+        }
+        ratios.push_back(without > 0 && with > 0 ? without / with : 0.0);
+    }
+    return ratios;
 }
