@@ -9,6 +9,7 @@
 //   the recorder's own host without and with the roll, and making a day's roll from its log
 //   (varn with the roll as a strip, its export included, for comparison)
 #include "BenchRecorder.h"
+#include "RollBench.h"
 #include "StrictFloor.h"
 #include "support/CountedAllocations.h"
 
@@ -247,6 +248,7 @@ int main(int argc, char** argv) {
     const double columns = seconds("BM_PartNewestColumns"), settle = seconds("BM_PartSettle");
     const double host = rate("BM_HostUnpaced"), withRoll = rate("BM_HostWithRoll");
     const PairedRounds paired = pairedWithTheFloor();
+    const std::vector<double> withRollPairs = rollPairs(21);
     const VarnRun& varn = paired.quickestNoise;
     const double varnPeak = timeVarn({}, Peak::Measured).peakMegabytes;
     const VarnRun varnRoll = bestVarnWithRoll();
@@ -303,11 +305,16 @@ int main(int argc, char** argv) {
     printLine("4 newest paper columns read after a write", format("%.2f us", columns * 1e6),
               format("< 1/10 of a settle (%.1f us)", settle * 1e6),
               judged(columns > 0 && settle > 0, columns * 10 < settle));
+    const Spread rollSpread = spreadOf(withRollPairs);
+    printLine("the recorder's host with the roll, vs without",
+              format("%.3f (median of %.0f pairs, %.3f-%.3f)", rollSpread.median,
+                     double(withRollPairs.size()), rollSpread.lowest, rollSpread.highest),
+              ">= 0.91 (a tenth more time at most)",
+              verdict(rollSpread.lowest > 0 && rollSpread.median * 1.1 >= 1));
     printLine(
-        "the recorder's host with the roll, vs without",
+        "  the two benchmarks' best runs, for comparison",
         format("%.3f (%.1f against %.1f M samples/s)", withRoll / host, withRoll / 1e6, host / 1e6),
-        ">= 0.91 (a tenth more time at most)",
-        judged(host > 0 && withRoll > 0, withRoll * 1.1 >= host));
+        "", "");
     printLine("a day's roll (PDF) from its WAV log",
               format("%.1f s, %.1f MB", day.seconds, day.peakMegabytes), "< 5 s, < 20 MB",
               verdict(day.exitCode == 0 && day.seconds < 5 && day.peakMegabytes < 20));

@@ -102,6 +102,10 @@ uint64_t RecorderHost::beforeKeyPoll(uint64_t sample) {
     if (pass >= roll.nextLook()) roll.look(pass, machine.video);
     // Called for the roll alone: nothing else is due yet.
     if (pass < nextCall) return std::min(nextCall, roll.nextLook()).number();
+    return pollDue(pass);
+}
+
+uint64_t RecorderHost::pollDue(Pass pass) {
     haltOnStopSignal();
     // Told how long, an unpaced run ends at the first poll past it, as a stop would.
     if (parts.wallSeconds && now() - startTime >= *parts.wallSeconds) throw MachineHalt{0, {}};
@@ -129,7 +133,7 @@ uint64_t RecorderHost::beforeKeyPoll(uint64_t sample) {
                                parts.wallClock ? time - startTime : machine.clock.seconds(),
                                time - startTime);
     if (live()) {
-        const double dueAt = parts.pacer ? time + parts.pacer->delayBefore(sample) : time;
+        const double dueAt = parts.pacer ? time + parts.pacer->delayBefore(pass.number()) : time;
         // The next sample is taken when the loop lets the program go on: after a pause too.
         const double resumed = loop.serviceUntil(HostState::Running, dueAt, false);
         anchor((pass + 1).sampleIndex(), resumed);

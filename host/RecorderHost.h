@@ -79,6 +79,9 @@ private:
     // A conversion that is logged, published or heard in wall time; out of line, so that one
     // that is not costs only its level (and its pass).
     [[gnu::noinline]] uint8_t convertKept(uint64_t conversion, double seconds);
+    // The key poll's work once it is due (keys, marks, the log, the pace); out of line, so that a
+    // call for the roll alone, at every advance of the paper, costs only the roll's look.
+    [[gnu::noinline]] uint64_t pollDue(Pass pass);
     void addMark(Pass pass, const std::string& text);
     // What the input brought with its samples for `pass`: a published station's marks and
     // changes of rate, made here as the station made them.

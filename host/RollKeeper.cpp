@@ -53,13 +53,17 @@ RollKeeper::RollKeeper(RollRecorder* kept, const RecorderState* moduleState, boo
 }
 
 void RollKeeper::look(Pass pass, const VideoAdapter& video) {
+    const uint64_t columnsBefore = roll->facts().columns;
+    lookAt = roll->look(pass, state->penX, state->scrollStep, video);
+    // At most advances there is nothing more to do: the range is known, nothing follows the
+    // paper and the store has not failed.
+    if (rangeKept && !follower && !roll->failed()) return;
     RollFacts& facts = roll->facts();
     if (facts.range.empty() && state->gain != 0) {
         facts.range = rangeText(*state);
         facts.scale = inputScale(*state);
     }
-    const uint64_t columnsBefore = facts.columns;
-    lookAt = roll->look(pass, state->penX, state->scrollStep, video);
+    rangeKept = !facts.range.empty();
     if (follower && facts.columns != columnsBefore) follower->paperTaken(roll->store(), facts);
     if (!roll->failed() || failureReported) return;
     failureReported = true;

@@ -78,6 +78,7 @@ private:
     std::ostream* notices;
     RollFollower* follower;
     Pass lookAt;
+    bool rangeKept = false; // the input range and scale, once the module has chosen them
     bool failureReported = false;
     bool shown = false;
     RollView view;

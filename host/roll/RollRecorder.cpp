@@ -1,11 +1,12 @@
 #include "host/roll/RollRecorder.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 
 namespace {
 
-constexpr int penHome = int(band::penHome), lastPenColumn = int(band::lastPenColumn);
+constexpr int lastPenColumn = int(band::lastPenColumn);
 
 bool isChartMode(const VideoMode& mode) {
     return mode.graphics && mode.width == 640 && mode.height == 200 && mode.bitsPerPixel == 1;
@@ -22,17 +23,9 @@ std::optional<int> wholeIn(float value, int from, int to) {
 } // namespace
 
 std::optional<Pass> nextAdvancePass(Pass pass, float penX) {
-    const auto pen = wholeIn(penX, penHome, lastPenColumn);
+    const auto pen = wholeIn(penX, rollPenHome, lastPenColumn);
     if (!pen) return std::nullopt;
     return pass + uint64_t(lastPenColumn + 1 - *pen);
-}
-
-void readFinalColumns(const VideoAdapter& video, int step, std::span<ColumnBits> columns) {
-    // Read where the adapter keeps the band, as bits, without writing the band back.
-    constexpr int lastFinal = penHome - 1;
-    video.graphicsMemory().readColumnBits(
-        {lastFinal - step + 1, rollFirstScreenRow, lastFinal, rollFirstScreenRow + rollRows - 1},
-        columns.first(size_t(step)));
 }
 
 bool RollRecorder::open(const std::string& folder, std::string& error, uint64_t keptBlocks) {
@@ -41,6 +34,13 @@ bool RollRecorder::open(const std::string& folder, std::string& error, uint64_t 
 }
 
 Pass RollRecorder::look(Pass pass, float penX, float scrollStep, const VideoAdapter& video) {
+    // The paper advancing in the rhythm and at the step of the advance before, as it does but
+    // for a redraw: nothing to find out but that.
+    if (penX == float(rollPenHome) && pass == lastAdvance + passesPerAdvance &&
+        scrollStep == rhythm && isChartMode(video.mode()) && !failed()) {
+        take(pass, int(rhythm), video);
+        return pass + passesPerAdvance;
+    }
     const auto next = nextAdvancePass(pass, penX);
     if (!next) return pass + 1; // the panel is not drawn yet
     const auto step = wholeIn(scrollStep, 2, 4);
@@ -50,10 +50,29 @@ Pass RollRecorder::look(Pass pass, float penX, float scrollStep, const VideoAdap
         if (kept.segments.empty() || kept.segments.back().step != *step ||
             pass != lastAdvance + passesPerAdvance)
             kept.segments.push_back({kept.columns, pass, *step});
-        readFinalColumns(video, *step, finalColumns);
-        columns.appendColumns(std::span<const ColumnBits>(finalColumns).first(size_t(*step)));
-        kept.columns = columns.columns();
-        lastAdvance = pass;
+        rhythm = float(*step);
+        take(pass, *step, video);
     }
     return *next;
+}
+
+void RollRecorder::take(Pass pass, int step, const VideoAdapter& video) {
+    // The final columns and those right of them, as the band keeps them, copied as they are: the
+    // store looks at the first `step` only.
+    constexpr int lastFinal = rollPenHome - 1;
+    const std::span<const ColumnBits> band = video.graphicsMemory().keptColumnsFrom(
+        {lastFinal - step + 1, rollFirstScreenRow, lastFinal, rollFirstScreenRow + rollRows - 1});
+    if (band.size() >= size_t(RollStore::maxAdvance)) {
+        columns.appendRead(step, [&](std::span<ColumnBits, RollStore::maxAdvance> out) {
+            // Four whole columns, one by one: a fixed count, with no call to memcpy.
+            for (size_t i = 0; i < size_t(RollStore::maxAdvance); ++i)
+                out[i] = band[i];
+        });
+    } else if (step == 2) {
+        columns.appendRead(2, [&](std::span<ColumnBits> out) { readFinalColumns<2>(video, out); });
+    } else {
+        columns.appendRead(4, [&](std::span<ColumnBits> out) { readFinalColumns<4>(video, out); });
+    }
+    kept.columns = columns.columns();
+    lastAdvance = pass;
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,9 +17,18 @@
 // which only postpones the advance: look again then.
 std::optional<Pass> nextAdvancePass(Pass pass, float penX);
 
+inline constexpr int rollPenHome = int(band::penHome);
+
 // The columns 535 - step .. 534 of the band's rows into the first `step` of `columns`, the
 // leftmost first, as graphics memory keeps them: the one place the roll reads the screen.
-void readFinalColumns(const VideoAdapter& video, int step, std::span<ColumnBits> columns);
+template <int step>
+void readFinalColumns(const VideoAdapter& video, std::span<ColumnBits> columns) {
+    // Read where the adapter keeps the band, as bits, without writing the band back.
+    constexpr int lastFinal = rollPenHome - 1;
+    video.graphicsMemory().readColumnBits(
+        {lastFinal - step + 1, rollFirstScreenRow, lastFinal, rollFirstScreenRow + rollRows - 1},
+        columns.first(size_t(step)));
+}
 
 // Collects the roll as the run goes: at the key poll that ends a pass that advanced the paper,
 // the columns the advance made final are appended, with the facts to find their passes and
@@ -46,8 +56,12 @@ public:
     bool failed() const { return !columns.failure().empty(); }
 
 private:
+    // The columns the advance at `pass` made final, at `step`, onto the roll.
+    void take(Pass pass, int step, const VideoAdapter& video);
+
     RollStore columns;
     RollFacts kept;
     Pass lastAdvance;
-    std::array<ColumnBits, 4> finalColumns; // an advance's, as read: kept, not made each time
+    // The step of the last segment's advances; before any, no step (not even equal to itself).
+    float rhythm = std::numeric_limits<float>::quiet_NaN();
 };

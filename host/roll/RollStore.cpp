@@ -84,59 +84,90 @@ constexpr uint64_t highRows = (uint64_t{1} << (rollRows - 64)) - 1;
 } // namespace
 
 bool RollStore::append(const RollRowBits& bits, int columnsToAdd) {
-    for (int k = 0; k < columnsToAdd; ++k) {
-        ColumnBits ink;
+    std::array<ColumnBits, 8> paper{};
+    for (int k = 0; k < columnsToAdd; ++k)
         for (int row = 0; row < rollRows; ++row) {
-            const uint64_t bit = (bits[size_t(row)] >> (7 - k)) & 1;
-            (row < 64 ? ink.low : ink.high) |= bit << (row % 64);
+            const uint64_t bit = (~bits[size_t(row)] >> (7 - k)) & 1;
+            (row < 64 ? paper[size_t(k)].low : paper[size_t(k)].high) |= bit << (row % 64);
         }
-        if (!appendInk(ink)) return false;
+    return appendColumns(std::span<const ColumnBits>(paper).first(size_t(columnsToAdd)));
+}
+
+bool RollStore::appendColumns(std::span<const ColumnBits> paper) {
+    while (!paper.empty()) {
+        const size_t taken = std::min(paper.size(), size_t(maxAdvance));
+        if (!appendRead(int(taken), [&](std::span<ColumnBits, maxAdvance> out) {
+                std::copy_n(paper.begin(), taken, out.begin());
+            }))
+            return false;
+        paper = paper.subspan(taken);
     }
     return true;
 }
 
-bool RollStore::appendColumns(std::span<const ColumnBits> paper) {
-    if (!failed.empty()) return false;
-    for (const ColumnBits& column : paper)
-        if (!keepInk({~column.low, ~column.high & highRows})) return false;
+bool RollStore::keepFilledWord(size_t over) {
+    count -= over;
+    storeWords();
+    const size_t word = size_t((count - 64) % blockColumns / 64);
+    if (word % tileWords == tileWords - 1) flushTile(word + 1 - tileWords, tileWords);
+    if (count % blockColumns == 0 && !writeBlock()) return false;
+    std::copy_n(filling.begin() + 64, over, filling.begin());
+    count += over;
     return true;
 }
 
-bool RollStore::appendInk(const ColumnBits& ink) {
-    return failed.empty() && keepInk(ink);
+namespace {
+
+// A word of paper columns as the turns into rows take them, the paper made ink: rows[p] holds
+// column p's rows 0 to 63; its rows past the 64th are packed four columns to a word, column p
+// in word p % 16, in its top 16 bits for p < 16 and 16 bits lower for each 16 columns after.
+// The columns from `filled` on have no ink. Fixed counts, so that the loops unroll.
+void inkOfColumns(const ColumnBits* paper, size_t filled, std::array<uint64_t, 64>& rows,
+                  std::array<uint64_t, 16>& lowestRows) {
+    for (size_t p = 0; p < 64; ++p)
+        rows[p] = p < filled ? ~paper[p].low : 0;
+    for (size_t q = 0; q < 16; ++q) {
+        uint64_t packed = 0;
+        for (size_t quarter = 0; quarter < 4; ++quarter) {
+            const size_t p = 16 * quarter + q;
+            const uint64_t ink = p < filled ? ~paper[p].high & highRows : 0;
+            packed |= ink << (48 - 16 * quarter);
+        }
+        lowestRows[q] = packed;
+    }
 }
 
-bool RollStore::keepInk(const ColumnBits& ink) {
-    const size_t p = size_t(count % 64);
-    filling[p] = ink.low;
-    fillingLast[p % 16] |= ink.high << (48 - 16 * (p / 16));
-    if (++count % 64 != 0) return true;
-    storeWords();
-    fillingLast.fill(0);
-    return count % blockColumns != 0 || writeBlock();
-}
+} // namespace
 
-// The word of columns being filled into its place in the block as rows, most significant byte
+// The word of columns being filled into its place in the tile as rows, most significant byte
 // first; stored again as it fills, so that a read of the block sees it.
 void RollStore::storeWords() const {
     const uint64_t filled = count % 64 == 0 && count > 0 ? 64 : count % 64;
     const size_t word = size_t((count - filled) % blockColumns / 64);
-    // Column p's rows as the word's bit 63 - p of each row, once turned; those past the columns
-    // filled are the word before's.
-    std::array<uint64_t, 64> rows = filling;
-    std::fill(rows.begin() + ptrdiff_t(filled), rows.end(), 0);
-    std::array<uint64_t, 16> lowestRows = fillingLast; // the 9 rows past the 64th
+    // Column p's ink as the word's bit 63 - p of each row, once turned.
+    std::array<uint64_t, 64> rows;
+    std::array<uint64_t, 16> lowestRows; // the 9 rows past the 64th
+    if (filled == 64)
+        inkOfColumns(filling.data(), 64, rows, lowestRows);
+    else
+        inkOfColumns(filling.data(), size_t(filled), rows, lowestRows);
     transpose(rows);
     transposeNarrow(lowestRows);
     const auto store = [&](int row, uint64_t value) {
         // Most significant byte first, whatever the machine's order.
         if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
-        std::memcpy(block.data() + size_t(row) * blockRowBytes + word * 8, &value, sizeof value);
+        std::memcpy(&tile[size_t(row) * tileWords + word % tileWords], &value, sizeof value);
     };
     for (int r = 0; r < 64; ++r)
         store(r, rows[size_t(63 - r)]);
     for (int r = 64; r < rollRows; ++r)
         store(r, lowestRows[size_t(15 - (r - 64))]);
+}
+
+void RollStore::flushTile(size_t firstWord, size_t words) const {
+    for (size_t row = 0; row < size_t(rollRows); ++row)
+        std::memcpy(block.data() + row * blockRowBytes + firstWord * 8, &tile[row * tileWords],
+                    words * 8);
 }
 
 // A whole block to the file, its rows one after another.
@@ -155,8 +186,8 @@ bool RollStore::writeBlock() {
         }
         done += size_t(wrote);
     }
+    // The block is not cleared: each word of it is stored whole before anything reads it.
     ++blocksWritten;
-    std::fill(block.begin(), block.end(), 0);
     return true;
 }
 
@@ -164,6 +195,10 @@ bool RollStore::readBlockBytes(uint64_t blockIndex, int row, size_t byte, size_t
                                uint8_t* out) const {
     if (blockIndex == blocksWritten) {
         if (count % 64 != 0) storeWords();
+        // The tile's words so far, the one being filled too.
+        const uint64_t inBlock = count % blockColumns;
+        const size_t words = size_t((inBlock % (64 * tileWords) + 63) / 64);
+        if (words > 0) flushTile(size_t(inBlock / 64 / tileWords * tileWords), words);
         std::memcpy(out, block.data() + size_t(row) * blockRowBytes + byte, length);
         return true;
     }

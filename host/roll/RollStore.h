@@ -24,9 +24,8 @@ using RollRowBits = std::array<uint8_t, rollRows>;
 // file in row-major blocks of 65,536 columns: only the block being filled is in memory, so a run
 // of any length keeps the same 600 kB, and an export reads the roll back row by row. The newest
 // 64 columns are kept as columns, as the screen gives them, and turned into rows when they fill a
-// word or are read. Nothing is
-// left on the disk however the run ends. Where the file itself is memory (a web page's), the
-// store can keep only the newest blocks, each new one over the oldest.
+// word or are read. Nothing is left on the disk however the run ends. Where the file itself is
+// memory (a web page's), the store can keep only the newest blocks, each new one over the oldest.
 class RollStore {
 public:
     static constexpr uint64_t blockColumns = 65536;
@@ -48,8 +47,21 @@ public:
     // the reason is in failure().
     bool append(const RollRowBits& bits, int count);
     // The same for columns as graphics memory reads them from the band's rows, oldest first
-    // (ColumnBits, bit r: the roll's row r, set for paper).
+    // (ColumnBits, bit r: the roll's row r, set for paper; the bits past the roll's rows are not
+    // looked at).
     bool appendColumns(std::span<const ColumnBits> paper);
+    // Appends the `count` (1 to maxAdvance) columns that `read` writes into the first `count` of
+    // the maxAdvance it is given (the others it may write as it likes), as appendColumns takes
+    // them: copied where the newest are kept, with nothing done to them until their word fills.
+    // False, reading nothing, for another count.
+    static constexpr int maxAdvance = 4;
+    template <typename Read> bool appendRead(int count, Read&& read) {
+        if (!failed.empty() || unsigned(count - 1) >= unsigned(maxAdvance)) return false;
+        const size_t at = size_t(this->count % 64);
+        read(std::span<ColumnBits, maxAdvance>(filling.data() + at, maxAdvance));
+        this->count += uint64_t(count);
+        return at + size_t(count) < 64 || keepFilledWord(at + size_t(count) - 64);
+    }
 
     uint64_t columns() const { return count; }
     // The oldest column still kept: 0 until the newest blocks are written over the oldest.
@@ -65,24 +77,28 @@ private:
     // A row's bytes [byte, byte + length) of block `block`, from memory or the file.
     bool readBlockBytes(uint64_t block, int row, size_t byte, size_t length, uint8_t* out) const;
 
-    // One column's ink bits, row r in bit r of low (r < 64) or of high (r >= 64).
-    bool appendInk(const ColumnBits& ink);
-    // The same once the store is known not to have failed; a word of 64 columns filled goes into
-    // the block as rows, and a full block to the file. False when the disk refused it.
-    bool keepInk(const ColumnBits& ink);
-    // The 64 columns being filled, as columns: appends touch these 1,024 bytes only, and each
-    // filled word of columns goes to its place in the block as rows.
+    // The word of 64 columns just filled into the block as rows, and a full block to the file;
+    // the `over` columns appended past it begin the next word. False when the disk refused the
+    // block: the columns past it are not kept.
+    bool keepFilledWord(size_t over);
+    // The columns being filled, turned into ink and rows, to their word's place in the tile.
     void storeWords() const;
+    // The tile's first `words` words of each row to their place in the block, from word
+    // `firstWord` of its rows.
+    void flushTile(size_t firstWord, size_t words) const;
     // Where block `block` lies in the file.
     off_t blockOffset(uint64_t block) const;
 
     int fd = -1;
     mutable std::vector<uint8_t> block = std::vector<uint8_t>(blockBytes, 0);
-    // Their rows r < 64: column p's in bit r of filling[p]. The rows past the 64th packed four
-    // columns to a word, as the turn into rows takes them: column p in word p % 16, in its top
-    // 16 bits for p < 16 and 16 bits lower for each 16 columns after.
-    std::array<uint64_t, 64> filling{};
-    std::array<uint64_t, 16> fillingLast{};
+    // The 64 columns being filled, column p of the word in filling[p], as appendColumns takes
+    // them, and room for an advance's past the word: appends touch these bytes only.
+    std::array<ColumnBits, 64 + maxAdvance> filling{};
+    // The newest words of rows, tileWords of each row side by side (each as the block keeps
+    // it), on their way to the block: the block's rows lie 8 kB apart, so that a word stored
+    // there touches a page for each row, and a tile touches them once for all its words.
+    static constexpr size_t tileWords = 16;
+    mutable std::array<uint64_t, size_t(rollRows) * tileWords> tile{};
     mutable std::vector<uint8_t> scratch;
     uint64_t count = 0;
     uint64_t blocksWritten = 0;

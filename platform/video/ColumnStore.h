@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // Up to 128 rows of one pixel column of a 1-bit plane: bit r of `low` is the area's row r, bit r
@@ -101,6 +102,10 @@ public:
                 *out = {(column->low >> shift | column->high << (64 - shift)) & rows.low,
                         (column->high >> shift) & rows.high};
         }
+    }
+    // Columns x .. the area's right edge, within the area, as kept: bit r is the area's row r.
+    std::span<const ColumnBits> columnsFrom(int x) const {
+        return {columnAt(x), size_t(zone.right - x + 1)};
     }
     // Sets or clears rows top .. bottom of column x, all within the area.
     void fillColumn(int x, int top, int bottom, bool set) {

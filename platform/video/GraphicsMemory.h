@@ -130,6 +130,18 @@ public:
         return readColumnBitsAnywhere(area, columns);
     }
 
+    // The kept band's columns from area.left to its right edge, as it keeps them (bit r: the
+    // band's row r), once what is held over `area` is drawn: for the roll, which copies the few
+    // newest columns at every advance as they are. Empty where the band is not kept, does not
+    // cover `area` or does not begin at its top row.
+    std::span<const ColumnBits> keptColumnsFrom(const PixelArea& area) const {
+        if (!store.active() || area.empty() || !store.area().covers(area) ||
+            area.top != store.area().top)
+            return {};
+        drawHeldOver(area);
+        return store.columnsFrom(area.left);
+    }
+
     // Copies of an area of a 1-bit plane into `target`, as rows of (width + 7) / 8 bytes, the
     // leftmost pixel in the most significant bit. holdCopy keeps the copy held where it can
     // (nothing is written yet) and returns true; otherwise it returns false and the caller

@@ -109,6 +109,35 @@ TEST(RollStore, ColumnsFromTheScreenReadBackAsRowsAtAnyMoment) {
         ASSERT_TRUE(readsBack(store, row, 0, column));
 }
 
+// An advance read straight into the store takes the count it is told, 1 to 4, whatever else the
+// read writes beside them; another count is refused and nothing is read.
+TEST(RollStore, AnAdvanceReadInTakesOneToFourColumns) {
+    ScratchFolder scratch;
+    RollStore store;
+    std::string error;
+    ASSERT_TRUE(store.open(scratch.path.string(), error)) << error;
+    for (const int count : {0, -1, 5}) {
+        bool read = false;
+        EXPECT_FALSE(store.appendRead(count, [&](std::span<ColumnBits, 4>) { read = true; }));
+        EXPECT_FALSE(read) << count;
+    }
+    EXPECT_EQ(store.columns(), 0u);
+    // Paper all along but for the columns past the three taken, which are ink.
+    const ColumnBits paper{~uint64_t{0}, ~uint64_t{0}};
+    for (int advance = 0; advance < 30; ++advance)
+        ASSERT_TRUE(store.appendRead(3, [&](std::span<ColumnBits, 4> out) {
+            out[0] = out[1] = out[2] = paper;
+            out[3] = ColumnBits{};
+        }));
+    ASSERT_EQ(store.columns(), 90u);
+    std::vector<uint8_t> row(12, 0xAA);
+    for (int r : {0, 63, 64, 72}) {
+        ASSERT_TRUE(store.readRow(r, 0, 90, row.data()));
+        for (uint64_t k = 0; k < 90; ++k)
+            ASSERT_EQ((row[size_t(k / 8)] >> (7 - k % 8)) & 1, 0) << r << " " << k;
+    }
+}
+
 // A store that keeps only its newest blocks gives up the oldest paper a block at a time, and
 // reads the rest back as it was, wherever the newest blocks lie in the file.
 TEST(RollStore, KeepingTheNewestBlocksGivesUpTheOldest) {

@@ -1,0 +1,52 @@
+// The kept band's columns as graphics memory keeps them, for the roll's copy at every advance.
+#include "platform/video/GraphicsMemory.h"
+#include "support/PlaneAloneComparison.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The chart screen with its band kept column by column, as after a paper advance, a few of its
+// newest columns drawn.
+struct ChartWithKeptBand {
+    ChartWithKeptBand() {
+        surface.selectMode(graphicsMode640x200);
+        surface.fillBox(100, 60, 200, 90, 1);
+        surface.captureRect(2, 56, 540, 128, buffer);
+        surface.pasteRect(0, 56, buffer, PasteAction::Replace);
+        memory.fillColumn(533, 56, 90, 1);
+        memory.fillColumn(534, 100, 128, 1);
+    }
+    StandaloneVideo standalone{AdapterKind::Vga, VideoShortcuts{}};
+    GraphicsMemory& memory = standalone.video.graphicsMemory();
+    DisplaySurface surface{standalone.video};
+    ScrollBuffer buffer;
+};
+
+// Each column from the area's left to the band's right edge reads as the band shows it.
+TEST(KeptColumns, AreTheBandsColumnsAsItShowsThem) {
+    ChartWithKeptBand chart;
+    ASSERT_EQ(chart.memory.keptBand(), (PixelArea{0, 56, 540, 128}));
+    const std::span<const ColumnBits> columns = chart.memory.keptColumnsFrom({531, 56, 534, 128});
+    ASSERT_EQ(columns.size(), 10u);
+    for (int x = 531; x <= 540; ++x)
+        for (int row = 0; row <= 128 - 56; ++row) {
+            const ColumnBits& column = columns[size_t(x - 531)];
+            const uint64_t bit = row < 64 ? column.low >> row : column.high >> (row - 64);
+            ASSERT_EQ(int(bit & 1), int(chart.memory.pixel(x, 56 + row))) << x << ", " << row;
+        }
+}
+
+// An area the band does not hold from its top row gives none, nor does a band let go.
+TEST(KeptColumns, AreNoneOutsideTheBand) {
+    ChartWithKeptBand chart;
+    for (const PixelArea& area : {PixelArea{531, 57, 534, 128},  // not from the band's top
+                                  PixelArea{538, 56, 541, 128},  // past its right edge
+                                  PixelArea{534, 56, 531, 128},  // no columns
+                                  PixelArea{531, 56, 534, 129}}) // past its bottom
+        EXPECT_TRUE(chart.memory.keptColumnsFrom(area).empty()) << area.left << ", " << area.top;
+    (void)chart.memory.write({0, 56, 639, 199});
+    EXPECT_TRUE(chart.memory.keptColumnsFrom({531, 56, 534, 128}).empty());
+}
+
+} // namespace
