@@ -70,7 +70,7 @@ uint64_t allocationsWhileRecording() {
 
 void printLine(const char* figure, const std::string& measured, const std::string& target,
                const char* verdict) {
-    std::printf("  %-44s %-40s %-34s %s\n", figure, measured.c_str(), target.c_str(), verdict);
+    std::printf("  %-48s %-40s %-34s %s\n", figure, measured.c_str(), target.c_str(), verdict);
 }
 const char* verdict(bool met) {
     return met ? "met" : "MISSED";

@@ -31,7 +31,7 @@ for figure, measured, target, met in (
         ("varn --samples 1, headless noise, start to end", f"{milliseconds:.1f} ms (median of 200)",
          "< 8 ms", milliseconds < 8),
         ("peak memory of such a run", f"{megabytes:.1f} MB", "< 6 MB", megabytes < 6)):
-    print(f"  {figure:<44} {measured:<40} {target:<34} {'met' if met else 'MISSED'}")
+    print(f"  {figure:<48} {measured:<40} {target:<34} {'met' if met else 'MISSED'}")
 EOF
 
 exec taskset -c 0 build/bench/bench/chartrec_bench "$@"
