@@ -52,12 +52,7 @@ RollKeeper::RollKeeper(RollRecorder* kept, const RecorderState* moduleState, boo
     if (roll && times == RollTimes::WallClock) roll->facts().pacedPastAnchors = true;
 }
 
-void RollKeeper::look(Pass pass, const VideoAdapter& video) {
-    const uint64_t columnsBefore = roll->facts().columns;
-    lookAt = roll->look(pass, state->penX, state->scrollStep, video);
-    // At most advances there is nothing more to do: the range is known, nothing follows the
-    // paper and the store has not failed.
-    if (rangeKept && !follower && !roll->failed()) return;
+void RollKeeper::lookFurther(uint64_t columnsBefore) {
     RollFacts& facts = roll->facts();
     if (facts.range.empty() && state->gain != 0) {
         facts.range = rangeText(*state);

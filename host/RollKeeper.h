@@ -37,7 +37,15 @@ public:
     // The pass at whose key poll the roll is next looked at; never without a roll.
     Pass nextLook() const { return lookAt; }
     // At the key poll of `pass`: takes the paper the pass made final.
-    void look(Pass pass, const VideoAdapter& video);
+    void look(Pass pass, const VideoAdapter& video) {
+        const uint64_t columnsBefore = roll->facts().columns;
+        lookAt = roll->look(pass, state->penX, state->scrollStep, video);
+        // At most advances there is nothing more to do: the range is known, nothing follows the
+        // paper and the store has not failed.
+        if (rangeKept && !follower && !roll->failed()) [[likely]]
+            return;
+        lookFurther(columnsBefore);
+    }
     void mark(Pass pass, const std::string& text) {
         if (roll) roll->mark(pass, text);
     }
@@ -70,6 +78,10 @@ public:
     void presentViewer(FrontEnd& frontEnd);
 
 private:
+    // After a look that took paper or might have: the range once known, the follower told of
+    // columns taken since `columnsBefore`, a failure of the store reported once.
+    void lookFurther(uint64_t columnsBefore);
+
     RollRecorder* roll;
     const RecorderState* state;
     bool required;

@@ -8,10 +8,6 @@ namespace {
 
 constexpr int lastPenColumn = int(band::lastPenColumn);
 
-bool isChartMode(const VideoMode& mode) {
-    return mode.graphics && mode.width == 640 && mode.height == 200 && mode.bitsPerPixel == 1;
-}
-
 // A float that holds exactly one of the whole numbers from..to; nothing otherwise.
 std::optional<int> wholeIn(float value, int from, int to) {
     if (!(value >= float(from) && value <= float(to))) return std::nullopt;
@@ -33,14 +29,8 @@ bool RollRecorder::open(const std::string& folder, std::string& error, uint64_t 
     return columns.open(folder, error);
 }
 
-Pass RollRecorder::look(Pass pass, float penX, float scrollStep, const VideoAdapter& video) {
-    // The paper advancing in the rhythm and at the step of the advance before, as it does but
-    // for a redraw: nothing to find out but that.
-    if (penX == float(rollPenHome) && pass == lastAdvance + passesPerAdvance &&
-        scrollStep == rhythm && isChartMode(video.mode()) && !failed()) {
-        take(pass, int(rhythm), video);
-        return pass + passesPerAdvance;
-    }
+Pass RollRecorder::lookOutOfRhythm(Pass pass, float penX, float scrollStep,
+                                   const VideoAdapter& video) {
     const auto next = nextAdvancePass(pass, penX);
     if (!next) return pass + 1; // the panel is not drawn yet
     const auto step = wholeIn(scrollStep, 2, 4);
@@ -56,23 +46,11 @@ Pass RollRecorder::look(Pass pass, float penX, float scrollStep, const VideoAdap
     return *next;
 }
 
-void RollRecorder::take(Pass pass, int step, const VideoAdapter& video) {
-    // The final columns and those right of them, as the band keeps them, copied as they are: the
-    // store looks at the first `step` only.
-    constexpr int lastFinal = rollPenHome - 1;
-    const std::span<const ColumnBits> band = video.graphicsMemory().keptColumnsFrom(
-        {lastFinal - step + 1, rollFirstScreenRow, lastFinal, rollFirstScreenRow + rollRows - 1});
-    if (band.size() >= size_t(RollStore::maxAdvance)) {
-        columns.appendRead(step, [&](std::span<ColumnBits, RollStore::maxAdvance> out) {
-            // Four whole columns, one by one: a fixed count, with no call to memcpy.
-            for (size_t i = 0; i < size_t(RollStore::maxAdvance); ++i)
-                out[i] = band[i];
-        });
-    } else if (step == 2) {
+void RollRecorder::takeRead(Pass pass, int step, const VideoAdapter& video) {
+    if (step == 2)
         columns.appendRead(2, [&](std::span<ColumnBits> out) { readFinalColumns<2>(video, out); });
-    } else {
+    else
         columns.appendRead(4, [&](std::span<ColumnBits> out) { readFinalColumns<4>(video, out); });
-    }
     kept.columns = columns.columns();
     lastAdvance = pass;
 }

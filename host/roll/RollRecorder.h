@@ -41,7 +41,16 @@ public:
 
     // At the key poll of pass `pass`, with the module's pen column and paper step. Returns the
     // next pass it must see. A pass that advanced the paper leaves the pen at 535.
-    Pass look(Pass pass, float penX, float scrollStep, const VideoAdapter& video);
+    Pass look(Pass pass, float penX, float scrollStep, const VideoAdapter& video) {
+        // The paper advancing in the rhythm and at the step of the advance before, as it does
+        // but for a redraw: nothing to find out but that, at every advance, without a call.
+        if (penX == float(rollPenHome) && pass == lastAdvance + passesPerAdvance &&
+            scrollStep == rhythm && isChartMode(video.mode()) && !failed()) [[likely]] {
+            take(pass, int(rhythm), video);
+            return pass + passesPerAdvance;
+        }
+        return lookOutOfRhythm(pass, penX, scrollStep, video);
+    }
     void mark(Pass pass, std::string text) { kept.run.marks.push_back({pass, std::move(text)}); }
     void rateChanged(uint64_t fromSample, double samplesPerSecond) {
         kept.run.rateChanges.push_back({fromSample, samplesPerSecond});
@@ -56,8 +65,34 @@ public:
     bool failed() const { return !columns.failure().empty(); }
 
 private:
+    static bool isChartMode(const VideoMode& mode) {
+        return mode.graphics && mode.width == 640 && mode.height == 200 && mode.bitsPerPixel == 1;
+    }
+    // look() for a pass that is not the next advance in rhythm: the first, one after a redraw
+    // or a change of step, or none.
+    Pass lookOutOfRhythm(Pass pass, float penX, float scrollStep, const VideoAdapter& video);
     // The columns the advance at `pass` made final, at `step`, onto the roll.
-    void take(Pass pass, int step, const VideoAdapter& video);
+    void take(Pass pass, int step, const VideoAdapter& video) {
+        // The final columns and those right of them, as the band keeps them, copied as they are:
+        // the store looks at the first `step` only.
+        constexpr int lastFinal = rollPenHome - 1;
+        const std::span<const ColumnBits> band =
+            video.graphicsMemory().keptColumnsFrom({lastFinal - step + 1, rollFirstScreenRow,
+                                                    lastFinal, rollFirstScreenRow + rollRows - 1});
+        if (band.size() >= size_t(RollStore::maxAdvance)) [[likely]] {
+            columns.appendRead(step, [&](std::span<ColumnBits, RollStore::maxAdvance> out) {
+                // Four whole columns, one by one: a fixed count, with no call to memcpy.
+                for (size_t i = 0; i < size_t(RollStore::maxAdvance); ++i)
+                    out[i] = band[i];
+            });
+            kept.columns = columns.columns();
+            lastAdvance = pass;
+        } else {
+            takeRead(pass, step, video);
+        }
+    }
+    // take() where the band is not kept as columns: read from graphics memory.
+    void takeRead(Pass pass, int step, const VideoAdapter& video);
 
     RollStore columns;
     RollFacts kept;

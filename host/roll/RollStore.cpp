@@ -7,7 +7,12 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <type_traits>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include "host/roll/SixteenColumns.h"
+#endif
 
 RollStore::~RollStore() {
     if (fd >= 0) ::close(fd);
@@ -27,6 +32,7 @@ bool RollStore::open(const std::string& folder, std::string& error) {
 
 namespace {
 
+#if !defined(__SSE2__)
 // One step of the turns below: within each run of 2 x `width` words, the low `width` bits of the
 // first half swapped with the high `width` bits of the second. The width known when compiled, the
 // runs are straight loops the compiler unrolls.
@@ -80,6 +86,7 @@ void transposeNarrow(std::array<uint64_t, 16>& words) {
 }
 
 constexpr uint64_t highRows = (uint64_t{1} << (rollRows - 64)) - 1;
+#endif
 
 } // namespace
 
@@ -118,6 +125,7 @@ bool RollStore::keepFilledWord(size_t over) {
 
 namespace {
 
+#if !defined(__SSE2__)
 // A word of paper columns as the turns into rows take them, the paper made ink: rows[p] holds
 // column p's rows 0 to 63; its rows past the 64th are packed four columns to a word, column p
 // in word p % 16, in its top 16 bits for p < 16 and 16 bits lower for each 16 columns after.
@@ -136,6 +144,7 @@ void inkOfColumns(const ColumnBits* paper, size_t filled, std::array<uint64_t, 6
         lowestRows[q] = packed;
     }
 }
+#endif
 
 } // namespace
 
@@ -144,6 +153,37 @@ void inkOfColumns(const ColumnBits* paper, size_t filled, std::array<uint64_t, 6
 void RollStore::storeWords() const {
     const uint64_t filled = count % 64 == 0 && count > 0 ? 64 : count % 64;
     const size_t word = size_t((count - filled) % blockColumns / 64);
+#if defined(__SSE2__)
+    // Sixteen columns at a time: a byte's top bit of each of 16 lanes is one movemask, so that
+    // a row's 16 columns take one instruction, and an add moves the next row's bits up.
+    static_assert(std::endian::native == std::endian::little);
+    uint8_t* const first = reinterpret_cast<uint8_t*>(&tile[word % tileWords]);
+    // `lanes`: the columns of the group that are filled, a constant for a whole word.
+    const auto storeGroup = [&](size_t group, auto lanes) {
+        const SixteenBytes bytes = sixteenTurned(filling.data() + 16 * group);
+        // Unrolled, the rows' places in the tile are constants.
+#pragma GCC unroll 16
+        for (int k = 0; 8 * k < rollRows; ++k) {
+            __m128i ink = _mm_xor_si128(bytes.of[k], _mm_set1_epi8(-1));
+#pragma GCC unroll 8
+            for (int bit = 7; bit >= 0; --bit) {
+                if (8 * k + bit < rollRows) {
+                    // The row's bytes 2 * group and the next, in the order the block keeps them.
+                    const auto piece = uint16_t(unsigned(_mm_movemask_epi8(ink)) & lanes);
+                    std::memcpy(first + size_t(8 * k + bit) * tileWords * 8 + 2 * group, &piece,
+                                sizeof piece);
+                }
+                ink = _mm_add_epi8(ink, ink);
+            }
+        }
+    };
+    for (size_t group = 0; group < 4; ++group) {
+        if (filled == 64)
+            storeGroup(group, std::integral_constant<unsigned, 0xFFFF>{});
+        else
+            storeGroup(group, filledLanes(size_t(filled) - std::min(size_t(filled), 16 * group)));
+    }
+#else
     // Column p's ink as the word's bit 63 - p of each row, once turned.
     std::array<uint64_t, 64> rows;
     std::array<uint64_t, 16> lowestRows; // the 9 rows past the 64th
@@ -162,6 +202,7 @@ void RollStore::storeWords() const {
         store(r, rows[size_t(63 - r)]);
     for (int r = 64; r < rollRows; ++r)
         store(r, lowestRows[size_t(15 - (r - 64))]);
+#endif
 }
 
 void RollStore::flushTile(size_t firstWord, size_t words) const {
