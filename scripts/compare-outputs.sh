@@ -14,7 +14,10 @@ if [ $# -ne 2 ] || [ ! -x "$1/varn" ] || [ ! -x "$2/varn" ]; then
     echo "usage: $0 OLD_BUILD_DIR NEW_BUILD_DIR (folders holding varn and chartrec)" >&2
     exit 2
 fi
-command -v faketime >/dev/null || { echo "$0: needs faketime (apt-get install faketime)" >&2; exit 2; }
+# faketime's library preloaded by hand: its wrapper names a semaphore by its process number, and
+# one left behind by an earlier killed run makes a later wrapper with that number refuse to start.
+faketime_library=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
+[ -n "$faketime_library" ] || { echo "$0: needs faketime (apt-get install faketime)" >&2; exit 2; }
 old=$(cd "$1" && pwd)
 new=$(cd "$2" && pwd)
 work=$(mktemp -d)
@@ -58,8 +61,9 @@ run() {
         local build=${!side}
         mkdir -p "$work/$side/$name"
         (cd "$work/$side/$name" &&
-            env $environment FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '2026-06-01 12:00:00' \
-                "$build/varn" --video headless "$@" >stdout 2>stderr; echo $? >exit-code) || true
+            env $environment FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="$faketime_library" \
+                FAKETIME='2026-06-01 12:00:00' "$build/varn" --video headless "$@" >stdout \
+                2>stderr; echo $? >exit-code) || true
     done
     runs=$((runs + 1))
     if ! diff -r "$work/old/$name" "$work/new/$name" >/dev/null; then
