@@ -2,6 +2,7 @@
 // captures held there, lines replayed, under random drawing and the moves of the chart.
 #include "platform/video/GraphicsMemory.h"
 
+#include "support/KeptBand.h"
 #include "support/PlaneAloneComparison.h"
 
 #include <gtest/gtest.h>
@@ -234,21 +235,6 @@ TEST(GraphicsMemory, ColumnReadsNeedAnAreaOnTheScreenAndRoomForIt) {
     EXPECT_FALSE(memory.readColumns({10, -1, 12, 5}, room));
     EXPECT_FALSE(memory.readColumns({12, 0, 10, 5}, room));
 }
-
-// The chart screen with its band kept column by column, as after a paper advance.
-struct KeptBand {
-    KeptBand() {
-        surface.selectMode(graphicsMode640x200);
-        surface.fillBox(100, 60, 200, 90, 1);
-        surface.captureRect(2, 56, 540, 128, buffer);
-        surface.pasteRect(0, 56, buffer, PasteAction::Replace);
-    }
-    static constexpr PixelArea band{0, 56, 540, 128};
-    StandaloneVideo standalone{AdapterKind::Vga, VideoShortcuts{}};
-    GraphicsMemory& memory = standalone.video.graphicsMemory();
-    DisplaySurface surface{standalone.video};
-    ScrollBuffer buffer;
-};
 
 bool inked(const uint64_t* row, int x) {
     return (row[x / 64] >> (63 - x % 64)) & 1;

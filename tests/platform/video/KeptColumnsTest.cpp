@@ -1,6 +1,6 @@
 // The kept band's columns as graphics memory keeps them, for the roll's copy at every advance.
 #include "platform/video/GraphicsMemory.h"
-#include "support/PlaneAloneComparison.h"
+#include "support/KeptBand.h"
 
 #include <gtest/gtest.h>
 
@@ -8,19 +8,11 @@ namespace {
 
 // The chart screen with its band kept column by column, as after a paper advance, a few of its
 // newest columns drawn.
-struct ChartWithKeptBand {
+struct ChartWithKeptBand : KeptBand {
     ChartWithKeptBand() {
-        surface.selectMode(graphicsMode640x200);
-        surface.fillBox(100, 60, 200, 90, 1);
-        surface.captureRect(2, 56, 540, 128, buffer);
-        surface.pasteRect(0, 56, buffer, PasteAction::Replace);
         memory.fillColumn(533, 56, 90, 1);
         memory.fillColumn(534, 100, 128, 1);
     }
-    StandaloneVideo standalone{AdapterKind::Vga, VideoShortcuts{}};
-    GraphicsMemory& memory = standalone.video.graphicsMemory();
-    DisplaySurface surface{standalone.video};
-    ScrollBuffer buffer;
 };
 
 // Each column from the area's left to the band's right edge reads as the band shows it.
