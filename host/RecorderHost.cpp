@@ -55,7 +55,7 @@ RecorderHost::RecorderHost(Machine& pc, RunParts runParts)
     if (parts.publisher) parts.publisher->started(machine.clock.samplesPerSecond());
     // Kept nowhere, the level of an input that does not hear the moment is all a conversion
     // needs (and its pass, in a run timed by the wall clock).
-    const bool levelAlone = (levelOnly && !inputHearsTime) || levelAndLast;
+    const bool levelAlone = !inputHearsTime && !log.keepsSamples();
     machine.setHost(*this, levelAlone ? ConversionMoments::Unused : ConversionMoments::Used);
 }
 
