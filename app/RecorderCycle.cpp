@@ -15,7 +15,7 @@ enum class Block { Redraw, NextForeColour, NextBackColour, Pass, FastPaper, Slow
 constexpr float lastColour = 15;
 
 constexpr KeyText keyOf(char c) {
-    return {1, {c, 0}};
+    return {1, c, 0};
 }
 constexpr KeyText escKey = keyOf(27);
 constexpr KeyText foreKey = keyOf('F');
@@ -24,13 +24,14 @@ constexpr KeyText fastKey = keyOf(']');
 constexpr KeyText slowKey = keyOf('[');
 
 KeyText upperCase(KeyText key) {
-    for (int i = 0; i < key.length; ++i)
-        key.bytes[i] = ::upperCase(key.bytes[i]);
-    return key;
+    const auto upper = [&key](int i) {
+        return i < key.length() ? ::upperCase(key.byte(i)) : key.byte(i);
+    };
+    return {key.length(), upper(0), upper(1)};
 }
 
 // The block a key leads to, the controls compared in their order.
-Block controlFor(const KeyText& key) {
+Block controlFor(KeyText key) {
     if (key == escKey) return Block::Exit;
     if (key == foreKey) return Block::NextForeColour;
     if (key == backKey) return Block::NextBackColour;

@@ -24,6 +24,6 @@ KeyText Keyboard::textOf(Keystroke key) {
     if (key == ctrlBreakKeystroke) return {};
     const auto character = uint8_t(key & 0xFF);
     // 0xE0 marks the grey cursor and editing keys of the enhanced keyboard: no character.
-    if (character != 0 && character != 0xE0) return {1, {char(character), 0}};
-    return {2, {0, char(key >> 8)}};
+    if (character != 0 && character != 0xE0) return {1, char(character), 0};
+    return {2, 0, char(key >> 8)};
 }

@@ -16,13 +16,24 @@ inline constexpr Keystroke keystroke(uint8_t scanCode, uint8_t character) {
 }
 inline constexpr Keystroke ctrlBreakKeystroke = 0x0000;
 
-// The text a key poll returns: empty, one character code, or 0 and the scan code. Four bytes
-// wide, so that it passes in one register: three went through the stack at every poll.
-struct alignas(4) KeyText {
-    uint8_t length = 0;
-    std::array<char, 2> bytes{};
+// The text a key poll returns: empty, one character code, or 0 and the scan code. One 32-bit
+// word, always written whole: in a register at every poll, and copied without a stall (a word
+// read back over narrower stores waits for them to reach the cache).
+class KeyText {
+public:
+    constexpr KeyText() = default;
+    constexpr KeyText(int length, char first, char second)
+        : word(uint32_t(length & 0xFF) | uint32_t(uint8_t(first)) << 8 |
+               uint32_t(uint8_t(second)) << 16) {}
 
-    friend bool operator==(const KeyText&, const KeyText&) = default;
+    constexpr int length() const { return int(word & 0xFF); }
+    // Byte 0 or 1 of the text.
+    constexpr char byte(int index) const { return char(uint8_t(word >> (8 + 8 * index))); }
+
+    friend constexpr bool operator==(KeyText, KeyText) = default;
+
+private:
+    uint32_t word = 0;
 };
 
 // The BIOS keyboard buffer: 15 keystrokes of type-ahead; a key that does not fit is dropped.
