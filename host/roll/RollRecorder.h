@@ -74,8 +74,9 @@ private:
         return mode.graphics && mode.width == 640 && mode.height == 200 && mode.bitsPerPixel == 1;
     }
     // look() for a pass that is not the next advance in rhythm: the first, one after a redraw
-    // or a change of step, or none.
-    Pass lookOutOfRhythm(Pass pass, float penX, float scrollStep, const VideoAdapter& video);
+    // or a change of step, or none. Never inline, as RollKeeper::lookFurther.
+    [[gnu::noinline]] Pass lookOutOfRhythm(Pass pass, float penX, float scrollStep,
+                                           const VideoAdapter& video);
     // The columns the advance at `pass` made final, at `step`, onto the roll; the band's view
     // made again for the step.
     void take(Pass pass, int step, const VideoAdapter& video);
