@@ -79,8 +79,9 @@ public:
 
 private:
     // After a look that took paper or might have: the range once known, the follower told of
-    // columns taken since `columnsBefore`, a failure of the store reported once.
-    void lookFurther(uint64_t columnsBefore);
+    // columns taken since `columnsBefore`, a failure of the store reported once. Never inline:
+    // the look at every advance then needs no registers saved.
+    [[gnu::noinline]] void lookFurther(uint64_t columnsBefore);
 
     RollRecorder* roll;
     const RecorderState* state;

@@ -46,6 +46,19 @@ Pass RollRecorder::lookOutOfRhythm(Pass pass, float penX, float scrollStep,
     return *next;
 }
 
+void RollRecorder::take(Pass pass, int step, const VideoAdapter& video) {
+    constexpr int lastFinal = rollPenHome - 1;
+    const GraphicsMemory& memory = video.graphicsMemory();
+    rhythmStep = step;
+    finalColumns = memory.keptColumnsView(
+        {lastFinal - step + 1, rollFirstScreenRow, lastFinal, rollFirstScreenRow + rollRows - 1},
+        size_t(RollStore::maxAdvance));
+    if (const ColumnBits* band = memory.keptColumns(finalColumns))
+        takeKept(pass, band);
+    else
+        takeRead(pass, step, video);
+}
+
 void RollRecorder::takeRead(Pass pass, int step, const VideoAdapter& video) {
     if (step == 2)
         columns.appendRead(2, [&](std::span<ColumnBits> out) { readFinalColumns<2>(video, out); });

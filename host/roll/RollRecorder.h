@@ -43,11 +43,16 @@ public:
     // next pass it must see. A pass that advanced the paper leaves the pen at 535.
     Pass look(Pass pass, float penX, float scrollStep, const VideoAdapter& video) {
         // The paper advancing in the rhythm and at the step of the advance before, as it does
-        // but for a redraw: nothing to find out but that, at every advance, without a call.
+        // but for a redraw, the band kept as it was then: nothing to find out but that, at every
+        // advance, without a call. The band kept as it was, the mode is the chart's still (a mode
+        // set lets the band go); a failed store takes nothing.
         if (penX == float(rollPenHome) && pass == lastAdvance + passesPerAdvance &&
-            scrollStep == rhythm && isChartMode(video.mode()) && !failed()) [[likely]] {
-            take(pass, int(rhythm), video);
-            return pass + passesPerAdvance;
+            scrollStep == rhythm) [[likely]] {
+            if (const ColumnBits* band = video.graphicsMemory().keptColumns(finalColumns))
+                [[likely]] {
+                takeKept(pass, band);
+                return pass + passesPerAdvance;
+            }
         }
         return lookOutOfRhythm(pass, penX, scrollStep, video);
     }
@@ -69,27 +74,22 @@ private:
         return mode.graphics && mode.width == 640 && mode.height == 200 && mode.bitsPerPixel == 1;
     }
     // look() for a pass that is not the next advance in rhythm: the first, one after a redraw
-    // or a change of step, or none.
-    Pass lookOutOfRhythm(Pass pass, float penX, float scrollStep, const VideoAdapter& video);
-    // The columns the advance at `pass` made final, at `step`, onto the roll.
-    void take(Pass pass, int step, const VideoAdapter& video) {
-        // The final columns and those right of them, as the band keeps them, copied as they are:
-        // the store looks at the first `step` only.
-        constexpr int lastFinal = rollPenHome - 1;
-        const std::span<const ColumnBits> band =
-            video.graphicsMemory().keptColumnsFrom({lastFinal - step + 1, rollFirstScreenRow,
-                                                    lastFinal, rollFirstScreenRow + rollRows - 1});
-        if (band.size() >= size_t(RollStore::maxAdvance)) [[likely]] {
-            columns.appendRead(step, [&](std::span<ColumnBits, RollStore::maxAdvance> out) {
-                // Four whole columns, one by one: a fixed count, with no call to memcpy.
-                for (size_t i = 0; i < size_t(RollStore::maxAdvance); ++i)
-                    out[i] = band[i];
-            });
-            kept.columns = columns.columns();
-            lastAdvance = pass;
-        } else {
-            takeRead(pass, step, video);
-        }
+    // or a change of step, or none. Never inline, as RollKeeper::lookFurther.
+    [[gnu::noinline]] Pass lookOutOfRhythm(Pass pass, float penX, float scrollStep,
+                                           const VideoAdapter& video);
+    // The columns the advance at `pass` made final, at `step`, onto the roll; the band's view
+    // made again for the step.
+    void take(Pass pass, int step, const VideoAdapter& video);
+    // The same from the band's columns as it keeps them, the first final one at `band`: the
+    // four there copied as they are (the store looks at the first `rhythmStep` only).
+    void takeKept(Pass pass, const ColumnBits* band) {
+        columns.appendRead(rhythmStep, [&](std::span<ColumnBits, RollStore::maxAdvance> out) {
+            // Four whole columns, one by one: a fixed count, with no call to memcpy.
+            for (size_t i = 0; i < size_t(RollStore::maxAdvance); ++i)
+                out[i] = band[i];
+        });
+        kept.columns = columns.columns();
+        lastAdvance = pass;
     }
     // take() where the band is not kept as columns: read from graphics memory.
     void takeRead(Pass pass, int step, const VideoAdapter& video);
@@ -99,4 +99,7 @@ private:
     Pass lastAdvance;
     // The step of the last segment's advances; before any, no step (not even equal to itself).
     float rhythm = std::numeric_limits<float>::quiet_NaN();
+    int rhythmStep = 0;
+    // The band's final columns at that step and those right of them, as the band keeps them.
+    KeptColumnsView finalColumns;
 };

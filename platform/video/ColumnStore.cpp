@@ -47,6 +47,7 @@ ColumnStore::ColumnStore() : slots(slotCount) {}
 void ColumnStore::load(const PixelArea& area, const uint64_t* plane, int wordsPerRow) {
     zone = area;
     keeping = true;
+    ++keeps;
     setOrigin(0);
     image.held = false;
     for (int y = zone.top; y <= zone.bottom; ++y) {
@@ -75,6 +76,7 @@ void ColumnStore::load(const PixelArea& area, const uint64_t* plane, int wordsPe
 
 void ColumnStore::drop() {
     keeping = false;
+    ++keeps;
     image.held = false;
 }
 

@@ -64,6 +64,9 @@ public:
 
     bool active() const { return keeping; }
     const PixelArea& area() const { return zone; }
+    // Counts the areas taken and let go: what was checked against the area holds while it is the
+    // same.
+    uint64_t keepCount() const { return keeps; }
 
     // Takes the area's pixels from a plane of `wordsPerRow` words a row and keeps them from now
     // on; the plane's copy of them is no longer looked at.
@@ -199,5 +202,6 @@ private:
     // area's own rows counted from its top, as column_rows has them).
     std::array<ColumnBits, maxScreenRows> fromRow{}, throughRow{};
     bool keeping = false;
+    uint64_t keeps = 0;
     Image image;
 };

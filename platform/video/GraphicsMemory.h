@@ -11,6 +11,16 @@
 #include <vector>
 
 class CopyTarget;
+class GraphicsMemory;
+
+// Where some of the kept band's columns lie, checked against the band once (keptColumnsView):
+// while the band is kept as it was then, they are found again with no other check.
+class KeptColumnsView {
+    friend class GraphicsMemory;
+    const GraphicsMemory* memory = nullptr; // nothing: no columns
+    uint64_t keepCount = 0;
+    int left = 0;
+};
 
 // The shape of graphics memory in a mode; all 0 in a text mode, which has none.
 struct PlaneLayout {
@@ -140,6 +150,25 @@ public:
             return {};
         drawHeldOver(area);
         return store.columnsFrom(area.left);
+    }
+
+    // A view of the kept band's columns from area.left, at least `count` of them, where
+    // keptColumnsFrom would give them; a view of none otherwise.
+    KeptColumnsView keptColumnsView(const PixelArea& area, size_t count) const {
+        KeptColumnsView view;
+        if (keptColumnsFrom(area).size() < count) return view;
+        view.memory = this;
+        view.keepCount = store.keepCount();
+        view.left = area.left;
+        return view;
+    }
+    // The view's columns, the first at its left, as keptColumnsFrom gives them; nullptr once the
+    // band is no longer kept as when the view was made, or for another memory's view. Nothing
+    // is held over the kept band (hold() refuses it, and a band is kept once what was held over
+    // it is drawn): there is nothing to draw first.
+    const ColumnBits* keptColumns(const KeptColumnsView& view) const {
+        if (view.memory != this || view.keepCount != store.keepCount()) return nullptr;
+        return store.columnsFrom(view.left).data();
     }
 
     // Copies of an area of a 1-bit plane into `target`, as rows of (width + 7) / 8 bytes, the

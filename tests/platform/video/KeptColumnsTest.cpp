@@ -3,6 +3,7 @@
 #include "support/KeptBand.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -39,6 +40,43 @@ TEST(KeptColumns, AreNoneOutsideTheBand) {
         EXPECT_TRUE(chart.memory.keptColumnsFrom(area).empty()) << area.left << ", " << area.top;
     (void)chart.memory.write({0, 56, 639, 199});
     EXPECT_TRUE(chart.memory.keptColumnsFrom({531, 56, 534, 128}).empty());
+}
+
+// A view finds the columns where the band keeps them as it moves, and none once the band is let
+// go, even when a band is kept there again: its slots and rows may lie elsewhere then.
+TEST(KeptColumns, AViewFindsThemWhileTheBandIsKeptAsItWas) {
+    ChartWithKeptBand chart;
+    constexpr PixelArea area{531, 56, 534, 128};
+    const KeptColumnsView view = chart.memory.keptColumnsView(area, 4);
+    EXPECT_EQ(chart.memory.keptColumns(view), chart.memory.keptColumnsFrom(area).data());
+    chart.surface.captureRect(2, 56, 540, 128, chart.buffer);
+    chart.surface.pasteRect(0, 56, chart.buffer, PasteAction::Replace);
+    ASSERT_EQ(chart.memory.keptBand(), KeptBand::band);
+    EXPECT_EQ(chart.memory.keptColumns(view), chart.memory.keptColumnsFrom(area).data());
+    (void)chart.memory.write({0, 56, 639, 199});
+    EXPECT_EQ(chart.memory.keptColumns(view), nullptr);
+    chart.surface.captureRect(2, 56, 540, 128, chart.buffer);
+    chart.surface.pasteRect(0, 56, chart.buffer, PasteAction::Replace);
+    ASSERT_EQ(chart.memory.keptBand(), KeptBand::band);
+    EXPECT_EQ(chart.memory.keptColumns(view), nullptr);
+    EXPECT_EQ(chart.memory.keptColumns(chart.memory.keptColumnsView(area, 4)),
+              chart.memory.keptColumnsFrom(area).data());
+}
+
+// A view of columns the band does not keep, or of fewer than asked for, or another memory's,
+// finds none.
+TEST(KeptColumns, AViewFindsNoneWhereTheBandKeepsTooFew) {
+    ChartWithKeptBand chart, other;
+    for (const auto& [area, count] : {std::pair{PixelArea{531, 57, 534, 128}, size_t{4}},
+                                      std::pair{PixelArea{538, 56, 539, 128}, size_t{4}},
+                                      std::pair{PixelArea{531, 56, 534, 129}, size_t{1}}})
+        EXPECT_EQ(chart.memory.keptColumns(chart.memory.keptColumnsView(area, count)), nullptr)
+            << area.left << ", " << area.top << ", " << count;
+    EXPECT_NE(chart.memory.keptColumns(chart.memory.keptColumnsView({538, 56, 539, 128}, 3)),
+              nullptr);
+    const KeptColumnsView view = other.memory.keptColumnsView({531, 56, 534, 128}, 4);
+    EXPECT_EQ(chart.memory.keptColumns(view), nullptr);
+    EXPECT_NE(other.memory.keptColumns(view), nullptr);
 }
 
 } // namespace
