@@ -13,9 +13,11 @@ chartrec_layer(chartrec_host_web SOURCES ${host_web_rules}
 # names, `*` any text), from main down to the waits: only these are instrumented by ASYNCIFY, so
 # that the module's cycle and the host's calls off that path run at full speed. The virtual calls
 # hide the path from ASYNCIFY's own analysis: the module's key poll reaches the host's
-# beforeKeyPoll, waitForKey and pause, the card's conversion reaches a station's input that waits
-# for its next second. A wait reached through any other function stops the page at once
-# (asyncify-asserts: "unreachable" in the page's errors), and the page's browser tests fail.
+# beforeKeyPoll (its front end's turns, and a station's next second waited for there, as varn's
+# mqtt:// input waits), waitForKey and pause. A conversion never waits, so that the card's port
+# and the host's conversion stay off the list. A wait reached through any other function stops
+# the page at once (asyncify-asserts: "unreachable" in the page's errors), and the page's browser
+# tests fail.
 set(page_yields
     main
     dynCall_* # the calls made through JavaScript's invoke_, inside C++'s try blocks
@@ -24,13 +26,12 @@ set(page_yields
     runRecorder*
     reportError*
     Keyboard::waitKey*
-    SoundBlasterDsp::writePort*
     RecorderHost::beforeKeyPoll*
+    RecorderHost::pollDue*
+    RecorderHost::waitForInput*
     RecorderHost::waitForKey*
     RecorderHost::pause*
-    RecorderHost::convert*
-    InputLevels::fromInput*
-    *PageStationInput::*
+    *PageStationInput::waitForFirstSecond*
     openPageStation*
     LiveLoop::serviceUntil*
     WebFrontEnd::pollEvents*

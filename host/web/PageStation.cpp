@@ -98,17 +98,27 @@ public:
     RunFacts facts() const { return feed->facts(); }
 
     uint8_t convert(double) override { return zeroLevel; }
+    // The run waited for this pass's second at its key poll (waitsBefore): the sample is here,
+    // or the station has ended.
     uint8_t convertNumbered(Pass pass, double) override {
-        for (;;) {
-            const StationFeed::Heard heard = feed->sampleOf(pass);
-            if (heard.what == StationFeed::Heard::What::Sample) return heard.raw;
-            if (heard.what == StationFeed::Heard::What::Ended) return zeroLevel;
-            waitForNextSecond();
-        }
+        const StationFeed::Heard heard = feed->sampleOf(pass);
+        return heard.what == StationFeed::Heard::What::Sample ? heard.raw : zeroLevel;
     }
 
     bool bringsEvents() const override { return true; }
     void eventsDue(Pass pass, InputEvents& due) override { feed->eventsDue(pass, due); }
+
+    // What has arrived goes to the feed; while the next pass's second has not come, the run
+    // waits for it however long (keys typed meanwhile wait too), its front end served, the
+    // connection's changes said, and the page's stop ends the run.
+    bool waitsBefore(Pass next, bool) override {
+        while (auto payload = nextPayload())
+            feed->takePayload(*payload);
+        if (feed->sampleOf(next).what != StationFeed::Heard::What::Waiting) return false;
+        sayConnection();
+        if (pageStopping()) throw MachineHalt{exitWindowClosed, {}};
+        return true;
+    }
 
 private:
     std::optional<std::string> nextPayload() {
@@ -117,22 +127,6 @@ private:
         std::string payload(size_t(length), '\0');
         stationTakeNext(payload.data());
         return payload;
-    }
-
-    // What has arrived goes to the feed; while nothing has, the browser has its turns, the
-    // connection's changes are said, and the page's stop ends the run.
-    void waitForNextSecond() {
-        while (true) {
-            bool took = false;
-            while (auto payload = nextPayload()) {
-                feed->takePayload(*payload);
-                took = true;
-            }
-            if (took) return;
-            sayConnection();
-            if (pageStopping()) throw MachineHalt{exitWindowClosed, {}};
-            stationWait(checkEveryMilliseconds);
-        }
     }
 
     void sayConnection() {

@@ -157,8 +157,10 @@ describeInBrowser('the page\'s roll', ({ server, plain, scratch }) => {
         await downloadInto(page, folder);
         await waitForState(page, running, 'the run');
         const seenRunning = Date.now();
-        for (let until = Date.now() + 20000; Date.now() < until; await wait(200))
-            if ((await rollState(page)).parts.length >= 3) break;
+        // A quarter of a second unpaced makes a few parts: the page's line, a second behind, is
+        // not waited for, since a page as fast as varn's third would by then have made more
+        // paper than the page keeps.
+        await wait(250);
         const pausing = Date.now();
         await page.click('button[data-request="4"]');
         await waitForState(page, (s) => s.title === 'chartrec - paused', 'pause');

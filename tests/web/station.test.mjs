@@ -117,6 +117,17 @@ describeInBrowser('a station watched through the broker', ({ server, plain, scra
             assert.ok(Date.now() - asked < 1000, 'the page answers while the chart waits');
             await wait(2000);
             assert.equal(await canvasDigest(page, screenBox), held, 'the chart waits');
+            // The page's own buttons are served while the chart waits: the roll viewer opens,
+            // and closes again on the screen as it was.
+            const viewerPressed = () =>
+                page.$eval('#roll-viewer', (button) => button.getAttribute('aria-pressed'));
+            await page.click('#roll-viewer');
+            await waitUntil(async () => await viewerPressed() === 'true',
+                'the roll viewer while the chart waits', 5000);
+            await page.click('#roll-viewer');
+            await waitUntil(async () => await viewerPressed() === 'false',
+                'the screen again while the chart waits', 5000);
+            assert.equal(await canvasDigest(page, screenBox), held, 'the chart still waits');
             await broker.start();
             await waitForState(page, (s) => /: connected again$/.test(s.notice),
                 'the line saying the broker is back', 20000);
