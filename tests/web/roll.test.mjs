@@ -157,10 +157,10 @@ describeInBrowser('the page\'s roll', ({ server, plain, scratch }) => {
         await downloadInto(page, folder);
         await waitForState(page, running, 'the run');
         const seenRunning = Date.now();
-        // A quarter of a second unpaced makes a few parts: the page's line, a second behind, is
-        // not waited for, since a page as fast as varn's third would by then have made more
-        // paper than the page keeps.
-        await wait(250);
+        // A tenth and a half of a second unpaced makes a few parts even on a slow machine: the
+        // page's line, a second behind, is not waited for, since a fast page would by then have
+        // made more paper than the page keeps (7.3 M columns: 0.7 s at 13 M samples a second).
+        await wait(150);
         const pausing = Date.now();
         await page.click('button[data-request="4"]');
         await waitForState(page, (s) => s.title === 'chartrec - paused', 'pause');
