@@ -13,28 +13,42 @@
 
 namespace {
 
-// One run; the columns its roll took.
-uint64_t runHostOnce(bool withRoll, std::string& error) {
-    Machine machine(bench::recorderConfig());
-    machine.dos.setRedirection(true, true);
-    auto source = openSignalSource("sine:997", {}, error);
-    auto module = std::make_unique<Module>(machine);
-    RollRecorder roll;
-    if (withRoll && !roll.open("/tmp", error)) return 0;
+// One run: the columns its roll took, and its wall time from the moment its roll's file is made
+// (a user's run makes it once, however long the run) to the end, that file closed and its pages
+// given back (which the roll's length pays for). The machine's making is timed for both.
+struct HostRun {
+    uint64_t columns = 0;
+    double seconds = 0;
+};
+
+HostRun runHostOnce(bool withRoll, std::string& error) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point start;
+    uint64_t columns = 0;
     {
-        RecorderHost host(machine, {.input = source->input.get(),
-                                    .roll = withRoll ? &roll : nullptr,
-                                    .state = &module->state});
-        runModuleFor(*module, bench::samplesPerRun);
+        RollRecorder roll;
+        if (withRoll && !roll.open("/tmp", error)) return {};
+        start = Clock::now();
+        Machine machine(bench::recorderConfig());
+        machine.dos.setRedirection(true, true);
+        auto source = openSignalSource("sine:997", {}, error);
+        auto module = std::make_unique<Module>(machine);
+        {
+            RecorderHost host(machine, {.input = source->input.get(),
+                                        .roll = withRoll ? &roll : nullptr,
+                                        .state = &module->state});
+            runModuleFor(*module, bench::samplesPerRun);
+        }
+        columns = roll.facts().columns;
     }
-    return roll.facts().columns;
+    return {columns, std::chrono::duration<double>(Clock::now() - start).count()};
 }
 
 void runHost(benchmark::State& state, bool withRoll) {
     uint64_t columns = 0;
     for (auto _ : state) {
         std::string error;
-        columns += runHostOnce(withRoll, error);
+        columns += runHostOnce(withRoll, error).columns;
         if (!error.empty()) state.SkipWithError(error.c_str());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(bench::samplesPerRun));
@@ -44,11 +58,8 @@ void runHost(benchmark::State& state, bool withRoll) {
 // The wall time of one run; 0 when it failed.
 double hostRunSeconds(bool withRoll) {
     std::string error;
-    const auto start = std::chrono::steady_clock::now();
-    runHostOnce(withRoll, error);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return error.empty() ? seconds : 0;
+    const HostRun run = runHostOnce(withRoll, error);
+    return error.empty() ? run.seconds : 0;
 }
 
 void BM_HostUnpaced(benchmark::State& state) {

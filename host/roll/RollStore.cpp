@@ -154,34 +154,25 @@ void RollStore::storeWords() const {
     const uint64_t filled = count % 64 == 0 && count > 0 ? 64 : count % 64;
     const size_t word = size_t((count - filled) % blockColumns / 64);
 #if defined(__SSE2__)
-    // Sixteen columns at a time: a byte's top bit of each of 16 lanes is one movemask, so that
-    // a row's 16 columns take one instruction, and an add moves the next row's bits up.
     static_assert(std::endian::native == std::endian::little);
     uint8_t* const first = reinterpret_cast<uint8_t*>(&tile[word % tileWords]);
-    // `lanes`: the columns of the group that are filled, a constant for a whole word.
-    const auto storeGroup = [&](size_t group, auto lanes) {
-        const SixteenBytes bytes = sixteenTurned(filling.data() + 16 * group);
-        // Unrolled, the rows' places in the tile are constants.
-#pragma GCC unroll 16
-        for (int k = 0; 8 * k < rollRows; ++k) {
-            __m128i ink = _mm_xor_si128(bytes.of[k], _mm_set1_epi8(-1));
-#pragma GCC unroll 8
-            for (int bit = 7; bit >= 0; --bit) {
-                if (8 * k + bit < rollRows) {
-                    // The row's bytes 2 * group and the next, in the order the block keeps them.
-                    const auto piece = uint16_t(unsigned(_mm_movemask_epi8(ink)) & lanes);
-                    std::memcpy(first + size_t(8 * k + bit) * tileWords * 8 + 2 * group, &piece,
-                                sizeof piece);
-                }
-                ink = _mm_add_epi8(ink, ink);
-            }
-        }
-    };
+    constexpr size_t rowBytes = tileWords * 8;
+#if defined(__x86_64__)
+    if (filled == 64 && wideTurn) {
+        storeWordAsRowsWide<rollRows, rowBytes>(filling.data(), first);
+        return;
+    }
+#endif
+    // Each group's piece of a row is the row's bytes 2 * group and the next, in the order the
+    // block keeps them; the filled lanes a constant for a whole word.
     for (size_t group = 0; group < 4; ++group) {
         if (filled == 64)
-            storeGroup(group, std::integral_constant<unsigned, 0xFFFF>{});
+            storeSixteenAsRows<rollRows, rowBytes>(filling.data() + 16 * group, first + 2 * group,
+                                                   std::integral_constant<unsigned, 0xFFFF>{});
         else
-            storeGroup(group, filledLanes(size_t(filled) - std::min(size_t(filled), 16 * group)));
+            storeSixteenAsRows<rollRows, rowBytes>(
+                filling.data() + 16 * group, first + 2 * group,
+                filledLanes(size_t(filled) - std::min(size_t(filled), 16 * group)));
     }
 #else
     // Column p's ink as the word's bit 63 - p of each row, once turned.

@@ -100,6 +100,10 @@ private:
     static constexpr size_t tileWords = 16;
     mutable std::array<uint64_t, size_t(rollRows) * tileWords> tile{};
     mutable std::vector<uint8_t> scratch;
+#if defined(__SSE2__) && defined(__x86_64__)
+    // Whether a whole word is turned 32 columns at a time (the processor has AVX2).
+    bool wideTurn = __builtin_cpu_supports("avx2");
+#endif
     uint64_t count = 0;
     uint64_t blocksWritten = 0;
     uint64_t keptBlocks = 0;
