@@ -14,7 +14,7 @@ cmake --build --preset web -j"$(nproc)" --target chartrec_page >/dev/null
 if [ "${1:-}" = measure ]; then
     if [ "${2:-unpaced}" = unpaced ]; then
         cmake --preset release >/dev/null
-        cmake --build --preset release -j"$(nproc)" --target varn chartrec >/dev/null
+        cmake --build --preset release -j"$(nproc)" --target varn chartrec chartrec-headless >/dev/null
         export CHARTREC_VARN=$PWD/build/release/varn
     fi
     CHARTREC_BROWSER=${3:-chromium} exec node tests/web/measure.mjs "$PWD/build/web" "${2:-unpaced}"

@@ -1,7 +1,10 @@
 // The page's speed in a headless browser (CHARTREC_BROWSER: chromium, the default, or firefox).
-// unpaced: `?input=dc:0&rate=max`, the title's figure each second for ten seconds, against the
-// desktop build's varn (CHARTREC_VARN) on dc:0 and on noise with --rate max, timed from outside
-// right after on the same machine: the page's target is at least a third of varn on dc:0.
+// unpaced: `?input=dc:0&rate=max` against the desktop build's varn (CHARTREC_VARN) on dc:0 with
+// --rate max, in seven rounds on the same machine: the page runs until its title has given a
+// second's figure, is paused, and varn runs once; then varn on noise five times. A shared
+// machine's speed swings by half from one minute to the next, so the page and varn are measured
+// in turn, and the target (at least a third of varn on dc:0) is judged on the median of the
+// rounds' ratios; the medians of each and the best against the best are printed beside it.
 // paced: `?input=sine:1&rate=200` for a minute, what it costs: the CPU time of the browser's
 // processes (all of them), beside what the same browser takes over a blank page and over a bare
 // canvas of the screen's size, shown as the page shows it, three of whose pixels change 60 times
@@ -11,7 +14,7 @@
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 
-import { openPage, pageState, serveFolder, wait } from './browser.mjs';
+import { openPage, pageState, serveFolder, wait, waitForState } from './browser.mjs';
 import { browserName, launchBrowser, reasonToSkip } from './launch.mjs';
 
 const [folder, mode = 'unpaced', secondsText = '60'] = process.argv.slice(2);
@@ -84,21 +87,22 @@ let frame = 0;
 setInterval(() => { dot.data.fill(++frame & 255); context.putImageData(dot, 537, 92); }, 1000 / 60);
 </script>`);
 
-// varn's rate unpaced on `input`, in samples a second: the best of three runs, the least
-// disturbed; 0 when it failed.
+// varn's rates unpaced on `input`, in samples a second, of `runs` runs, in order; empty when a
+// run failed.
 const varnSamples = 20000000;
-function varnRate(varn, input) {
-    let best = 0;
-    for (let run = 0; run < 3; ++run) {
+function varnRates(varn, input, runs) {
+    const rates = [];
+    for (let run = 0; run < runs; ++run) {
         const start = process.hrtime.bigint();
         const { status } = spawnSync(varn, ['--video', 'headless', '--input', input, '--rate', 'max',
             '--samples', String(varnSamples)], { stdio: 'ignore' });
         const seconds = Number(process.hrtime.bigint() - start) / 1e9;
-        if (status !== 0) return 0;
-        best = Math.max(best, varnSamples / seconds);
+        if (status !== 0) return [];
+        rates.push(varnSamples / seconds);
     }
-    return best;
+    return rates;
 }
+const medianOf = (sorted) => sorted[Math.floor(sorted.length / 2)];
 
 const millions = (rate) => (rate / 1e6).toFixed(2);
 const percent = (share) => `${(share * 100).toFixed(1)}%`;
@@ -107,27 +111,56 @@ const { browser, close } = await launchBrowser();
 try {
     if (mode === 'unpaced') {
         const page = await openPage(browser, `${server.url}?input=dc:0&rate=max`);
-        const figures = [];
-        await wait(1500);
-        for (let second = 0; second < 10; ++second) {
-            await wait(1000);
-            const figure = Number(/([0-9]+) samples\/s/.exec((await pageState(page)).title)?.[1]);
-            if (figure) figures.push(figure);
-        }
-        figures.sort((a, b) => a - b);
-        const median = figures[Math.floor(figures.length / 2)];
-        console.log(`unpaced in ${browserName}: median ${millions(median)} M samples/s ` +
-            `(${millions(figures[0])} to ${millions(figures.at(-1))})`);
         const varn = process.env.CHARTREC_VARN;
-        if (!varn || !fs.existsSync(varn)) {
+        const haveVarn = varn && fs.existsSync(varn);
+        const title = async () => (await pageState(page)).title;
+        const pauseButton = 'button[data-request="4"]';
+        // The title's second figure from now: the first may count a pause.
+        const nextFigure = async () => {
+            let changes = 0;
+            for (let last = await title(); changes < 2; await wait(50)) {
+                const now = await title();
+                if (now !== last && /samples\/s/.test(now)) ++changes;
+                last = now;
+            }
+            return Number(/([0-9]+) samples\/s/.exec(await title())[1]);
+        };
+        const figures = [], dc = [], ratios = [];
+        await waitForState(page, (s) => /samples\/s/.test(s.title), 'the page running', 20000);
+        for (let round = 0; round < 7; ++round) {
+            const figure = await nextFigure();
+            figures.push(figure);
+            if (!haveVarn) continue;
+            await page.click(pauseButton);
+            await waitForState(page, (s) => s.title === 'chartrec - paused', 'pause');
+            const [rate] = varnRates(varn, 'dc:0', 1);
+            if (rate) {
+                dc.push(rate);
+                ratios.push(figure / rate);
+            }
+            await page.click(pauseButton);
+        }
+        const sorted = (list) => [...list].sort((a, b) => a - b);
+        const range = (list) => {
+            const s = sorted(list);
+            return `median ${millions(medianOf(s))} M samples/s (${millions(s[0])} to ` +
+                `${millions(s.at(-1))})`;
+        };
+        console.log(`unpaced in ${browserName}, 7 rounds: ${range(figures)}`);
+        if (!haveVarn) {
             console.log('against varn: no varn in CHARTREC_VARN');
+        } else if (dc.length < figures.length) {
+            console.log('against varn: varn failed');
         } else {
-            const [dc, noise] = [varnRate(varn, 'dc:0'), varnRate(varn, 'noise')];
-            const share = dc > 0 ? median / dc : 0;
-            console.log(`varn --video headless --rate max: dc:0 ${millions(dc)} M samples/s, ` +
-                `noise ${millions(noise)} M samples/s`);
-            console.log(`the page against varn on dc:0: ${share.toFixed(2)} ` +
-                `(target at least 0.33: ${share >= 1 / 3 ? 'met' : 'missed'})`);
+            const noise = varnRates(varn, 'noise', 5);
+            console.log(`varn --video headless --rate max: dc:0 in the same rounds ${range(dc)}` +
+                (noise.length ? `, noise 5 runs after them ${range(noise)}` : ', noise failed'));
+            const share = medianOf(sorted(ratios));
+            const best = sorted(figures).at(-1) / sorted(dc).at(-1);
+            console.log(`the page against varn on dc:0: ${share.toFixed(2)}, the median of the ` +
+                `rounds' ratios (${sorted(ratios).map((r) => r.toFixed(2)).join(' ')}); medians ` +
+                `${(medianOf(sorted(figures)) / medianOf(sorted(dc))).toFixed(2)}, best against ` +
+                `best ${best.toFixed(2)} (target at least 0.33: ${share >= 1 / 3 ? 'met' : 'missed'})`);
         }
     } else {
         const blank = await costOf(browser, 'about:blank');
