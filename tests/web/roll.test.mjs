@@ -155,12 +155,12 @@ describeInBrowser('the page\'s roll', ({ server, plain, scratch }) => {
         const page = await openPage(plain.browser, `${server.url}?input=dc:0&rate=max`);
         const folder = fs.mkdtempSync(path.join(scratch, 'parts-'));
         await downloadInto(page, folder);
-        await waitForState(page, running, 'the run');
+        // The chart shown, not the title's first figure (a second into the run): a fast page
+        // would by then have made more paper than the page keeps (7.3 M columns, 0.7 s at 13 M
+        // samples a second). A tenth of a second unpaced makes a few parts even on a slow machine.
+        await waitForState(page, (s) => s.height === 200, 'the chart');
         const seenRunning = Date.now();
-        // A tenth and a half of a second unpaced makes a few parts even on a slow machine: the
-        // page's line, a second behind, is not waited for, since a fast page would by then have
-        // made more paper than the page keeps (7.3 M columns: 0.7 s at 13 M samples a second).
-        await wait(150);
+        await wait(100);
         const pausing = Date.now();
         await page.click('button[data-request="4"]');
         await waitForState(page, (s) => s.title === 'chartrec - paused', 'pause');
