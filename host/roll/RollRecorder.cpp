@@ -8,6 +8,10 @@ namespace {
 
 constexpr int lastPenColumn = int(band::lastPenColumn);
 
+bool isChartMode(const VideoMode& mode) {
+    return mode.graphics && mode.width == 640 && mode.height == 200 && mode.bitsPerPixel == 1;
+}
+
 // A float that holds exactly one of the whole numbers from..to; nothing otherwise.
 std::optional<int> wholeIn(float value, int from, int to) {
     if (!(value >= float(from) && value <= float(to))) return std::nullopt;
@@ -49,12 +53,11 @@ Pass RollRecorder::lookOutOfRhythm(Pass pass, float penX, float scrollStep,
 void RollRecorder::take(Pass pass, int step, const VideoAdapter& video) {
     constexpr int lastFinal = rollPenHome - 1;
     const GraphicsMemory& memory = video.graphicsMemory();
-    rhythmStep = step;
     finalColumns = memory.keptColumnsView(
         {lastFinal - step + 1, rollFirstScreenRow, lastFinal, rollFirstScreenRow + rollRows - 1},
         size_t(RollStore::maxAdvance));
     if (const ColumnBits* band = memory.keptColumns(finalColumns))
-        takeKept(pass, band);
+        takeKept(pass, step, band);
     else
         takeRead(pass, step, video);
 }

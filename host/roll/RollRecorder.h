@@ -50,7 +50,7 @@ public:
             scrollStep == rhythm) [[likely]] {
             if (const ColumnBits* band = video.graphicsMemory().keptColumns(finalColumns))
                 [[likely]] {
-                takeKept(pass, band);
+                takeKept(pass, int(rhythm), band);
                 return pass + passesPerAdvance;
             }
         }
@@ -70,9 +70,6 @@ public:
     bool failed() const { return !columns.failure().empty(); }
 
 private:
-    static bool isChartMode(const VideoMode& mode) {
-        return mode.graphics && mode.width == 640 && mode.height == 200 && mode.bitsPerPixel == 1;
-    }
     // look() for a pass that is not the next advance in rhythm: the first, one after a redraw
     // or a change of step, or none. Never inline, as RollKeeper::lookFurther.
     [[gnu::noinline]] Pass lookOutOfRhythm(Pass pass, float penX, float scrollStep,
@@ -81,9 +78,9 @@ private:
     // made again for the step.
     void take(Pass pass, int step, const VideoAdapter& video);
     // The same from the band's columns as it keeps them, the first final one at `band`: the
-    // four there copied as they are (the store looks at the first `rhythmStep` only).
-    void takeKept(Pass pass, const ColumnBits* band) {
-        columns.appendRead(rhythmStep, [&](std::span<ColumnBits, RollStore::maxAdvance> out) {
+    // four there copied as they are (the store looks at the first `step` only).
+    void takeKept(Pass pass, int step, const ColumnBits* band) {
+        columns.appendRead(step, [&](std::span<ColumnBits, RollStore::maxAdvance> out) {
             // Four whole columns, one by one: a fixed count, with no call to memcpy.
             for (size_t i = 0; i < size_t(RollStore::maxAdvance); ++i)
                 out[i] = band[i];
@@ -99,7 +96,6 @@ private:
     Pass lastAdvance;
     // The step of the last segment's advances; before any, no step (not even equal to itself).
     float rhythm = std::numeric_limits<float>::quiet_NaN();
-    int rhythmStep = 0;
     // The band's final columns at that step and those right of them, as the band keeps them.
     KeptColumnsView finalColumns;
 };
